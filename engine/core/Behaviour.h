@@ -29,9 +29,10 @@ class Component : public Object {
   const std::string& tag() const;
   bool compareTag(std::string_view tag) const;
 
- private:
+ protected:
   friend class SceneObject;
   friend class Scene;
+  friend class Runtime;
   SceneObject* owner_ = nullptr;
   const TypeInfo* type_ = nullptr;
 };
@@ -102,7 +103,8 @@ class Behaviour : public Component {
   bool enabled_ = true;
   bool created_ = false;
   bool activated_ = false;  // onActivate ran and onDeactivate has not
-  bool started_ = false;    // onFirstFrame ran (or is queued)
+  bool started_ = false;    // onFirstFrame ran
+  bool startQueued_ = false;
   uint32_t hooks_ = 0;
   int32_t dispatchSlot_[static_cast<int>(DispatchList::Count)] = {-1, -1, -1, -1};
 };

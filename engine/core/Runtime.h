@@ -102,7 +102,7 @@ class Runtime {
   void addFrameObserver(std::function<void()> observer);
 
   // --- time (read through engine::Time) ---
-  float deltaTime() const { return inPhysics_ ? Time_fixed() : deltaTime_; }
+  float deltaTime() const { return inPhysics_ ? 0.02f : deltaTime_; }
   float unscaledDeltaTime() const { return unscaledDeltaTime_; }
   double time() const { return time_; }
   double timeSinceSceneLoad() const { return time_ - sceneLoadTime_; }
@@ -125,7 +125,6 @@ class Runtime {
   void swapScene(std::unique_ptr<Scene> next);
 
  private:
-  static float Time_fixed() { return 0.02f; }
   void dispatch(DispatchList list, void (Behaviour::*hook)());
   void compactDispatchLists();
   std::vector<System*> orderedSystems() const;
@@ -137,7 +136,7 @@ class Runtime {
   SceneManager scenes_;
   Scheduler scheduler_;
   std::unordered_map<std::type_index, std::unique_ptr<System>> services_;
-  std::vector<System*> systemOrder_;
+  mutable std::vector<System*> systemOrder_;
   std::vector<Behaviour*> lists_[static_cast<int>(DispatchList::Count)];
   bool listsDirty_ = false;
   std::vector<Ref<Behaviour>> firstFrame_;
@@ -147,7 +146,8 @@ class Runtime {
   bool quit_ = false;
   int exitCode_ = 0;
   bool inPhysics_ = false;
-  double lastReal_ = -1.0;
+  double lastReal_ = 0.0;
+  double startReal_ = 0.0;
   double realTime_ = 0.0;
   double time_ = 0.0;
   double sceneLoadTime_ = 0.0;

@@ -29,6 +29,8 @@ class Scene {
   // Runs creation and activation hooks for `root` and its descendants, in
   // depth-first order (every object is built and wired before any hook runs).
   void goLive(SceneObject& root);
+  // Makes live every root built with createUnborn that is not live yet, in order.
+  void goLivePending();
 
   // Destroyed at the end of the frame (or after `delay` seconds of scaled
   // time); hooks onDeactivate and onDestroy run then.
@@ -51,6 +53,8 @@ class Scene {
   // Destroys every object that does not survive scene changes and hands the
   // survivors to `next`.
   void unloadInto(Scene& next);
+  // Destroys every object with its hooks (shutdown).
+  void destroyAll();
 
  private:
   friend class SceneObject;
@@ -63,6 +67,12 @@ class Scene {
   std::vector<SceneObject*> order_;
   std::vector<SceneObject*> pendingDestroy_;
   std::vector<Component*> pendingComponentDestroy_;
+  struct Delayed {
+    Ref<Object> target;
+    Component* component;  // null: the target is a SceneObject
+    double due;
+  };
+  std::vector<Delayed> delayed_;
 };
 
 template <class T>

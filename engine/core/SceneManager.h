@@ -57,6 +57,8 @@ class SceneManager {
   // Called by the runtime at the end of the frame.
   void applyPending();
   bool hasPending() const { return !pendingPath_.empty() || background_ != nullptr; }
+  // Names the scene built directly (tests, tools) so reload and the active name work.
+  void setCurrent(const std::string& name, const std::string& path);
 
  private:
   std::string pathFor(const std::string& name) const;
@@ -66,6 +68,8 @@ class SceneManager {
   Loader loader_;
   std::vector<BuildEntry> build_;
   std::string contentDir_;
+  std::string currentName_;
+  std::string currentPath_;
   std::string pendingName_;
   std::string pendingPath_;
   std::shared_ptr<AsyncLoad> background_;

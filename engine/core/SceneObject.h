@@ -74,6 +74,7 @@ class SceneObject : public Object {
   friend class Scene;
   friend class Runtime;
   friend class Behaviour;
+  friend class Transform;
   void attach(std::unique_ptr<Component> component, const TypeInfo* type, uint32_t hooks);
   void refreshActiveInHierarchy(bool parentActive);
   bool deliverMessage(std::string_view method, const Value& arg);

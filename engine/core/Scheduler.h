@@ -43,6 +43,7 @@ class Scheduler {
     std::coroutine_handle<> resume;
     Wait wait;
     int64_t parkedFrame = 0;
+    uint64_t parkedSerial = 0;
     bool finished = false;
     bool stopRequested = false;
     bool running = false;
@@ -55,6 +56,7 @@ class Scheduler {
     bool cancelled = false;
   };
   void step(Task& task);
+  void finish(Task& task);
   void sweep();
   template <class Pred>
   void resumeWhere(Pred pred);
@@ -64,6 +66,8 @@ class Scheduler {
   Task* current_ = nullptr;
   SequenceHandle nextId_ = 1;
   int64_t frame_ = 0;
+  uint64_t serial_ = 0;
+  int depth_ = 0;
 };
 
 }  // namespace engine

@@ -1,0 +1,244 @@
+#include "engine/core/Runtime.h"
+
+#include <algorithm>
+#include <chrono>
+#include <exception>
+
+#include "engine/core/Log.h"
+#include "engine/core/Time.h"
+
+namespace engine {
+
+namespace {
+Runtime* gCurrent = nullptr;
+// The fixed step as the float the game reads, so whole steps add up exactly.
+constexpr double kFixedStep = static_cast<double>(Time::kFixedDeltaTime);
+}  // namespace
+
+Runtime::Runtime(RuntimeOptions options, std::unique_ptr<Clock> clock)
+    : options_(std::move(options)), scene_(std::make_unique<Scene>()), scenes_(*this) {
+  previous_ = gCurrent;
+  gCurrent = this;
+  if (clock)
+    clock_ = std::move(clock);
+  else if (options_.fixedFrameTime > 0.0)
+    clock_ = std::make_unique<ManualClock>(options_.fixedFrameTime);
+  else
+    clock_ = std::make_unique<SystemClock>();
+  lastReal_ = clock_->realSeconds();
+  realTime_ = 0.0;
+  startReal_ = lastReal_;
+  uint64_t seed = options_.seed;
+  if (seed == 0)
+    seed = static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+  random_.seed(seed);
+}
+
+Runtime::~Runtime() {
+  scene_->destroyAll();
+  scene_->removeDestroyed();
+  scene_.reset();
+  systemOrder_.clear();
+  services_.clear();
+  gCurrent = previous_;
+}
+
+Runtime& Runtime::current() {
+  if (!gCurrent) throw std::logic_error("no engine runtime exists");
+  return *gCurrent;
+}
+
+bool Runtime::exists() { return gCurrent != nullptr; }
+
+std::vector<System*> Runtime::orderedSystems() const {
+  if (systemOrder_.size() != services_.size()) {
+    auto& order = systemOrder_;
+    order.clear();
+    for (auto& [type, s] : services_) order.push_back(s.get());
+    std::stable_sort(order.begin(), order.end(),
+                     [](System* a, System* b) { return a->order() < b->order(); });
+  }
+  return systemOrder_;
+}
+
+void Runtime::registerBehaviour(Behaviour& b) {
+  static constexpr uint32_t kBits[] = {kHookFrameTick, kHookPhysicsTick, kHookLateTick, kHookGui};
+  for (int i = 0; i < static_cast<int>(DispatchList::Count); ++i) {
+    if (!(b.hooks_ & kBits[i]) || b.dispatchSlot_[i] >= 0) continue;
+    b.dispatchSlot_[i] = static_cast<int32_t>(lists_[i].size());
+    lists_[i].push_back(&b);
+  }
+}
+
+void Runtime::unregisterBehaviour(Behaviour& b) {
+  for (int i = 0; i < static_cast<int>(DispatchList::Count); ++i) {
+    int32_t slot = b.dispatchSlot_[i];
+    if (slot < 0) continue;
+    if (static_cast<size_t>(slot) < lists_[i].size() && lists_[i][slot] == &b)
+      lists_[i][slot] = nullptr;
+    b.dispatchSlot_[i] = -1;
+    listsDirty_ = true;
+  }
+}
+
+size_t Runtime::dispatchCount(DispatchList list) const {
+  size_t n = 0;
+  for (Behaviour* b : lists_[static_cast<int>(list)]) n += b ? 1 : 0;
+  return n;
+}
+
+void Runtime::compactDispatchLists() {
+  if (!listsDirty_) return;
+  listsDirty_ = false;
+  for (int i = 0; i < static_cast<int>(DispatchList::Count); ++i) {
+    auto& l = lists_[i];
+    size_t w = 0;
+    for (size_t r = 0; r < l.size(); ++r) {
+      if (!l[r]) continue;
+      l[r]->dispatchSlot_[i] = static_cast<int32_t>(w);
+      l[w++] = l[r];
+    }
+    l.resize(w);
+  }
+}
+
+void Runtime::queueFirstFrame(Behaviour& b) {
+  if (b.started_ || b.startQueued_ || !b.hasHook(kHookFirstFrame)) return;
+  b.startQueued_ = true;
+  firstFrame_.emplace_back(&b);
+}
+
+void Runtime::dispatch(DispatchList list, void (Behaviour::*hook)()) {
+  auto& l = lists_[static_cast<int>(list)];
+  // Behaviours added during the pass wait for the next one.
+  const size_t n = l.size();
+  for (size_t k = 0; k < n; ++k) {
+    Behaviour* b = l[k];
+    if (!b || !b->enabled_ || !b->owner_->activeInHierarchy()) continue;
+    try {
+      (b->*hook)();
+    } catch (const std::exception& e) {
+      Log::error(std::string(b->typeName()) + " on '" + b->object().name() + "' threw: " + e.what());
+    }
+  }
+}
+
+void Runtime::frame() {
+  ++frameCount_;
+  auto systems = orderedSystems();
+
+  // Clocks.
+  clock_->beginFrame();
+  double now = clock_->realSeconds();
+  double dt = std::max(0.0, now - lastReal_);
+  lastReal_ = now;
+  realTime_ = now - startReal_;
+  unscaledDeltaTime_ = static_cast<float>(std::min(dt, static_cast<double>(maximumDeltaTime_)));
+  deltaTime_ = unscaledDeltaTime_ * timeScale_;
+  time_ += deltaTime_;
+
+  // 1. Input.
+  for (System* s : systems) s->beginFrame();
+
+  // 2. Physics ticks.
+  physicsAccumulator_ += deltaTime_;
+  while (physicsAccumulator_ + 1e-7 >= kFixedStep) {
+    physicsAccumulator_ -= kFixedStep;
+    inPhysics_ = true;
+    dispatch(DispatchList::PhysicsTick, &Behaviour::onPhysicsTick);
+    for (System* s : orderedSystems()) s->physicsStep(Time::kFixedDeltaTime);
+    for (System* s : orderedSystems()) s->afterPhysicsStep();
+    scheduler_.resumePhysicsStep();
+    inPhysics_ = false;
+    ++physicsSteps_;
+  }
+  if (physicsAccumulator_ < 0.0) physicsAccumulator_ = 0.0;
+
+  // 3. First-frame calls, including those queued by other first-frame calls.
+  for (size_t i = 0; i < firstFrame_.size(); ++i) {
+    Behaviour* b = firstFrame_[i].get();
+    if (!b) continue;
+    b->startQueued_ = false;
+    if (b->started_ || !b->isActiveAndEnabled()) continue;
+    b->started_ = true;
+    try {
+      b->onFirstFrame();
+    } catch (const std::exception& e) {
+      Log::error(std::string(b->typeName()) + " onFirstFrame threw: " + e.what());
+    }
+  }
+  firstFrame_.clear();
+
+  // 4. Frame ticks.
+  dispatch(DispatchList::FrameTick, &Behaviour::onFrameTick);
+
+  // 5. Sequences and delayed calls.
+  scheduler_.resumeFrame(frameCount_, time_, realTime_);
+  scheduler_.runInvokes(time_);
+
+  // 6. Late ticks.
+  dispatch(DispatchList::LateTick, &Behaviour::onLateTick);
+
+  // 7. Rendering and the immediate-mode pass.
+  systems = orderedSystems();
+  for (System* s : systems) s->render();
+  for (System* s : systems) s->beginGui();
+  dispatch(DispatchList::Gui, &Behaviour::onGui);
+  for (System* s : systems) s->endGui();
+
+  // 8. End of frame.
+  scheduler_.resumeEndOfFrame();
+
+  // 9. Destruction, scene change, commits.
+  scene_->removeDestroyed();
+  compactDispatchLists();
+  scenes_.applyPending();
+  compactDispatchLists();
+  for (System* s : orderedSystems()) s->endFrame();
+
+  for (size_t i = 0; i < observers_.size(); ++i) observers_[i]();
+}
+
+int Runtime::run(int64_t maxFrames) {
+  for (int64_t n = 0; !quit_ && (maxFrames < 0 || n < maxFrames); ++n) frame();
+  return exitCode_;
+}
+
+void Runtime::requestQuit(int exitCode) {
+  quit_ = true;
+  exitCode_ = exitCode;
+}
+
+void Runtime::addFrameObserver(std::function<void()> observer) {
+  observers_.push_back(std::move(observer));
+}
+
+void Runtime::swapScene(std::unique_ptr<Scene> next) {
+  for (System* s : orderedSystems()) s->sceneUnloading();
+  scene_->unloadInto(*next);
+  scene_ = std::move(next);
+  sceneLoadTime_ = time_;
+  firstFrame_.erase(std::remove_if(firstFrame_.begin(), firstFrame_.end(),
+                                   [](const Ref<Behaviour>& r) { return !r.get(); }),
+                    firstFrame_.end());
+  scene_->goLivePending();
+  for (System* s : orderedSystems()) s->sceneLoaded();
+}
+
+// ---- Time ----
+float Time::deltaTime() { return Runtime::current().deltaTime(); }
+float Time::unscaledDeltaTime() { return Runtime::current().unscaledDeltaTime(); }
+float Time::time() { return static_cast<float>(Runtime::current().time()); }
+double Time::timeAsDouble() { return Runtime::current().time(); }
+float Time::timeSinceLevelLoad() { return static_cast<float>(Runtime::current().timeSinceSceneLoad()); }
+float Time::realtimeSinceStartup() { return static_cast<float>(Runtime::current().realTime()); }
+double Time::realtimeAsDouble() { return Runtime::current().realTime(); }
+float Time::timeScale() { return Runtime::current().timeScale(); }
+void Time::setTimeScale(float scale) { Runtime::current().setTimeScale(scale); }
+float Time::maximumDeltaTime() { return Runtime::current().maximumDeltaTime(); }
+void Time::setMaximumDeltaTime(float s) { Runtime::current().setMaximumDeltaTime(s); }
+int64_t Time::frameCount() { return Runtime::current().frameCount(); }
+std::chrono::system_clock::time_point Time::now() { return Runtime::current().clock().now(); }
+int64_t Time::utcOffsetSeconds() { return Runtime::current().clock().utcOffsetSeconds(); }
+
+}  // namespace engine
