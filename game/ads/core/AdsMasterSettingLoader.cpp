@@ -1,0 +1,14 @@
+#include "game/ads/core/AdsMasterSettingLoader.h"
+
+#include "engine/reflect/Registry.h"
+#include "game/ads/core/AdsMaster.h"
+
+namespace zor::ad {
+
+void AdsMasterSettingLoader::onCreate() { AdsMaster::Initialize(settings); }
+
+ENGINE_REGISTER_TYPE(AdsMasterSettingLoader, "zor.ad.AdsMasterSettingLoader") {
+  type.field("settings", &AdsMasterSettingLoader::settings);
+}
+
+}  // namespace zor::ad

@@ -1,0 +1,7 @@
+#include "game/ads/util/NetworkUtil.h"
+
+namespace zor {
+
+bool NetworkUtil::HasNetworkConnection() { return true; }
+
+}  // namespace zor
