@@ -1,6 +1,7 @@
 # Project-wide warnings and sanitizers, applied to every target we define.
 add_library(curbside_options INTERFACE)
-target_compile_options(curbside_options INTERFACE -Wall -Wextra -Werror)
+# Designated initialisers that leave fields at their defaults are the point.
+target_compile_options(curbside_options INTERFACE -Wall -Wextra -Werror -Wno-missing-field-initializers)
 target_include_directories(curbside_options INTERFACE ${PROJECT_SOURCE_DIR})
 if(CURBSIDE_SANITIZE)
   target_compile_options(curbside_options INTERFACE

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <exception>
 
+#include "engine/core/Content.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 
@@ -19,6 +20,7 @@ Runtime::Runtime(RuntimeOptions options, std::unique_ptr<Clock> clock)
     : options_(std::move(options)), scene_(std::make_unique<Scene>()), scenes_(*this) {
   previous_ = gCurrent;
   gCurrent = this;
+  if (!options_.contentDir.empty()) setContentRoot(options_.contentDir);
   if (clock)
     clock_ = std::move(clock);
   else if (options_.fixedFrameTime > 0.0)

@@ -121,7 +121,7 @@ void Scene::removeDestroyed() {
     pendingDestroy_.clear();
     std::vector<Ref<SceneObject>> refs(objects.begin(), objects.end());
     for (auto& r : refs)
-      if (SceneObject* o = r.get()) destroyNow(*o);
+      if (SceneObject* o = r.get()) destroyImmediate(*o);
   }
 }
 
@@ -132,7 +132,7 @@ void collectHierarchy(SceneObject& root, std::vector<SceneObject*>& out) {
 }
 }  // namespace
 
-void Scene::destroyNow(SceneObject& object) {
+void Scene::destroyImmediate(SceneObject& object) {
   if (object.destroyed_) return;
   std::vector<SceneObject*> all;
   collectHierarchy(object, all);
@@ -201,7 +201,7 @@ void Scene::unloadInto(Scene& next) {
   for (SceneObject* r : roots)
     if (!r->survivesSceneChange()) doomed.emplace_back(r);
   for (auto& r : doomed)
-    if (SceneObject* o = r.get()) destroyNow(*o);
+    if (SceneObject* o = r.get()) destroyImmediate(*o);
   pendingDestroy_.clear();
   pendingComponentDestroy_.clear();
   // Survivors keep their state and move to the next scene, ahead of its own objects.
@@ -224,7 +224,7 @@ void Scene::destroyAll() {
   auto roots = this->roots();
   std::vector<Ref<SceneObject>> refs(roots.begin(), roots.end());
   for (auto& r : refs)
-    if (SceneObject* o = r.get()) destroyNow(*o);
+    if (SceneObject* o = r.get()) destroyImmediate(*o);
 }
 
 }  // namespace engine

@@ -48,6 +48,9 @@ class Scene {
   template <class T>
   std::vector<T*> findComponents(bool includeInactive = false) const;
 
+  // Destroys at once, running the hooks (scene unloads, discarding unborn objects).
+  void destroyImmediate(SceneObject& object);
+
   // Called by the runtime at the end of the frame.
   void removeDestroyed();
   // Destroys every object that does not survive scene changes and hands the
@@ -59,7 +62,6 @@ class Scene {
  private:
   friend class SceneObject;
   friend class Runtime;
-  void destroyNow(SceneObject& object);
   void destroyComponentNow(Component& component);
 
   std::string name_;

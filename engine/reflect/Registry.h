@@ -310,8 +310,9 @@ class TypeBuilder {
   }
   template <class C, class P>
   TypeBuilder& method(std::string name, void (C::*fn)(P)) {
+    std::string n = name;
     info_.methods.push_back(
-        {std::move(name), true, [fn, n = name](void* self, const Value& arg, std::string& error) {
+        {std::move(name), true, [fn, n](void* self, const Value& arg, std::string& error) {
            std::decay_t<P> p{};
            if (!detail::convertArg(arg, p)) {
              error = "method " + n + " cannot take " + arg.describe();
@@ -369,22 +370,22 @@ EnumBuilder<E> registerEnum(std::string name) {
 
 // Registers at program start; the body sees `type` (a TypeBuilder<Class>).
 #define ENGINE_REGISTER_TYPE(Class, Name)                                             \
-  static void ENGINE_REG_CONCAT(engineRegister_, __LINE__)(::engine::TypeBuilder<Class> & type); \
+  static void ENGINE_REG_CONCAT(engineRegister_, __LINE__)(::engine::TypeBuilder<Class> type); \
   static const bool ENGINE_REG_CONCAT(engineRegistered_, __LINE__) = [] {             \
     ENGINE_REG_CONCAT(engineRegister_, __LINE__)(::engine::registerType<Class>(Name)); \
     return true;                                                                      \
   }();                                                                                \
-  static void ENGINE_REG_CONCAT(engineRegister_, __LINE__)(::engine::TypeBuilder<Class> & type)
+  static void ENGINE_REG_CONCAT(engineRegister_, __LINE__)(::engine::TypeBuilder<Class> type)
 
 #define ENGINE_REGISTER_RECORD(Class, Name) ENGINE_REGISTER_TYPE(Class, Name)
 
 #define ENGINE_REGISTER_ENUM(Enum, Name)                                              \
-  static void ENGINE_REG_CONCAT(engineRegister_, __LINE__)(::engine::EnumBuilder<Enum> & type); \
+  static void ENGINE_REG_CONCAT(engineRegister_, __LINE__)(::engine::EnumBuilder<Enum> type); \
   static const bool ENGINE_REG_CONCAT(engineRegistered_, __LINE__) = [] {             \
     ENGINE_REG_CONCAT(engineRegister_, __LINE__)(::engine::registerEnum<Enum>(Name)); \
     return true;                                                                      \
   }();                                                                                \
-  static void ENGINE_REG_CONCAT(engineRegister_, __LINE__)(::engine::EnumBuilder<Enum> & type)
+  static void ENGINE_REG_CONCAT(engineRegister_, __LINE__)(::engine::EnumBuilder<Enum> type)
 
 // Registers an asset loader at program start.
 #define ENGINE_REGISTER_ASSET(Class, Fn)                                                 \

@@ -1,0 +1,157 @@
+#include <gtest/gtest.h>
+
+#include "engine/core/Log.h"
+#include "engine/core/Runtime.h"
+#include "engine/core/Time.h"
+#include "engine/data/SceneLoader.h"
+#include "engine/data/Spawn.h"
+#include "engine/reflect/Registry.h"
+#include "tests/engine/core/TestBehaviours.h"
+
+using test::journal;
+using test::Recorder;
+
+ENGINE_REGISTER_TYPE(Recorder, "test.Recorder") {
+  type.field("label", &Recorder::label).method("Ping", &Recorder::Ping).method("Hello", &Recorder::Hello);
+}
+
+namespace {
+
+using Strings = std::vector<std::string>;
+
+struct Fixture : ::testing::Test {
+  engine::Runtime rt{{.headless = true, .fixedFrameTime = 0.02}};
+  void SetUp() override { journal().clear(); }
+  void load(const std::string& json) {
+    std::string err;
+    ASSERT_TRUE(engine::loadSceneFromString(rt.scene(), json, "test.json", err)) << err;
+  }
+  engine::SceneObject* find(const std::string& name) {
+    for (auto* o : rt.scene().objects())
+      if (o->name() == name) return o;
+    return nullptr;
+  }
+};
+
+const char* kTwoLevels = R"({"objects": [
+  {"id": "a", "components": [{"type": "test.Recorder"}],
+   "children": [{"id": "b", "components": [{"type": "test.Recorder"}]},
+                {"id": "c", "active": false, "components": [{"type": "test.Recorder"}]}]},
+  {"id": "d", "components": [{"type": "test.Recorder", "enabled": false}]}
+]})";
+
+TEST_F(Fixture, LoadRunsCreateAndActivateInFileOrderThenFirstFrameBeforeTicks) {
+  load(kTwoLevels);
+  EXPECT_EQ(journal(), (Strings{"a.create", "a.activate", "b.create", "b.activate", "d.create"}));
+  journal().clear();
+  rt.frame();
+  EXPECT_EQ(journal(), (Strings{"a.first", "b.first", "a.tick", "b.tick", "a.late", "b.late"}));
+}
+
+struct HookCase {
+  const char* name;
+  std::function<void(Fixture&)> act;
+  Strings expected;
+};
+
+TEST_F(Fixture, HookSequencesForActivationDestroyAndSpawn) {
+  load(kTwoLevels);
+  rt.frame();
+  std::vector<HookCase> cases = {
+      {"deactivate parent cascades", [](Fixture& f) { f.find("a")->setActive(false); },
+       {"a.deactivate", "b.deactivate"}},
+      {"reactivate runs no second create", [](Fixture& f) { f.find("a")->setActive(true); },
+       {"a.activate", "b.activate"}},
+      {"first activation of inactive child creates it", [](Fixture& f) { f.find("c")->setActive(true); },
+       {"c.create", "c.activate"}},
+      {"enabling a behaviour activates it", [](Fixture& f) { f.find("d")->getComponent<Recorder>()->setEnabled(true); },
+       {"d.activate"}},
+      {"destroy waits for the end of the frame",
+       [](Fixture& f) {
+         f.rt.scene().destroy(*f.find("a"));
+         journal().push_back("marked");
+         f.rt.frame();
+       },
+       {"marked", "c.first", "d.first", "a.tick", "b.tick", "c.tick", "d.tick", "a.late", "b.late", "c.late",
+        "d.late", "a.deactivate", "b.deactivate", "c.deactivate", "a.destroy", "b.destroy", "c.destroy"}},
+  };
+  for (auto& c : cases) {
+    journal().clear();
+    c.act(*this);
+    EXPECT_EQ(journal(), c.expected) << c.name;
+  }
+  EXPECT_EQ(find("a"), nullptr);
+  EXPECT_EQ(rt.dispatchCount(engine::DispatchList::FrameTick), 1u);
+}
+
+TEST_F(Fixture, SceneChangeKeepsSurvivorsAndDestroysTheRest) {
+  load(kTwoLevels);
+  find("d")->markSurviveSceneChange();
+  rt.frame();
+  rt.scenes().setLoader([](engine::Scene& s, const std::string&) {
+    std::string err;
+    return engine::buildSceneFromString(s, R"({"objects": [{"id": "n", "components": [{"type": "test.Recorder"}]}]})",
+                                        "next.json", err);
+  });
+  rt.scenes().setBuildList({{"Next", "next.json"}});
+  rt.scenes().load("Next");
+  journal().clear();
+  rt.frame();  // the load takes effect at the end of this frame
+  EXPECT_EQ(journal(), (Strings{"a.tick", "b.tick", "a.late", "b.late", "a.deactivate", "b.deactivate",
+                                "a.destroy", "b.destroy", "n.create", "n.activate"}));
+  EXPECT_NE(find("d"), nullptr);
+  EXPECT_EQ(rt.scenes().activeSceneName(), "Next");
+}
+
+TEST_F(Fixture, LoadingAnUnknownSceneOnlyLogs) {
+  engine::Log::Capture cap;
+  rt.scenes().setBuildList({{"Known", "k.json"}});
+  rt.scenes().load("Missing");
+  rt.frame();
+  EXPECT_TRUE(cap.contains("'Missing' couldn't be loaded"));
+  EXPECT_FALSE(rt.scenes().canLoad("Missing"));
+  EXPECT_TRUE(rt.scenes().canLoad("Known"));
+}
+
+TEST_F(Fixture, MessagesGoUpwardsAndAMissingReceiverIsLogged) {
+  load(R"({"objects": [{"id": "root", "components": [{"type": "test.Recorder"}],
+     "children": [{"id": "mid", "children": [{"id": "leaf", "components": [{"type": "test.Recorder"}]}]}]}]})");
+  journal().clear();
+  engine::Log::Capture cap;
+  find("leaf")->sendMessageUpwards("Ping", int32_t{3});
+  EXPECT_EQ(journal(), (Strings{"leaf.Ping3", "root.Ping3"}));
+  find("mid")->sendMessage("Ping", int32_t{1});
+  EXPECT_TRUE(cap.contains("SendMessage Ping has no receiver!"));
+  find("leaf")->sendMessage("Ping", std::string("x"));
+  EXPECT_TRUE(cap.contains("cannot take string"));
+}
+
+TEST_F(Fixture, DelayedCallsRunAfterScaledSeconds) {
+  load(R"({"objects": [{"id": "x", "components": [{"type": "test.Recorder"}]}]})");
+  auto* r = find("x")->getComponent<Recorder>();
+  r->invoke("Hello", 0.1f);
+  auto hellos = [] { return std::count(journal().begin(), journal().end(), std::string("x.Hello")); };
+  for (int i = 0; i < 4; ++i) rt.frame();
+  EXPECT_EQ(hellos(), 0);
+  rt.frame();
+  EXPECT_EQ(hellos(), 1);
+  r->invoke("Hello", 0.02f);
+  engine::Time::setTimeScale(0.0f);
+  for (int i = 0; i < 10; ++i) rt.frame();
+  EXPECT_EQ(hellos(), 1);
+  engine::Time::setTimeScale(1.0f);
+  rt.frame();
+  EXPECT_EQ(hellos(), 2);
+}
+
+TEST_F(Fixture, ActionListsCallBoundMethodsWithTheirArguments) {
+  load(R"({"objects": [{"id": "x", "components": [{"type": "test.Recorder"}]}]})");
+  engine::ActionList list;
+  list.add(*find("x"), "test.Recorder", "Ping", int32_t{7});
+  list.add(*find("x"), "", "Hello");
+  journal().clear();
+  list.invoke();
+  EXPECT_EQ(journal(), (Strings{"x.Ping7", "x.Hello"}));
+}
+
+}  // namespace
