@@ -72,7 +72,10 @@ std::shared_ptr<TemplateData> templateFor(const std::string& path, std::string& 
   auto& cache = templateCache();
   if (auto it = cache.find(full); it != cache.end()) return it->second;
   std::string text;
-  if (!readFile(full, text, error)) return nullptr;
+  if (!readFile(full, text, error)) {
+    error = path + ": cannot open the file";
+    return nullptr;
+  }
   auto data = std::make_shared<TemplateData>();
   data->path = path;
   if (!parseJson(text, path, data->root, error)) return nullptr;
