@@ -1,0 +1,33 @@
+#pragma once
+// Command-line options of the curbside executable.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace app {
+
+struct Options {
+  bool headless = false;
+  bool help = false;
+  std::string scene;      // --scene NAME
+  std::string sceneFile;  // --scene-file PATH
+  int64_t frames = -1;    // --frames N
+  double fixedDt = 0.0;   // --fixed-dt S (headless default 0.02)
+  std::string dataDir;
+  uint64_t seed = 0;
+  bool dumpPrefs = false;
+  std::string logFile;
+  std::string screenshot;
+  bool autoplay = false;
+  int missions = 0;
+  bool offline = false;
+  int width = 0, height = 0;  // --size WxH
+  bool fullscreen = false;
+};
+
+// Parses argv; false with `error` set on a bad or unknown flag.
+bool parseOptions(const std::vector<std::string>& args, Options& out, std::string& error);
+const char* usage();
+
+}  // namespace app

@@ -1,0 +1,65 @@
+#include "app/Startup.h"
+
+#include <cstdlib>
+#include <iostream>
+
+#include "engine/core/Log.h"
+#include "engine/core/Runtime.h"
+#include "engine/data/SceneLoader.h"
+#include "engine/net/Net.h"
+#include "engine/prefs/PreferenceStore.h"
+
+namespace app {
+
+namespace {
+bool displayAvailable() {
+  const char* x = std::getenv("DISPLAY");
+  const char* w = std::getenv("WAYLAND_DISPLAY");
+  return (x && *x) || (w && *w);
+}
+}  // namespace
+
+int runGame(Options o) {
+  if (!o.logFile.empty() && !engine::Log::setFile(o.logFile)) {
+    std::cerr << "curbside: cannot write the log file " << o.logFile << "\n";
+    return 2;
+  }
+  if (!o.headless && !displayAvailable()) {
+    engine::Log::warning("No display found: running headless (pass --headless to silence this)");
+    o.headless = true;
+  }
+  engine::RuntimeOptions ro;
+  ro.headless = o.headless;
+  ro.fixedFrameTime = o.fixedDt > 0.0 ? o.fixedDt : (o.headless ? 0.02 : 0.0);
+  ro.dataDir = o.dataDir;
+  ro.seed = o.seed;
+  engine::Runtime runtime(ro);
+
+  auto& prefs = runtime.service<engine::PreferenceStore>();
+  engine::net::setOffline(o.offline);
+
+  std::string error;
+  if (!engine::installContent(runtime, error)) {
+    engine::Log::error(error);
+    return 1;
+  }
+  if (!o.sceneFile.empty()) {
+    runtime.scenes().loadFile(o.sceneFile);
+  } else {
+    std::string first = o.scene.empty() ? runtime.scenes().firstSceneName() : o.scene;
+    if (!runtime.scenes().canLoad(first)) {
+      engine::Log::error("no scene '" + first + "' in the build list");
+      return 1;
+    }
+    runtime.scenes().load(first);
+  }
+  runtime.scenes().applyPending();
+
+  int code = runtime.run(o.frames);
+  prefs.save();
+  if (o.dumpPrefs)
+    for (const auto& e : prefs.entries()) std::cout << e.line() << "\n";
+  return code;
+}
+
+}  // namespace app
