@@ -1,0 +1,905 @@
+#include "app/citygen/Emit.h"
+
+#include <cmath>
+#include <nlohmann/json.hpp>
+
+namespace citygen {
+
+using engine::Color;
+using engine::Vec3;
+using J = nlohmann::ordered_json;
+
+namespace {
+
+double r3(float v) {
+  double r = std::round(static_cast<double>(v) * 1000.0) / 1000.0;
+  return r == 0.0 ? 0.0 : r;  // no "-0.0"
+}
+J v3(Vec3 v) { return J::array({r3(v.x), r3(v.y), r3(v.z)}); }
+J rgba(Color c) { return J::array({r3(c.r), r3(c.g), r3(c.b), r3(c.a)}); }
+std::string ref(const std::string& id) { return "@" + id; }
+
+J object(const std::string& id, const std::string& name) {
+  J o;
+  o["id"] = id;
+  o["name"] = name;
+  return o;
+}
+void place(J& o, Vec3 p, Vec3 rot = {}, Vec3 scale = Vec3::one()) {
+  o["position"] = v3(p);
+  if (!(rot == Vec3{})) o["rotation"] = v3(rot);
+  if (!(scale == Vec3::one())) o["scale"] = v3(scale);
+}
+J& add(J& o, J component) {
+  o["components"].push_back(std::move(component));
+  return o["components"].back();
+}
+J& child(J& o, J c) {
+  o["children"].push_back(std::move(c));
+  return o["children"].back();
+}
+J comp(const std::string& type) {
+  J c;
+  c["type"] = type;
+  return c;
+}
+J meshRenderer(const std::string& mesh, const std::string& material, bool shadows = true) {
+  J c = comp("MeshRenderer");
+  c["mesh"] = mesh;
+  c["material"] = material;
+  if (!shadows) c["castShadows"] = false;
+  return c;
+}
+J boxCollider(Vec3 size, Vec3 center = {}, bool trigger = false) {
+  J c = comp("BoxCollider");
+  c["size"] = v3(size);
+  if (!(center == Vec3{})) c["center"] = v3(center);
+  if (trigger) c["isTrigger"] = true;
+  return c;
+}
+// A visual box: a child scaled to its size, so colliders elsewhere stay unscaled.
+J visualBox(const std::string& id, const std::string& name, Vec3 center, Vec3 size,
+            const std::string& material, Vec3 rot = {}, const std::string& mesh = "builtin/box",
+            bool shadows = true) {
+  J o = object(id, name);
+  place(o, center, rot, size);
+  add(o, meshRenderer(mesh, material, shadows));
+  return o;
+}
+J audio(const std::string& id, const std::string& name, const std::string& clip, float volume,
+        bool loop = false, bool spatial = false) {
+  J o = object(id, name);
+  place(o, {});
+  J c = comp("AudioSource");
+  c["clip"] = clip;
+  c["volume"] = r3(volume);
+  if (loop) c["loop"] = true;
+  c["playOnAwake"] = loop;
+  if (spatial) {
+    c["spatial"] = true;
+    c["minDistance"] = 4.0;
+    c["maxDistance"] = 80.0;
+  }
+  add(o, c);
+  return o;
+}
+[[maybe_unused]] J action(const std::string& target, const std::string& component, const std::string& method) {
+  J a;
+  a["target"] = ref(target);
+  a["component"] = component;
+  a["method"] = method;
+  return a;
+}
+
+// ---- materials ----
+class Materials {
+ public:
+  std::string add(const std::string& name, Color color, const std::string& shader = "Standard",
+                  const std::string& texture = {}, float worldUV = 0.0f, Color emission = Color::black(),
+                  float gloss = -1.0f) {
+    J m;
+    m["shader"] = shader;
+    m["color"] = rgba(color);
+    if (!texture.empty()) m["texture"] = texture;
+    if (worldUV > 0) m["worldUV"] = r3(worldUV);
+    if (!(emission == Color::black())) m["emission"] = J::array({r3(emission.r), r3(emission.g), r3(emission.b)});
+    if (gloss >= 0) m["glossiness"] = r3(gloss);
+    std::string path = "materials/" + name + ".json";
+    files_[path] = m;
+    return path;
+  }
+  void write(Files& out) const {
+    for (auto& [path, m] : files_) out[path] = m.dump(2) + "\n";
+  }
+
+ private:
+  std::map<std::string, J> files_;
+};
+
+struct Look {
+  std::string name;
+  Color paint;
+  Color trim;
+  Color sign;
+  float cabinLength;
+  float bodyHeight;
+};
+
+const Look kTaxiLooks[4] = {
+    {"Classic", {0.98f, 0.78f, 0.10f, 1}, {0.10f, 0.10f, 0.10f, 1}, {1.0f, 0.95f, 0.6f, 1}, 2.2f, 0.62f},
+    {"Green", {0.92f, 0.93f, 0.90f, 1}, {0.10f, 0.55f, 0.25f, 1}, {0.6f, 1.0f, 0.6f, 1}, 2.4f, 0.62f},
+    {"Black", {0.08f, 0.08f, 0.09f, 1}, {0.85f, 0.70f, 0.15f, 1}, {1.0f, 0.8f, 0.4f, 1}, 2.6f, 0.70f},
+    {"Van", {0.95f, 0.45f, 0.10f, 1}, {0.95f, 0.95f, 0.95f, 1}, {1.0f, 1.0f, 1.0f, 1}, 3.2f, 0.80f},
+};
+
+const Color kTrafficPaints[4] = {
+    {0.70f, 0.12f, 0.12f, 1}, {0.15f, 0.30f, 0.65f, 1}, {0.75f, 0.75f, 0.78f, 1}, {0.20f, 0.45f, 0.30f, 1}};
+
+// Taxi body: collider 1.8 x 0.9 x 4.3 centred 0.8 up; wheels 0.36 radius.
+constexpr float kWheelX = 0.82f, kWheelZ = 1.38f, kWheelY = 0.45f, kWheelRadius = 0.36f;
+
+J wheelCollider(const std::string& id, const std::string& name, Vec3 pos) {
+  J o = object(id, name);
+  place(o, pos);
+  J c = comp("WheelCollider");
+  c["radius"] = r3(kWheelRadius);
+  c["suspensionDistance"] = 0.2;
+  c["mass"] = 20.0;
+  add(o, c);
+  return o;
+}
+
+J carWheelModel(const std::string& id, const std::string& name, Vec3 pos) {
+  J o = object(id, name);
+  place(o, pos, {}, {0.72f, 0.72f, 0.72f});
+  add(o, meshRenderer("builtin/wheel", "materials/wheel.json"));
+  return o;
+}
+
+J figure(const std::string& id, const std::string& name, Vec3 pos, float yaw, const std::string& shirt) {
+  J o = object(id, name);
+  place(o, pos, {0, yaw, 0});
+  child(o, visualBox(id + "_legs", "Legs", {0, 0.45f, 0}, {0.36f, 0.9f, 0.22f}, "materials/trousers.json"));
+  child(o, visualBox(id + "_torso", "Torso", {0, 1.2f, 0}, {0.46f, 0.62f, 0.26f}, shirt));
+  child(o, visualBox(id + "_head", "Head", {0, 1.68f, 0}, {0.26f, 0.26f, 0.26f}, "materials/skin.json", {},
+                     "builtin/sphere"));
+  return o;
+}
+
+J taxiTemplate(int n, Materials& mats) {
+  const Look& look = kTaxiLooks[n];
+  std::string paint = mats.add("taxi" + std::to_string(n + 1) + "_paint", look.paint, "Standard", {}, 0,
+                               Color::black(), 0.7f);
+  std::string trim = mats.add("taxi" + std::to_string(n + 1) + "_trim", look.trim);
+  std::string sign = mats.add("taxi" + std::to_string(n + 1) + "_sign", look.sign, "Standard", {}, 0,
+                              look.sign * 0.8f);
+  J o = object("taxi", "Taxi" + std::to_string(n + 1));
+  o["tag"] = "Player";
+  place(o, {});
+  J body = comp("Rigidbody");
+  body["mass"] = 1200.0;
+  body["drag"] = 0.05;
+  body["angularDrag"] = 0.5;
+  add(o, body);
+  add(o, boxCollider({1.8f, 0.9f, 4.3f}, {0, 0.8f, 0}));
+  J vc = comp("VehicleControl");
+  vc["FrontLeft"] = "@wheelFL";
+  vc["FrontRight"] = "@wheelFR";
+  vc["RearLeft"] = "@wheelRL";
+  vc["RearRight"] = "@wheelRR";
+  vc["FrontLeftModel"] = "@modelFL";
+  vc["FrontRightModel"] = "@modelFR";
+  vc["RearLeftModel"] = "@modelRL";
+  vc["RearRightModel"] = "@modelRR";
+  J sounds;
+  for (int v = 1; v <= 5; ++v) sounds["CrashMan0" + std::to_string(v)] = "@crashMan" + std::to_string(v);
+  sounds["crash"] = "@crash";
+  sounds["IdleEngine"] = "@engine";
+  sounds["skid"] = "@skid";
+  vc["carSounds"] = sounds;
+  vc["motorTorque"] = n == 3 ? 1000.0 : 900.0;
+  vc["topSpeed"] = n == 2 ? 32.0 : 30.0;
+  add(o, vc);
+  J ai = comp("AIVehicle");
+  ai["trafficStatus"] = 3;
+  add(o, ai);
+  J fit = comp("CarComponents");
+  fit["handleTrigger"] = "@handle";
+  fit["door"] = "@door";
+  fit["sitPoint"] = "@seat";
+  fit["driving"] = true;
+  J view;
+  view["cameraViewPoints"] = J::array({"@view1", "@view2", "@view3"});
+  view["distance"] = 6.5;
+  view["height"] = 1.9;
+  view["angle"] = 12.0;
+  fit["cameraViewSetting"] = view;
+  add(o, fit);
+  J shake = comp("Shakec");
+  shake["x"] = 1.6;
+  shake["y"] = 6.0;
+  shake["z"] = 0.05;
+  shake["time"] = 0.7;
+  add(o, shake);
+  add(o, comp("CrashPos"));
+  J dis = comp("Disable");
+  dis["my"] = "@taxi";
+  add(o, dis);
+
+  float cab = look.cabinLength;
+  child(o, visualBox("body", "Body", {0, 0.38f + look.bodyHeight / 2, 0}, {1.8f, look.bodyHeight, 4.3f}, paint));
+  child(o, visualBox("cabin", "Cabin", {0, 0.38f + look.bodyHeight + 0.28f, -0.25f}, {1.62f, 0.56f, cab}, paint));
+  child(o, visualBox("windows", "Windows", {0, 0.38f + look.bodyHeight + 0.3f, -0.25f}, {1.64f, 0.36f, cab - 0.3f},
+                     "materials/glass.json"));
+  child(o, visualBox("stripe", "Stripe", {0, 0.38f + look.bodyHeight * 0.55f, 0}, {1.82f, 0.1f, 3.6f}, trim));
+  child(o, visualBox("sign", "Sign", {0, 0.38f + look.bodyHeight + 0.64f, -0.25f}, {0.7f, 0.2f, 0.3f}, sign));
+  child(o, visualBox("lights", "Headlights", {0, 0.38f + look.bodyHeight * 0.6f, 2.16f}, {1.5f, 0.14f, 0.04f},
+                     "materials/headlight.json", {}, "builtin/box", false));
+  child(o, visualBox("rear", "Taillights", {0, 0.38f + look.bodyHeight * 0.6f, -2.16f}, {1.5f, 0.14f, 0.04f},
+                     "materials/taillight.json", {}, "builtin/box", false));
+  child(o, wheelCollider("wheelFL", "WheelFL", {-kWheelX, kWheelY, kWheelZ}));
+  child(o, wheelCollider("wheelFR", "WheelFR", {kWheelX, kWheelY, kWheelZ}));
+  child(o, wheelCollider("wheelRL", "WheelRL", {-kWheelX, kWheelY, -kWheelZ}));
+  child(o, wheelCollider("wheelRR", "WheelRR", {kWheelX, kWheelY, -kWheelZ}));
+  child(o, carWheelModel("modelFL", "ModelFL", {-kWheelX, kWheelY - 0.1f, kWheelZ}));
+  child(o, carWheelModel("modelFR", "ModelFR", {kWheelX, kWheelY - 0.1f, kWheelZ}));
+  child(o, carWheelModel("modelRL", "ModelRL", {-kWheelX, kWheelY - 0.1f, -kWheelZ}));
+  child(o, carWheelModel("modelRR", "ModelRR", {kWheelX, kWheelY - 0.1f, -kWheelZ}));
+  // Fittings: driver, hands (interior view), door, seat, handle and view points.
+  J driver = figure("driver", "Driver", {-0.4f, 0.1f, 0.1f}, 0, "materials/shirt_driver.json");
+  driver["scale"] = v3({0.8f, 0.8f, 0.8f});
+  child(o, driver);
+  J hand = object("hand", "Hand");
+  hand["active"] = false;
+  place(hand, {-0.4f, 1.05f, 0.55f});
+  child(hand, visualBox("handL", "HandL", {-0.18f, 0, 0}, {0.1f, 0.08f, 0.14f}, "materials/skin.json"));
+  child(hand, visualBox("handR", "HandR", {0.18f, 0, 0}, {0.1f, 0.08f, 0.14f}, "materials/skin.json"));
+  child(hand, visualBox("wheelRim", "SteeringWheel", {0, 0, 0.05f}, {0.42f, 0.42f, 0.04f}, trim, {70, 0, 0},
+                        "builtin/cylinder"));
+  child(o, hand);
+  J door = object("door", "Door");
+  place(door, {-0.9f, 0.8f, 0.6f});
+  child(o, door);
+  J seat = object("seat", "Seat");
+  place(seat, {-0.4f, 0.5f, 0.1f});
+  child(o, seat);
+  J handle = object("handle", "Handle");
+  place(handle, {-1.4f, 0.0f, 0.4f});
+  child(o, handle);
+  J v1 = object("view1", "ViewBonnet");
+  place(v1, {0, 1.35f, 2.3f});
+  child(o, v1);
+  J v2 = object("view2", "ViewRear");
+  place(v2, {0, 2.4f, -5.0f}, {14, 0, 0});
+  child(o, v2);
+  J v3o = object("view3", "ViewInterior");
+  place(v3o, {-0.4f, 1.38f, -0.05f}, {6, 0, 0});
+  child(o, v3o);
+  // Sounds ride along with the car.
+  J snd = object("sounds", "Sounds");
+  place(snd, {0, 1, 0});
+  child(snd, audio("engine", "Engine", "audio/engine.sfx.json", 0.45f, true));
+  child(snd, audio("crash", "Crash", "audio/crash.sfx.json", 1.0f));
+  child(snd, audio("skid", "Skid", "audio/skid.sfx.json", 0.5f));
+  for (int v = 1; v <= 5; ++v)
+    child(snd, audio("crashMan" + std::to_string(v), "CrashMan0" + std::to_string(v),
+                     "audio/crash_man" + std::to_string(v) + ".sfx.json", 0.9f));
+  child(o, snd);
+  return o;
+}
+
+J trafficTemplate() {
+  J o = object("car", "TrafficCar");
+  o["tag"] = "Vehicle";
+  place(o, {});
+  J body = comp("Rigidbody");
+  body["mass"] = 1300.0;
+  body["isKinematic"] = true;
+  body["useGravity"] = false;
+  add(o, body);
+  add(o, boxCollider({1.8f, 1.2f, 4.2f}, {0, 0.9f, 0}));
+  J ai = comp("AIVehicle");
+  ai["trafficStatus"] = 2;
+  ai["cruiseSpeed"] = 9.0;
+  ai["horn"] = "@horn";
+  add(o, ai);
+  child(o, visualBox("body", "Body", {0, 0.7f, 0}, {1.8f, 0.65f, 4.2f}, "materials/traffic_paint0.json"));
+  child(o, visualBox("cabin", "Cabin", {0, 1.3f, -0.2f}, {1.6f, 0.55f, 2.2f}, "materials/glass.json"));
+  child(o, visualBox("lights", "Headlights", {0, 0.78f, 2.11f}, {1.5f, 0.12f, 0.04f}, "materials/headlight.json",
+                     {}, "builtin/box", false));
+  child(o, visualBox("rear", "Taillights", {0, 0.78f, -2.11f}, {1.5f, 0.12f, 0.04f}, "materials/taillight.json",
+                     {}, "builtin/box", false));
+  const Vec3 wheels[4] = {{-0.82f, 0.34f, 1.35f}, {0.82f, 0.34f, 1.35f}, {-0.82f, 0.34f, -1.35f}, {0.82f, 0.34f, -1.35f}};
+  for (int i = 0; i < 4; ++i) child(o, carWheelModel("wheel" + std::to_string(i), "Wheel", wheels[i]));
+  child(o, audio("horn", "Horn", "audio/horn.sfx.json", 0.6f, false, true));
+  return o;
+}
+
+J pedestrianTemplate() {
+  J o = object("ped", "Pedestrian");
+  o["tag"] = "RoadMan";
+  place(o, {});
+  J cap = comp("CapsuleCollider");
+  cap["radius"] = 0.3;
+  cap["height"] = 1.8;
+  cap["center"] = v3({0, 0.9f, 0});
+  add(o, cap);
+  J body = comp("Rigidbody");
+  body["mass"] = 70.0;
+  body["angularDrag"] = 5.0;
+  add(o, body);
+  J anim = comp("Animator");
+  anim["controller"] = "animators/pedestrian.json";
+  add(o, anim);
+  J cm = comp("CrackMan");
+  cm["AH"] = "@cry";
+  cm["DeadS"] = "@death";
+  cm["DeadB"] = "templates/lying_body.json";
+  cm["Body"] = "@figure";
+  cm["MR"] = "@ped";
+  cm["Me"] = "@ped";
+  add(o, cm);
+  J walk = comp("PedestrianWalker");
+  walk["speed"] = 1.3;
+  add(o, walk);
+  child(o, figure("figure", "Body", {}, 0, "materials/shirt0.json"));
+  child(o, audio("cry", "Cry", "audio/ouch.sfx.json", 0.8f, false, true));
+  child(o, audio("death", "Death", "audio/thud.sfx.json", 1.0f, false, true));
+  return o;
+}
+
+J lyingBodyTemplate() {
+  J o = object("lying", "LyingBody");
+  place(o, {});
+  J d = comp("DesRag");
+  d["destime"] = 10.0;
+  add(o, d);
+  child(o, visualBox("legs", "Legs", {0, 0.12f, -0.45f}, {0.36f, 0.22f, 0.9f}, "materials/trousers.json"));
+  child(o, visualBox("torso", "Torso", {0, 0.14f, 0.3f}, {0.46f, 0.26f, 0.62f}, "materials/shirt0.json"));
+  child(o, visualBox("head", "Head", {0, 0.14f, 0.78f}, {0.26f, 0.26f, 0.26f}, "materials/skin.json", {},
+                     "builtin/sphere"));
+  return o;
+}
+
+// ---- the scene ----
+
+class SceneWriter {
+ public:
+  SceneWriter(const City& city, Materials& mats) : city_(city), mats_(mats) {}
+
+  J build();
+
+ private:
+  J manager();
+  J world();
+  J roads();
+  J buildings();
+  J parks();
+  J boundary();
+  J camera();
+  J vehicles();
+  J traffic();
+  J pedestrians();
+  J missions();
+  J mission(const Mission& m);
+  J hud();
+  J sounds();
+  J effects();
+
+  Vec3 spotPoint(Spot s) const { return city_.roads.lanePoint(s.lane, s.along); }
+  float spotHeading(Spot s) const { return headingOf(city_.roads.laneDirection(s.lane)); }
+
+  const City& city_;
+  Materials& mats_;
+};
+
+J SceneWriter::build() {
+  J scene;
+  scene["name"] = "LevelFin";
+  J& objs = scene["objects"];
+  objs.push_back(manager());
+  objs.push_back(world());
+  objs.push_back(roads());
+  objs.push_back(buildings());
+  objs.push_back(parks());
+  objs.push_back(boundary());
+  objs.push_back(camera());
+  objs.push_back(sounds());
+  objs.push_back(effects());
+  objs.push_back(vehicles());
+  objs.push_back(traffic());
+  objs.push_back(pedestrians());
+  objs.push_back(missions());
+  objs.push_back(hud());
+  return scene;
+}
+
+J SceneWriter::manager() {
+  J o = object("mgr", "LevelManager");
+  place(o, {});
+  J lm = comp("LevelMananger");
+  lm["MoneyText"] = "@moneyText";
+  lm["CoinAn"] = "@coinAn";
+  lm["Timer"] = "@countdown";
+  for (const Mission& m : city_.missions) {
+    std::string n = std::to_string(m.number);
+    lm["Level" + n + "Time"] = r3(m.time);
+    lm["Level" + n + "Goal"] = "@mission" + n;
+    lm["MoneyLevel" + n] = m.reward;
+  }
+  lm["FailSound"] = "@sndFail";
+  lm["ComSound"] = "@sndCom";
+  lm["SecSound"] = "@sndSec";
+  lm["ComSound2"] = "@sndCom2";
+  lm["ButtonSound"] = "@sndButton";
+  lm["FailGui"] = "@failPanel";
+  lm["ComGui"] = "@completePanel";
+  for (int v = 1; v <= 5; ++v) lm["LoseManSound" + std::to_string(v)] = "@sndLoseMan" + std::to_string(v);
+  for (int v = 1; v <= 5; ++v) lm["ComManSound" + std::to_string(v)] = "@sndComMan" + std::to_string(v);
+  lm["AllLevel"] = kAllLevel;
+  lm["LevelText"] = false;
+  add(o, lm);
+  J gs = comp("GameSelect");
+  for (int n = 1; n <= 4; ++n) gs["Car" + std::to_string(n)] = "@taxi" + std::to_string(n);
+  add(o, gs);
+  J light = object("sun", "Sun");
+  place(light, {180, 120, 180}, {50, 30, 0});
+  J l = comp("Light");
+  l["type"] = "Directional";
+  l["color"] = rgba({1.0f, 0.96f, 0.88f, 1});
+  l["intensity"] = 1.05;
+  l["shadows"] = "Soft";
+  add(light, l);
+  child(o, light);
+  J look = object("look", "DayLook");
+  place(look, {});
+  J rs = comp("RenderSettings");
+  rs["look"] = "Day";
+  add(look, rs);
+  child(o, look);
+  return o;
+}
+
+J SceneWriter::world() {
+  float edge = (kGrid - 1) * kSpacing;
+  J o = object("world", "World");
+  place(o, {});
+  // One floor slab for the whole town; its top is y = 0.
+  float x0 = -40, x1 = edge + 40, z0 = kQuayZ, z1 = edge + 40;
+  J ground = object("ground", "CityGround");
+  ground["tag"] = "CityGround";
+  place(ground, {(x0 + x1) / 2, -0.5f, (z0 + z1) / 2});
+  add(ground, boxCollider({x1 - x0, 1.0f, z1 - z0}));
+  child(ground, visualBox("groundVis", "Surface", {0, 0.49f, 0}, {x1 - x0, 0.02f, z1 - z0},
+                          mats_.add("ground", {0.42f, 0.44f, 0.40f, 1}, "Standard", "builtin/concrete", 0.08f),
+                          {}, "builtin/box", false));
+  child(o, ground);
+  // Harbour: a quay edge and the water below it.
+  J quay = visualBox("quay", "QuayEdge", {(x0 + x1) / 2, -0.8f, kQuayZ - 0.25f}, {x1 - x0, 1.6f, 0.5f},
+                     mats_.add("quay", {0.55f, 0.52f, 0.48f, 1}, "Standard", "builtin/concrete", 0.25f));
+  child(o, quay);
+  J water = object("water", "Harbour");
+  water["tag"] = "Water";
+  place(water, {(x0 + x1) / 2, kWaterTop - 1.0f, kQuayZ - 60});
+  add(water, boxCollider({x1 - x0 + 200, 2.0f, 120}));
+  child(water, visualBox("waterVis", "Surface", {0, 0.99f, 0}, {x1 - x0 + 200, 0.02f, 120},
+                         mats_.add("water", {0.12f, 0.32f, 0.45f, 0.9f}, "Transparent/Diffuse"), {}, "builtin/box",
+                         false));
+  child(o, water);
+  // Piers and bollards along the quay.
+  for (int i = 0; i < 8; ++i) {
+    float x = 20 + i * 46.0f;
+    child(o, visualBox("bollard" + std::to_string(i), "Bollard", {x, 0.35f, kQuayZ + 0.6f}, {0.4f, 0.7f, 0.4f},
+                       mats_.add("bollard", {0.15f, 0.15f, 0.17f, 1}), {}, "builtin/cylinder"));
+  }
+  return o;
+}
+
+J SceneWriter::roads() {
+  const auto& g = city_.roads;
+  J o = object("roads", "Roads");
+  place(o, {});
+  J net = comp("RoadNetwork");
+  net["laneOffset"] = r3(g.laneOffset);
+  J nodes = J::array();
+  for (Vec3 n : g.nodes()) nodes.push_back(v3(n));
+  net["nodes"] = nodes;
+  J links = J::array();
+  for (const auto& l : g.links()) links.push_back({{"a", l.a}, {"b", l.b}});
+  net["links"] = links;
+  add(o, net);
+  std::string asphalt = mats_.add("asphalt", {0.9f, 0.9f, 0.9f, 1}, "Standard", "builtin/asphalt", 0.1f);
+  std::string line = mats_.add("road_line", {0.95f, 0.93f, 0.85f, 1});
+  std::string pavement = mats_.add("pavement", {0.72f, 0.71f, 0.68f, 1}, "Standard", "builtin/concrete", 0.3f);
+  int i = 0;
+  for (const auto& l : g.links()) {
+    Vec3 a = g.node(l.a), b = g.node(l.b);
+    Vec3 mid = (a + b) * 0.5f;
+    bool alongX = std::fabs(b.x - a.x) > std::fabs(b.z - a.z);
+    float len = engine::distance(a, b) + 2 * kRoadHalfWidth;
+    Vec3 size = alongX ? Vec3{len, 0.04f, 2 * kRoadHalfWidth} : Vec3{2 * kRoadHalfWidth, 0.04f, len};
+    std::string id = "road" + std::to_string(i);
+    child(o, visualBox(id, "Road", {mid.x, 0.02f, mid.z}, size, asphalt, {}, "builtin/box", false));
+    // Dashed centre line, stopping short of the junctions.
+    float inner = engine::distance(a, b) - 2 * (kRoadHalfWidth + 2);
+    Vec3 lsize = alongX ? Vec3{inner, 0.01f, 0.18f} : Vec3{0.18f, 0.01f, inner};
+    child(o, visualBox(id + "_line", "CentreLine", {mid.x, 0.045f, mid.z}, lsize, line, {}, "builtin/box", false));
+    ++i;
+  }
+  // Pavements: a raised-looking slab under every block (kerbs are flush so
+  // wheels never snag).
+  for (int bj = -1; bj < kGrid; ++bj)
+    for (int bi = -1; bi < kGrid; ++bi) {
+      bool outside = bi < 0 || bj < 0 || bi >= kGrid - 1 || bj >= kGrid - 1;
+      if (outside && bj < 0) continue;  // the harbour side has the quay instead
+      float x = bi * kSpacing + kSpacing / 2, z = bj * kSpacing + kSpacing / 2;
+      float w = kSpacing - 2 * kRoadHalfWidth, d = w;
+      if (outside) {
+        // A strip along the outer roads only.
+        if (bi < 0 || bi >= kGrid - 1) {
+          if (bj >= kGrid - 1) continue;
+          x = bi < 0 ? -kRoadHalfWidth - kPavementWidth / 2 : (kGrid - 1) * kSpacing + kRoadHalfWidth + kPavementWidth / 2;
+          w = kPavementWidth;
+        } else {
+          z = (kGrid - 1) * kSpacing + kRoadHalfWidth + kPavementWidth / 2;
+          d = kPavementWidth;
+        }
+      }
+      child(o, visualBox("pave" + std::to_string(bi + 1) + "_" + std::to_string(bj + 1), "Pavement",
+                         {x, 0.03f, z}, {w, 0.06f, d}, pavement, {}, "builtin/box", false));
+    }
+  // The harbour promenade between the south road and the quay.
+  float edge = (kGrid - 1) * kSpacing;
+  child(o, visualBox("promenade", "Promenade", {edge / 2, 0.03f, (kQuayZ - kRoadHalfWidth) / 2},
+                     {edge + 80, 0.06f, -kRoadHalfWidth - kQuayZ}, pavement, {}, "builtin/box", false));
+  return o;
+}
+
+J SceneWriter::buildings() {
+  J o = object("buildings", "Buildings");
+  place(o, {});
+  int i = 0;
+  for (const Box& b : city_.buildings) {
+    // Facade materials are shared per colour.
+    int shade = 0;
+    static const Color palette[] = {
+        {0.72f, 0.69f, 0.64f, 1}, {0.58f, 0.62f, 0.68f, 1}, {0.66f, 0.52f, 0.44f, 1},
+        {0.80f, 0.77f, 0.70f, 1}, {0.47f, 0.50f, 0.55f, 1}, {0.62f, 0.40f, 0.34f, 1},
+        {0.85f, 0.83f, 0.78f, 1}, {0.52f, 0.58f, 0.52f, 1}};
+    for (int k = 0; k < 8; ++k)
+      if (palette[k] == b.color) shade = k;
+    std::string mat = mats_.add("facade" + std::to_string(shade), b.color, "Standard", "builtin/facade", 0.1f);
+    J bo = object("bld" + std::to_string(i), b.name);
+    place(bo, b.center, {}, b.size);
+    add(bo, meshRenderer("builtin/box", mat));
+    add(bo, boxCollider(Vec3::one()));
+    child(o, bo);
+    // A roof block on the taller ones.
+    if (b.size.y > 24) {
+      child(o, visualBox("roof" + std::to_string(i), "RoofUnit",
+                         {b.center.x, b.size.y + 1.2f, b.center.z}, {b.size.x * 0.4f, 2.4f, b.size.z * 0.4f},
+                         mats_.add("roof", {0.35f, 0.35f, 0.37f, 1})));
+    }
+    ++i;
+  }
+  return o;
+}
+
+J SceneWriter::parks() {
+  J o = object("parks", "Parks");
+  place(o, {});
+  std::string grass = mats_.add("grass", {0.85f, 0.95f, 0.8f, 1}, "Standard", "builtin/grass", 0.2f);
+  std::string bark = mats_.add("bark", {0.36f, 0.25f, 0.16f, 1});
+  std::string leaves = mats_.add("leaves", {0.22f, 0.48f, 0.20f, 1});
+  int i = 0;
+  for (const Box& p : city_.parks)
+    child(o, visualBox("park" + std::to_string(i++), "Grass", p.center, p.size, grass, {}, "builtin/box", false));
+  i = 0;
+  for (const Tree& t : city_.trees) {
+    J tree = object("tree" + std::to_string(i), "Tree");
+    place(tree, t.base);
+    add(tree, boxCollider({0.5f, t.height * 0.5f, 0.5f}, {0, t.height * 0.25f, 0}));
+    child(tree, visualBox("trunk" + std::to_string(i), "Trunk", {0, t.height * 0.25f, 0}, {0.4f, t.height * 0.25f, 0.4f},
+                          bark, {}, "builtin/cylinder"));
+    child(tree, visualBox("crown" + std::to_string(i), "Crown", {0, t.height * 0.7f, 0},
+                          {t.height * 0.55f, t.height * 0.6f, t.height * 0.55f}, leaves, {}, "builtin/sphere"));
+    child(o, tree);
+    ++i;
+  }
+  return o;
+}
+
+J SceneWriter::boundary() {
+  float edge = (kGrid - 1) * kSpacing;
+  J o = object("boundary", "WorldBoundary");
+  place(o, {});
+  struct Wall {
+    Vec3 c, s;
+  };
+  const Wall walls[] = {
+      {{-34, 10, edge / 2}, {2, 20, edge + 120}},
+      {{edge + 34, 10, edge / 2}, {2, 20, edge + 120}},
+      {{edge / 2, 10, edge + 34}, {edge + 120, 20, 2}},
+      {{edge / 2, 10, kQuayZ - 70}, {edge + 120, 20, 2}},
+  };
+  int i = 0;
+  for (const Wall& w : walls) {
+    J t = object("worldEdge" + std::to_string(i++), "WORLD");
+    place(t, w.c);
+    add(t, boxCollider(w.s, {}, true));
+    add(t, comp("WORLD"));
+    child(o, t);
+  }
+  return o;
+}
+
+J SceneWriter::camera() {
+  J o = object("camera", "Main Camera");
+  o["tag"] = "MainCamera";
+  Vec3 start = spotPoint(city_.taxiStart);
+  place(o, start + Vec3{0, 3, -7});
+  J cam = comp("Camera");
+  cam["fieldOfView"] = 60.0;
+  cam["nearClipPlane"] = 0.3;
+  cam["farClipPlane"] = 700.0;
+  add(o, cam);
+  add(o, comp("AudioListener"));
+  J vc = comp("VehicleCamera");
+  vc["target"] = "@taxi1";
+  vc["distance"] = 6.5;
+  vc["height"] = 1.9;
+  vc["Angle"] = 12.0;
+  vc["lineOfSightMask"] = 1;
+  add(o, vc);
+  add(o, comp("VehicleCameraHandOver"));
+  add(o, comp("CameraShaker"));
+  return o;
+}
+
+J SceneWriter::sounds() {
+  J o = object("sounds", "LevelSounds");
+  place(o, {});
+  child(o, audio("sndFail", "FailJingle", "audio/fail.sfx.json", 0.9f));
+  child(o, audio("sndCom", "CompleteJingle", "audio/complete.sfx.json", 0.9f));
+  child(o, audio("sndCom2", "CompleteCoins", "audio/coins.sfx.json", 0.8f));
+  child(o, audio("sndSec", "LastSeconds", "audio/warning.sfx.json", 0.8f));
+  child(o, audio("sndButton", "ButtonClick", "audio/click.sfx.json", 0.7f));
+  child(o, audio("sndTimeOpen", "TimerOpen", "audio/timer_open.sfx.json", 0.8f));
+  child(o, audio("sndTimeOpenA", "TimerOpenChime", "audio/chime.sfx.json", 0.7f));
+  for (int v = 1; v <= 5; ++v) {
+    std::string n = std::to_string(v);
+    child(o, audio("sndLoseMan" + n, "LoseVoice" + n, "audio/lose_man" + n + ".sfx.json", 0.9f));
+    child(o, audio("sndComMan" + n, "ThanksVoice" + n, "audio/com_man" + n + ".sfx.json", 0.9f));
+    child(o, audio("sndHello" + n, "HelloVoice" + n, "audio/hello_man" + n + ".sfx.json", 0.9f));
+  }
+  child(o, audio("sndAmbient", "CityAmbience", "audio/ambience.sfx.json", 0.25f, true));
+  return o;
+}
+
+J SceneWriter::effects() {
+  J o = object("effects", "Effects");
+  place(o, {});
+  J spark = object("carEffect", "CrashEffect");
+  spark["active"] = false;
+  place(spark, {});
+  add(spark, comp("ACTIVEFLASE"));
+  child(spark, visualBox("sparkCore", "Flash", {}, {0.9f, 0.9f, 0.9f},
+                         mats_.add("spark", {1.0f, 0.8f, 0.3f, 0.85f}, "Transparent/Diffuse", {}, 0,
+                                   {1.0f, 0.7f, 0.2f, 1}),
+                         {}, "builtin/sphere", false));
+  child(o, spark);
+  return o;
+}
+
+J SceneWriter::vehicles() {
+  J o = object("taxis", "Taxis");
+  place(o, {});
+  Vec3 p = spotPoint(city_.taxiStart);
+  float yaw = spotHeading(city_.taxiStart);
+  for (int n = 1; n <= 4; ++n) {
+    J t;
+    std::string id = "taxi" + std::to_string(n);
+    t["template"] = "templates/taxi" + std::to_string(n) + ".json";
+    t["id"] = id;
+    t["active"] = n == 1;
+    t["position"] = v3(p + Vec3{0, 0.05f, 0});
+    t["rotation"] = v3({0, yaw, 0});
+    J ov;
+    ov["taxi"]["components"]["VehicleControl"]["adOB"] = "@crashAd";
+    ov["taxi"]["components"]["CrashPos"]["CarEffect"] = "@carEffect";
+    ov["taxi"]["components"]["Disable"]["DriverGui"] = "@driverGui";
+    t["overrides"] = ov;
+    child(o, t);
+  }
+  return o;
+}
+
+J SceneWriter::traffic() {
+  J o = object("traffic", "Traffic");
+  place(o, {});
+  int i = 0;
+  for (const Traffic& t : city_.traffic) {
+    J c;
+    std::string id = "car" + std::to_string(i);
+    c["template"] = "templates/traffic_car.json";
+    c["id"] = id;
+    c["position"] = v3(spotPoint(t.spot));
+    c["rotation"] = v3({0, spotHeading(t.spot), 0});
+    J ov;
+    ov["car"]["components"]["AIVehicle"]["startLane"] = t.spot.lane;
+    ov["car"]["components"]["AIVehicle"]["startAlong"] = r3(t.spot.along);
+    ov["body"]["components"]["MeshRenderer"]["material"] = "materials/traffic_paint" + std::to_string(t.look) + ".json";
+    c["overrides"] = ov;
+    child(o, c);
+    ++i;
+  }
+  for (int k = 0; k < 4; ++k) mats_.add("traffic_paint" + std::to_string(k), kTrafficPaints[k], "Standard", {}, 0,
+                                        Color::black(), 0.6f);
+  return o;
+}
+
+J SceneWriter::pedestrians() {
+  J o = object("pedestrians", "Pedestrians");
+  place(o, {});
+  int i = 0;
+  for (const Walker& w : city_.walkers) {
+    J p;
+    p["template"] = "templates/pedestrian.json";
+    p["id"] = "ped" + std::to_string(i);
+    Vec3 start = w.loop[static_cast<size_t>((w.start + w.loop.size() - 1) % w.loop.size())];
+    p["position"] = v3(start);
+    J pts = J::array();
+    for (Vec3 q : w.loop) pts.push_back(v3(q));
+    J ov;
+    ov["ped"]["components"]["PedestrianWalker"]["points"] = pts;
+    ov["ped"]["components"]["PedestrianWalker"]["next"] = w.start;
+    ov["figure_torso"]["components"]["MeshRenderer"]["material"] = "materials/shirt" + std::to_string(i % 5) + ".json";
+    p["overrides"] = ov;
+    child(o, p);
+    ++i;
+  }
+  return o;
+}
+
+J SceneWriter::mission(const Mission& m) {
+  std::string n = std::to_string(m.number);
+  std::string id = "mission" + n;
+  J o = object(id, "Mission" + n);
+  o["active"] = false;
+  place(o, {});
+  J lap = comp("LevelActivePass");
+  lap["LevelCGoal"] = "@m" + n + "pick";
+  lap["LevelPGoal"] = "@m" + n + "dest";
+  add(o, lap);
+  J lag = comp("LevelActiveGoal");
+  lag["LevelGoal"] = "@m" + n + "pick";
+  add(o, lag);
+
+  // Corner sensors: a 1.2 x 3.0 rectangle inside the car's 1.8 x 4.3 footprint.
+  struct Corner {
+    const char* pickup;
+    const char* dest;
+    Vec3 local;
+  };
+  const Corner corners[4] = {{"GRD", "RD", {0.6f, 0.7f, -1.5f}},
+                             {"GLD", "LD", {-0.6f, 0.7f, -1.5f}},
+                             {"GRU", "RU", {0.6f, 0.7f, 1.5f}},
+                             {"GLU", "LU", {-0.6f, 0.7f, 1.5f}}};
+  auto sensors = [&](J& parent, bool pickup, const std::string& prefix) {
+    for (const Corner& c : corners) {
+      std::string type = pickup ? c.pickup : c.dest;
+      J s = object(prefix + type, type);
+      place(s, c.local);
+      add(s, boxCollider({0.4f, 1.0f, 0.4f}, {}, true));
+      add(s, comp(type));
+      child(parent, s);
+    }
+  };
+  auto marker = [&](const std::string& mid, const std::string& mat, const std::string& beamMat) {
+    J mk = object(mid, "Marker");
+    place(mk, {});
+    child(mk, visualBox(mid + "Pad", "Pad", {0, 0.06f, 0}, {2.4f, 0.02f, 5.0f}, mat, {}, "builtin/box", false));
+    child(mk, visualBox(mid + "Beam", "Beam", {0, 6.0f, 0}, {0.9f, 6.0f, 0.9f}, beamMat, {}, "builtin/cylinder",
+                        false));
+    return mk;
+  };
+
+  // Pickup zone: the zone object is its own marker, hidden once the passenger is in.
+  Vec3 pp = spotPoint(m.pickup);
+  float py = spotHeading(m.pickup);
+  J pick = object("m" + n + "pick", "Pickup");
+  place(pick, pp, {0, py, 0});
+  J gg = comp("GOALGO");
+  gg["PPark"] = "@m" + n + "pick";
+  gg["GoalPark"] = "@m" + n + "dest";
+  for (int v = 1; v <= 5; ++v) gg["HelloMan0" + std::to_string(v)] = "@sndHello" + std::to_string(v);
+  add(pick, gg);
+  child(pick, marker("m" + n + "pmark", "materials/marker_pickup.json", "materials/beam_pickup.json"));
+  sensors(pick, true, "m" + n + "p");
+  // The waiting passenger stands on the pavement to the right.
+  child(pick, figure("m" + n + "wait", "WaitingPassenger", {3.6f, 0.06f, 0}, -90,
+                     "materials/shirt" + std::to_string(m.number % 5) + ".json"));
+  child(o, pick);
+
+  // Destination zone.
+  Vec3 dp = spotPoint(m.destination);
+  float dy = spotHeading(m.destination);
+  J dest = object("m" + n + "dest", "Destination");
+  dest["active"] = false;
+  place(dest, dp, {0, dy, 0});
+  J gc = comp("GoalCom");
+  gc["PPark"] = "@m" + n + "dmark";
+  gc["GoalPark"] = "@m" + n + "dzone";
+  gc["Timergui"] = "@m" + n + "cd";
+  gc["TimeOpen"] = "@sndTimeOpen";
+  gc["TimeOpena"] = "@sndTimeOpenA";
+  add(dest, gc);
+  child(dest, marker("m" + n + "dmark", "materials/marker_dest.json", "materials/beam_dest.json"));
+  J zone = object("m" + n + "dzone", "Zone");
+  place(zone, {});
+  sensors(zone, false, "m" + n + "d");
+  child(dest, zone);
+  // The passenger appears at the pickup kerb when the zone opens and boards.
+  Vec3 worldPass = pp + engine::Quat::euler(0, py, 0) * Vec3{3.2f, 0.06f, 0};
+  Vec3 rel = worldPass - dp;
+  Vec3 local = engine::Quat::euler(0, dy, 0).inverse() * rel;
+  J pass = figure("m" + n + "pass", "Passenger", local, -90 + (py - dy),
+                  "materials/shirt" + std::to_string(m.number % 5) + ".json");
+  pass["tag"] = "Passenger";
+  J anim = comp("Animator");
+  anim["controller"] = "animators/passenger.json";
+  add(pass, anim);
+  J pa = comp("PassAn");
+  pa["animator"] = "@m" + n + "pass";
+  add(pass, pa);
+  child(dest, pass);
+  child(o, dest);
+  return o;
+}
+
+J SceneWriter::missions() {
+  J o = object("missions", "Missions");
+  place(o, {});
+  for (const Mission& m : city_.missions) child(o, mission(m));
+  mats_.add("marker_pickup", {1.0f, 0.85f, 0.1f, 0.55f}, "Transparent/Diffuse", {}, 0, {0.6f, 0.5f, 0.0f, 1});
+  mats_.add("beam_pickup", {1.0f, 0.85f, 0.1f, 0.3f}, "Transparent/Diffuse", {}, 0, {0.6f, 0.5f, 0.0f, 1});
+  mats_.add("marker_dest", {0.2f, 1.0f, 0.35f, 0.55f}, "Transparent/Diffuse", {}, 0, {0.0f, 0.6f, 0.1f, 1});
+  mats_.add("beam_dest", {0.2f, 1.0f, 0.35f, 0.3f}, "Transparent/Diffuse", {}, 0, {0.0f, 0.6f, 0.1f, 1});
+  return o;
+}
+
+J SceneWriter::hud() {
+  J o = object("hud", "HUD");
+  place(o, {});
+  // Filled in by the UI layout pass (see HudLayout in Emit.cpp).
+  return o;
+}
+
+}  // namespace
+
+Files emitContent(const City& city) {
+  Files files;
+  Materials mats;
+  mats.add("wheel", Color::white());
+  mats.add("glass", {0.25f, 0.32f, 0.38f, 1}, "Standard", {}, 0, Color::black(), 0.9f);
+  mats.add("headlight", {1, 1, 0.9f, 1}, "Unlit/Color");
+  mats.add("taillight", {0.8f, 0.05f, 0.05f, 1}, "Unlit/Color");
+  mats.add("skin", {0.86f, 0.68f, 0.55f, 1});
+  mats.add("trousers", {0.18f, 0.2f, 0.28f, 1});
+  mats.add("shirt_driver", {0.9f, 0.9f, 0.92f, 1});
+  const Color shirts[5] = {{0.8f, 0.2f, 0.2f, 1}, {0.2f, 0.4f, 0.8f, 1}, {0.95f, 0.75f, 0.2f, 1},
+                           {0.3f, 0.65f, 0.35f, 1}, {0.6f, 0.3f, 0.7f, 1}};
+  for (int i = 0; i < 5; ++i) mats.add("shirt" + std::to_string(i), shirts[i]);
+
+  SceneWriter writer(city, mats);
+  files["scenes/LevelFin.json"] = writer.build().dump(1) + "\n";
+  for (int n = 0; n < 4; ++n)
+    files["templates/taxi" + std::to_string(n + 1) + ".json"] = taxiTemplate(n, mats).dump(1) + "\n";
+  files["templates/traffic_car.json"] = trafficTemplate().dump(1) + "\n";
+  files["templates/pedestrian.json"] = pedestrianTemplate().dump(1) + "\n";
+  files["templates/lying_body.json"] = lyingBodyTemplate().dump(1) + "\n";
+  mats.write(files);
+  return files;
+}
+
+}  // namespace citygen
