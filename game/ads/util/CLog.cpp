@@ -78,7 +78,7 @@ void CLog::Write(int level, std::string_view tag, std::string_view message) {
   }
 }
 
-std::string CLog::ShortName(const engine::Component& component) {
+std::string CLog::ComponentName(const engine::Component& component) {
   std::string_view registered = component.typeName();
   if (!registered.empty()) {
     size_t dot = registered.rfind('.');

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <typeinfo>
 
 #include "engine/core/Behaviour.h"
 #include "engine/core/Transform.h"
@@ -55,12 +56,16 @@ class CLog {
   static void ResetSwitches();
 
   // The class name without namespaces, of a component or any object.
-  static std::string ShortName(const engine::Component& component);
-  static std::string ShortName(const engine::Transform&) { return "Transform"; }
   template <class T>
   static std::string ShortName(const T& object) {
-    return ShortTypeName(typeid(object).name());
+    if constexpr (std::is_base_of_v<engine::Component, T>)
+      return ComponentName(object);
+    else if constexpr (std::is_base_of_v<engine::Transform, T>)
+      return "Transform";
+    else
+      return ShortTypeName(typeid(object).name());
   }
+  static std::string ComponentName(const engine::Component& component);
   static std::string ShortTypeName(const char* mangled);
 
  private:
