@@ -20,9 +20,12 @@ bool Behaviour::isActiveAndEnabled() const {
   return enabled_ && owner_ && owner_->activeInHierarchy();
 }
 
+void Behaviour::refreshLive() { live_ = isActiveAndEnabled(); }
+
 void Behaviour::setEnabled(bool enabled) {
   if (enabled_ == enabled) return;
   enabled_ = enabled;
+  refreshLive();
   SceneObject* o = &object();
   if (!o->activeInHierarchy()) return;
   Runtime& rt = Runtime::current();

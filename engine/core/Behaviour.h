@@ -100,7 +100,11 @@ class Behaviour : public Component {
   friend class SceneObject;
   friend class Scene;
   friend class Runtime;
+  // Refreshes live_ from the enabled flag and the object's state.
+  void refreshLive();
+
   bool enabled_ = true;
+  bool live_ = false;  // enabled and its object active: what the dispatch loops read
   bool created_ = false;
   bool activated_ = false;  // onActivate ran and onDeactivate has not
   bool started_ = false;    // onFirstFrame ran

@@ -116,7 +116,7 @@ void Runtime::dispatch(DispatchList list, void (Behaviour::*hook)()) {
   const size_t n = l.size();
   for (size_t k = 0; k < n; ++k) {
     Behaviour* b = l[k];
-    if (!b || !b->enabled_ || !b->owner_->activeInHierarchy()) continue;
+    if (!b || !b->live_) continue;
     try {
       (b->*hook)();
     } catch (const std::exception& e) {

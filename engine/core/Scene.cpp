@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <unordered_set>
 
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
@@ -119,9 +120,7 @@ void Scene::removeDestroyed() {
     for (Component* c : components) destroyComponentNow(*c);
     auto objects = std::move(pendingDestroy_);
     pendingDestroy_.clear();
-    std::vector<Ref<SceneObject>> refs(objects.begin(), objects.end());
-    for (auto& r : refs)
-      if (SceneObject* o = r.get()) destroyImmediate(*o);
+    destroyBatch(objects);
   }
 }
 
@@ -132,42 +131,51 @@ void collectHierarchy(SceneObject& root, std::vector<SceneObject*>& out) {
 }
 }  // namespace
 
-void Scene::destroyImmediate(SceneObject& object) {
-  if (object.destroyed_) return;
+void Scene::destroyImmediate(SceneObject& object) { destroyBatch({&object}); }
+
+void Scene::destroyBatch(const std::vector<SceneObject*>& roots) {
+  std::vector<Ref<SceneObject>> refs(roots.begin(), roots.end());
   std::vector<SceneObject*> all;
-  collectHierarchy(object, all);
-  // Deactivation hooks run as for deactivating the hierarchy.
-  for (SceneObject* o : all) o->destroyed_ = true;
-  Transform* p = object.transform().parent();
-  object.refreshActiveInHierarchy(p ? p->object().activeInHierarchy() : true);
   Runtime& rt = Runtime::current();
-  for (SceneObject* o : all) {
-    for (size_t i = 0; i < o->components_.size(); ++i) {
-      auto* b = dynamic_cast<Behaviour*>(o->components_[i].get());
-      if (!b) continue;
-      rt.scheduler().stopAll(b);
-      rt.scheduler().cancelInvoke(b, {});
-      if (b->created_ && b->hasHook(kHookDestroy)) {
-        try {
-          b->onDestroy();
-        } catch (const std::exception& e) {
-          Log::error("onDestroy of " + std::string(b->typeName()) + " threw: " + e.what());
+  for (auto& r : refs) {
+    SceneObject* object = r.get();
+    if (!object || object->destroyed_) continue;
+    size_t first = all.size();
+    collectHierarchy(*object, all);
+    // Deactivation hooks run as for deactivating the hierarchy.
+    for (size_t i = first; i < all.size(); ++i) all[i]->destroyed_ = true;
+    Transform* p = object->transform().parent();
+    object->refreshActiveInHierarchy(p ? p->object().activeInHierarchy() : true);
+    for (size_t i = first; i < all.size(); ++i) {
+      SceneObject* o = all[i];
+      for (size_t k = 0; k < o->components_.size(); ++k) {
+        auto* b = dynamic_cast<Behaviour*>(o->components_[k].get());
+        if (!b) continue;
+        rt.scheduler().stopAll(b);
+        rt.scheduler().cancelInvoke(b, {});
+        if (b->created_ && b->hasHook(kHookDestroy)) {
+          try {
+            b->onDestroy();
+          } catch (const std::exception& e) {
+            Log::error("onDestroy of " + std::string(b->typeName()) + " threw: " + e.what());
+          }
         }
       }
     }
+    object->transform().setParent(nullptr, false);
   }
-  object.transform().setParent(nullptr, false);
-  // Free children first; the SceneObject destructor unregisters its behaviours.
-  for (auto it = all.rbegin(); it != all.rend(); ++it) {
-    SceneObject* o = *it;
-    order_.erase(std::remove(order_.begin(), order_.end(), o), order_.end());
-    auto owned = std::find_if(owned_.begin(), owned_.end(), [o](auto& u) { return u.get() == o; });
-    if (owned != owned_.end()) {
-      // Detach from the (also dying) parent before freeing.
-      o->transform().setParent(nullptr, false);
-      owned_.erase(owned);
-    }
-  }
+  if (all.empty()) return;
+  // One pass over the scene's lists for the whole batch; the SceneObject
+  // destructor unregisters its behaviours and ends every handle.
+  std::unordered_set<SceneObject*> doomed(all.begin(), all.end());
+  order_.erase(std::remove_if(order_.begin(), order_.end(), [&](SceneObject* o) { return doomed.count(o) > 0; }),
+               order_.end());
+  std::vector<std::unique_ptr<SceneObject>> dying;
+  for (auto& u : owned_)
+    if (doomed.count(u.get())) dying.push_back(std::move(u));
+  owned_.erase(std::remove(owned_.begin(), owned_.end(), nullptr), owned_.end());
+  // Children before parents.
+  for (auto it = dying.rbegin(); it != dying.rend(); ++it) it->reset();
 }
 
 void Scene::destroyComponentNow(Component& component) {
@@ -200,8 +208,10 @@ void Scene::unloadInto(Scene& next) {
   std::vector<Ref<SceneObject>> doomed;
   for (SceneObject* r : roots)
     if (!r->survivesSceneChange()) doomed.emplace_back(r);
+  std::vector<SceneObject*> batch;
   for (auto& r : doomed)
-    if (SceneObject* o = r.get()) destroyImmediate(*o);
+    if (SceneObject* o = r.get()) batch.push_back(o);
+  destroyBatch(batch);
   pendingDestroy_.clear();
   pendingComponentDestroy_.clear();
   // Survivors keep their state and move to the next scene, ahead of its own objects.
@@ -220,11 +230,6 @@ void Scene::unloadInto(Scene& next) {
   next.order_.insert(next.order_.begin(), order.begin(), order.end());
 }
 
-void Scene::destroyAll() {
-  auto roots = this->roots();
-  std::vector<Ref<SceneObject>> refs(roots.begin(), roots.end());
-  for (auto& r : refs)
-    if (SceneObject* o = r.get()) destroyImmediate(*o);
-}
+void Scene::destroyAll() { destroyBatch(roots()); }
 
 }  // namespace engine

@@ -50,6 +50,8 @@ class Scene {
 
   // Destroys at once, running the hooks (scene unloads, discarding unborn objects).
   void destroyImmediate(SceneObject& object);
+  // The same for several hierarchies at once.
+  void destroyBatch(const std::vector<SceneObject*>& roots);
 
   // Called by the runtime at the end of the frame.
   void removeDestroyed();

@@ -59,6 +59,8 @@ void SceneObject::refreshActiveInHierarchy(bool parentActive) {
   bool now = inScene_ && !destroyed_ && activeSelf_ && parentActive;
   if (now == activeInHierarchy_) return;
   activeInHierarchy_ = now;
+  for (auto& c : components_)
+    if (auto* b = dynamic_cast<Behaviour*>(c.get())) b->refreshLive();
   Runtime& rt = Runtime::current();
   if (now) {
     for (size_t i = 0; i < components_.size() && activeInHierarchy_; ++i) {
@@ -99,6 +101,7 @@ void SceneObject::attach(std::unique_ptr<Component> component, const TypeInfo* t
   auto* b = dynamic_cast<Behaviour*>(c);
   if (!b) return;
   b->hooks_ = hooks;
+  b->refreshLive();
   Runtime& rt = Runtime::current();
   rt.registerBehaviour(*b);
   if (!activeInHierarchy_) return;
