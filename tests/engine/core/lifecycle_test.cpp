@@ -155,3 +155,43 @@ TEST_F(Fixture, ActionListsCallBoundMethodsWithTheirArguments) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Fixture, BackgroundLoadHoldsActivationUntilReleased) {
+  rt.scenes().setLoader([](engine::Scene& s, const std::string&) {
+    std::string err;
+    return engine::buildSceneFromString(s, R"({"objects": [{"id": "n", "components": [{"type": "test.Recorder"}]}]})",
+                                        "next.json", err);
+  });
+  rt.scenes().setBuildList({{"Next", "next.json"}});
+  auto op = rt.scenes().loadInBackground("Next");
+  ASSERT_NE(op, nullptr);
+  op->allowActivation = false;
+  for (int i = 0; i < 3; ++i) rt.frame();
+  EXPECT_FLOAT_EQ(op->progress(), 0.9f);
+  EXPECT_FALSE(op->isDone());
+  EXPECT_EQ(find("n"), nullptr);
+  op->allowActivation = true;
+  rt.frame();
+  EXPECT_TRUE(op->isDone());
+  EXPECT_NE(find("n"), nullptr);
+  EXPECT_EQ(rt.scenes().activeSceneName(), "Next");
+}
+
+TEST(RandomSource, SameSeedSameDrawsAndRangesStayInBounds) {
+  engine::Random a(42), b(42);
+  for (int i = 0; i < 1000; ++i) {
+    int x = a.range(0, 5);
+    EXPECT_EQ(x, b.range(0, 5));
+    EXPECT_GE(x, 0);
+    EXPECT_LT(x, 5);
+    float f = a.range(-1.0f, 1.0f);
+    b.range(-1.0f, 1.0f);
+    EXPECT_GE(f, -1.0f);
+    EXPECT_LE(f, 1.0f);
+  }
+  EXPECT_EQ(a.range(3, 3), 3);  // empty range
+}
+
+}  // namespace
