@@ -32,7 +32,9 @@ bool isWebUrl(const std::string& url) {
   return scheme == "http" || scheme == "https";
 }
 
-long toMillis(double seconds) { return seconds > 0.0 ? static_cast<long>(seconds * 1000.0 + 0.5) : 0L; }
+long toMillis(double seconds) {
+  return seconds > 0.0 ? static_cast<long>(seconds * 1000.0 + 0.5) : 0L;
+}
 
 constexpr double kProbeInterval = 2.0;
 

@@ -24,7 +24,9 @@
 
 namespace engine::net {
 
-inline Downloads& downloads() { return Runtime::current().service<Downloads>(); }
+inline Downloads& downloads() {
+  return Runtime::current().service<Downloads>();
+}
 
 inline std::shared_ptr<DownloadRequest> get(std::string url, DownloadOptions options = {}) {
   return downloads().get(std::move(url), options);
@@ -41,18 +43,24 @@ struct DownloadAwaiter {
   std::shared_ptr<DownloadRequest> await_resume() { return std::move(request); }
 };
 
-inline DownloadAwaiter wait(std::shared_ptr<DownloadRequest> request) { return {std::move(request)}; }
+inline DownloadAwaiter wait(std::shared_ptr<DownloadRequest> request) {
+  return {std::move(request)};
+}
 inline DownloadAwaiter download(std::string url, DownloadOptions options = {}) {
   return {get(std::move(url), options)};
 }
 
-inline Reachability reachability() { return downloads().reachability(); }
+inline Reachability reachability() {
+  return downloads().reachability();
+}
 // Tests: force an answer; std::nullopt goes back to asking the machine.
 inline void setReachabilityOverride(std::optional<Reachability> value) {
   downloads().setReachabilityOverride(value);
 }
 // The app's --offline.
-inline void setOffline(bool offline) { downloads().setOffline(offline); }
+inline void setOffline(bool offline) {
+  downloads().setOffline(offline);
+}
 
 const char* toString(Reachability r);
 

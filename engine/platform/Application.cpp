@@ -17,7 +17,9 @@ namespace engine {
 
 namespace {
 
-ApplicationState& state() { return Runtime::current().service<ApplicationState>(); }
+ApplicationState& state() {
+  return Runtime::current().service<ApplicationState>();
+}
 
 bool startsWithScheme(std::string_view url, std::string_view scheme) {
   if (url.size() < scheme.size() + 3) return false;
@@ -69,7 +71,8 @@ bool Application::isAllowedUrl(std::string_view url) {
 bool Application::openUrl(std::string_view url) {
   std::string address(url);
   if (!isAllowedUrl(url)) {
-    Log::warning("Refusing to open '" + address + "': only http, https and market links are opened");
+    Log::warning("Refusing to open '" + address +
+                 "': only http, https and market links are opened");
     return false;
   }
   ApplicationState& s = state();
@@ -97,12 +100,20 @@ bool Application::openUrl(std::string_view url) {
   return true;
 }
 
-const std::vector<std::string>& Application::openedUrls() { return state().opened; }
+const std::vector<std::string>& Application::openedUrls() {
+  return state().opened;
+}
 
-void Application::clearOpenedUrls() { state().opened.clear(); }
+void Application::clearOpenedUrls() {
+  state().opened.clear();
+}
 
-void Application::setUrlMode(UrlMode mode) { state().mode = mode; }
+void Application::setUrlMode(UrlMode mode) {
+  state().mode = mode;
+}
 
-void Application::quit() { Runtime::current().requestQuit(0); }
+void Application::quit() {
+  Runtime::current().requestQuit(0);
+}
 
 }  // namespace engine

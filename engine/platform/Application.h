@@ -5,9 +5,10 @@
 // single argument to the desktop's opener (no shell). Headless runs, or runs
 // set to record (setUrlMode, or CURBSIDE_URLS=record in the environment),
 // open nothing: they log the address and keep it in openedUrls().
+#include <sys/types.h>
+
 #include <string>
 #include <string_view>
-#include <sys/types.h>
 #include <vector>
 
 #include "engine/core/Runtime.h"

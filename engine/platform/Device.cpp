@@ -7,8 +7,12 @@
 namespace engine {
 
 namespace {
-DeviceState& state() { return Runtime::current().service<DeviceState>(); }
-Window* window() { return Runtime::current().findService<Window>(); }
+DeviceState& state() {
+  return Runtime::current().service<DeviceState>();
+}
+Window* window() {
+  return Runtime::current().findService<Window>();
+}
 }  // namespace
 
 int Device::screenWidth() {
@@ -30,7 +34,9 @@ float Device::dpi() {
   return state().dpi;
 }
 
-std::string Device::platformName() { return "Linux"; }
+std::string Device::platformName() {
+  return "Linux";
+}
 
 bool Device::fullScreen() {
   if (Window* w = window()) return w->fullscreen();

@@ -35,7 +35,8 @@ std::string homeDir() {
 }
 
 std::string timestamp() {
-  auto now = Runtime::exists() ? Runtime::current().clock().now() : std::chrono::system_clock::now();
+  auto now =
+      Runtime::exists() ? Runtime::current().clock().now() : std::chrono::system_clock::now();
   std::time_t t = std::chrono::system_clock::to_time_t(now);
   std::tm tm{};
   gmtime_r(&t, &tm);
@@ -97,7 +98,9 @@ std::string PrefEntry::valueText() const {
   return {};
 }
 
-std::string PrefEntry::line() const { return key + " " + typeName() + " " + valueText(); }
+std::string PrefEntry::line() const {
+  return key + " " + typeName() + " " + valueText();
+}
 
 // --- PreferenceStore ---------------------------------------------------------
 
@@ -111,12 +114,15 @@ std::string PreferenceStore::defaultDataDir(const RuntimeOptions& options) {
 }
 
 PreferenceStore::PreferenceStore() {
-  std::string dir = defaultDataDir(Runtime::exists() ? Runtime::current().options() : RuntimeOptions{});
+  std::string dir =
+      defaultDataDir(Runtime::exists() ? Runtime::current().options() : RuntimeOptions{});
   if (dir == kInMemoryDir) return;
   open((fs::path(dir) / kFileName).string());
 }
 
-PreferenceStore::PreferenceStore(const std::string& file) { open(file); }
+PreferenceStore::PreferenceStore(const std::string& file) {
+  open(file);
+}
 
 PreferenceStore::PreferenceStore(InMemory) {}
 
@@ -141,7 +147,8 @@ void PreferenceStore::open(const std::string& file) {
   values_.clear();
   if (problem.empty()) {
     // A passing condition (lock, I/O): leave the file alone.
-    Log::warning("Preference store " + file + " is unavailable; preferences are kept in memory only");
+    Log::warning("Preference store " + file +
+                 " is unavailable; preferences are kept in memory only");
     return;
   }
   moveAside(file, problem);
@@ -279,7 +286,8 @@ void PreferenceStore::moveAside(const std::string& file, const std::string& prob
   std::string base = file + ".corrupt-" + timestamp();
   std::string target = base;
   std::error_code ec;
-  for (int n = 1; fs::exists(fs::symlink_status(target, ec)); ++n) target = base + "-" + std::to_string(n);
+  for (int n = 1; fs::exists(fs::symlink_status(target, ec)); ++n)
+    target = base + "-" + std::to_string(n);
   fs::rename(file, target, ec);
   if (ec) {
     Log::warning("Preference store " + file + " is unusable (" + problem +
@@ -291,8 +299,8 @@ void PreferenceStore::moveAside(const std::string& file, const std::string& prob
     std::error_code ignored;
     if (fs::exists(file + suffix, ignored)) fs::rename(file + suffix, target + suffix, ignored);
   }
-  Log::warning("Preference store " + file + " is unusable (" + problem + "); moved it to " + target +
-               " and started a fresh store");
+  Log::warning("Preference store " + file + " is unusable (" + problem + "); moved it to " +
+               target + " and started a fresh store");
 }
 
 void PreferenceStore::queue(std::string_view key, const Stored* value) {
@@ -336,15 +344,21 @@ void PreferenceStore::put(std::string_view key, Stored value) {
   queue(key, &it->second);
 }
 
-void PreferenceStore::setInt(std::string_view key, int32_t value) { put(key, value); }
+void PreferenceStore::setInt(std::string_view key, int32_t value) {
+  put(key, value);
+}
 
-void PreferenceStore::setFloat(std::string_view key, float value) { put(key, value); }
+void PreferenceStore::setFloat(std::string_view key, float value) {
+  put(key, value);
+}
 
 void PreferenceStore::setString(std::string_view key, std::string_view value) {
   put(key, std::string(value));
 }
 
-bool PreferenceStore::hasKey(std::string_view key) const { return values_.find(key) != values_.end(); }
+bool PreferenceStore::hasKey(std::string_view key) const {
+  return values_.find(key) != values_.end();
+}
 
 void PreferenceStore::deleteKey(std::string_view key) {
   auto it = values_.find(key);
@@ -359,7 +373,9 @@ void PreferenceStore::deleteAll() {
   clearAll_ = true;
 }
 
-bool PreferenceStore::save() { return commit(); }
+bool PreferenceStore::save() {
+  return commit();
+}
 
 bool PreferenceStore::commit() {
   if (!hasPendingWrites()) return true;
@@ -401,8 +417,7 @@ bool PreferenceStore::commit() {
     std::string message = sqlite3_errmsg(db_);
     if (!sqlite3_get_autocommit(db_)) stepDone(rollback_);
     if (!failing_) {
-      Log::error("Preference store: cannot write " + file_ + " (" + message +
-                 "); will retry");
+      Log::error("Preference store: cannot write " + file_ + " (" + message + "); will retry");
     }
     failing_ = true;
     return false;

@@ -63,9 +63,8 @@ class LoopbackServer {
                                          return sink.write(chunk.data(), chunk.size());
                                        });
     });
-    server_.Get("/redirect", [](const httplib::Request&, httplib::Response& res) {
-      res.set_redirect("/ok");
-    });
+    server_.Get("/redirect",
+                [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/ok"); });
     server_.Get("/redirect-to-file", [](const httplib::Request&, httplib::Response& res) {
       res.set_redirect("file:///etc/hostname");
     });

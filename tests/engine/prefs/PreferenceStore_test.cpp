@@ -38,7 +38,9 @@ class TempDir {
     fs::remove_all(path_, ec);
   }
   const fs::path& path() const { return path_; }
-  std::string file(const std::string& name = "prefs.sqlite3") const { return (path_ / name).string(); }
+  std::string file(const std::string& name = "prefs.sqlite3") const {
+    return (path_ / name).string();
+  }
 
  private:
   fs::path path_;
@@ -139,9 +141,9 @@ TEST(PreferenceStore, TypesAndDefaults) {
 
   struct Case {
     const char* key;
-    int32_t asInt;        // getInt(key, 7)
-    float asFloat;        // getFloat(key, 7.5)
-    std::string asString; // getString(key, "def")
+    int32_t asInt;         // getInt(key, 7)
+    float asFloat;         // getFloat(key, 7.5)
+    std::string asString;  // getString(key, "def")
   };
   const Case cases[] = {
       {"i", 5, 7.5f, "def"},
@@ -240,8 +242,8 @@ TEST(PreferenceStore, EntriesAreSortedLines) {
   store.setInt("A", -2);
   std::vector<std::string> lines;
   for (const auto& e : store.entries()) lines.push_back(e.line());
-  EXPECT_EQ(lines, (std::vector<std::string>{"A int -2", "a int 5", "b float 1.5", "c string some text",
-                                             "d float 0.1"}));
+  EXPECT_EQ(lines, (std::vector<std::string>{"A int -2", "a int 5", "b float 1.5",
+                                             "c string some text", "d float 0.1"}));
 }
 
 // The runtime commits each frame's writes at the end of the frame, to the
@@ -315,7 +317,8 @@ TEST(PreferenceStore, UnusableFileIsMovedAside) {
        [](const std::string& file) {
          {
            PreferenceStore store(file);
-           for (int i = 0; i < 2000; ++i) store.setString("k" + std::to_string(i), std::string(40, 'v'));
+           for (int i = 0; i < 2000; ++i)
+             store.setString("k" + std::to_string(i), std::string(40, 'v'));
          }
          // Keep the header, scribble over the b-tree pages behind it.
          std::fstream f(file, std::ios::in | std::ios::out | std::ios::binary);
@@ -343,7 +346,8 @@ TEST(PreferenceStore, UnusableFileIsMovedAside) {
       EXPECT_TRUE(store.persistent());
       store.setInt("after", 42);
     }
-    EXPECT_TRUE(log.contains("moved it to " + file + ".corrupt-")) << (log.lines().empty() ? "" : log.lines()[0].text);
+    EXPECT_TRUE(log.contains("moved it to " + file + ".corrupt-"))
+        << (log.lines().empty() ? "" : log.lines()[0].text);
     ASSERT_EQ(log.lines().size(), 1u);
     EXPECT_EQ(log.lines()[0].level, engine::LogLevel::Warning);
     EXPECT_EQ(filesStartingWith(dir.path(), "prefs.sqlite3.corrupt-").size(), 1u);
@@ -397,7 +401,8 @@ TEST(PreferenceStore, SurvivesSigkillMidWrite) {
     const int target = 20 + static_cast<int>(rng() % 40);
     int32_t committed = 0;
     while (committed < target) {
-      ASSERT_EQ(read(pipeFds[0], &committed, sizeof committed), static_cast<ssize_t>(sizeof committed));
+      ASSERT_EQ(read(pipeFds[0], &committed, sizeof committed),
+                static_cast<ssize_t>(sizeof committed));
     }
     usleep(static_cast<useconds_t>(rng() % 3000));
     kill(pid, SIGKILL);
@@ -406,7 +411,8 @@ TEST(PreferenceStore, SurvivesSigkillMidWrite) {
     guard.pid = 0;
     // Drain what the child reported before it died.
     int32_t more = 0;
-    while (read(pipeFds[0], &more, sizeof more) == static_cast<ssize_t>(sizeof more)) committed = more;
+    while (read(pipeFds[0], &more, sizeof more) == static_cast<ssize_t>(sizeof more))
+      committed = more;
     close(pipeFds[0]);
     ASSERT_TRUE(WIFSIGNALED(status));
 
@@ -419,7 +425,22 @@ TEST(PreferenceStore, SurvivesSigkillMidWrite) {
     EXPECT_LE(frame, committed + 1);  // the frame in progress may have landed
     for (int k = 0; k < kKeys; ++k) {
       ASSERT_EQ(store.getInt("k" + std::to_string(k)), frame) << "key " << k;
-      ASSERT_EQ(store.getString("s" + std::to_string(k)).size(), static_cast<size_t>(64 + frame % 50));
+      ASSERT_EQ(store.getString("s" + std::to_string(k)).size(),
+                static_cast<size_t>(64 + frame % 50));
     }
   }
+}
+
+// A data folder that cannot be made (a file is in the way): the game runs on
+// with a store in memory.
+TEST(PreferenceStore, UncreatableFolderFallsBackToMemory) {
+  TempDir dir;
+  std::ofstream(dir.file("blocker")) << "x";
+  engine::Log::Capture log;
+  PreferenceStore store((dir.path() / "blocker" / "prefs.sqlite3").string());
+  EXPECT_FALSE(store.persistent());
+  EXPECT_TRUE(log.contains("kept in memory only"));
+  store.setInt("Coins", 5);
+  EXPECT_TRUE(store.save());
+  EXPECT_EQ(store.getInt("Coins"), 5);
 }
