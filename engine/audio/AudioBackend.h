@@ -1,0 +1,32 @@
+#pragma once
+// Where the mix goes: the sound device (SDL2_mixer) or nowhere. Playback
+// time is kept by AudioSystem in either case, so a silent run behaves like
+// one with sound.
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "engine/audio/Mixer.h"
+
+namespace engine {
+
+class AudioBackend {
+ public:
+  virtual ~AudioBackend() = default;
+  virtual std::string_view name() const = 0;
+  // Once a frame: the voices that should sound now, sorted by id.
+  virtual void submit(std::span<const MixVoice> voices) = 0;
+};
+
+class SilentAudioBackend final : public AudioBackend {
+ public:
+  std::string_view name() const override { return "silent"; }
+  void submit(std::span<const MixVoice>) override {}
+};
+
+// Opens the default sound device; when that fails, SDL's dummy driver (SDL
+// does not fall back by itself). Null with `error` set when neither opens.
+std::unique_ptr<AudioBackend> openDeviceAudioBackend(std::string& error);
+
+}  // namespace engine
