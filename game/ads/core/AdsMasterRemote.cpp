@@ -2,6 +2,7 @@
 #include <string>
 
 #include "engine/core/Runtime.h"
+#include "engine/net/Net.h"
 #include "engine/prefs/PreferenceStore.h"
 #include "game/ads/core/AdsMaster.h"
 
@@ -27,8 +28,16 @@ void AdsMaster::InitRemoteConfig() {
 }
 
 engine::Sequence AdsMaster::LoadRemoteConfig(bool applyImmediately) {
-  (void)applyImmediately;
-  co_return;
+  std::string url = settings ? settings->RemoteConfigUrl : std::string();
+  std::shared_ptr<engine::DownloadRequest> request = co_await engine::net::download(url);
+  // Failures keep what is in force and leave the cache alone; no retry this run.
+  if (!request || !request->ok()) co_return;
+  std::shared_ptr<AdConfig> downloaded = ReadAdConfigJson(request->text());
+  if (!downloaded || !downloaded->IsSupported()) co_return;
+  if (applyImmediately) remoteConfig = downloaded;
+  auto& prefs = engine::Runtime::current().service<engine::PreferenceStore>();
+  prefs.setString(KeyRemoteConfigAd, request->text());
+  prefs.save();
 }
 
 }  // namespace zor::ad

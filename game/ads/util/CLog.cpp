@@ -87,11 +87,15 @@ std::string CLog::ComponentName(const engine::Component& component) {
   return ShortTypeName(typeid(component).name());
 }
 
-std::string CLog::ShortTypeName(const char* mangled) {
+std::string CLog::DemangledName(const char* mangled) {
   int status = 0;
   std::unique_ptr<char, void (*)(void*)> demangled(abi::__cxa_demangle(mangled, nullptr, nullptr, &status),
                                                    std::free);
-  std::string name = status == 0 && demangled ? demangled.get() : mangled;
+  return status == 0 && demangled ? std::string(demangled.get()) : std::string(mangled);
+}
+
+std::string CLog::ShortTypeName(const char* mangled) {
+  std::string name = DemangledName(mangled);
   // Drop template arguments, then namespaces.
   if (size_t lt = name.find('<'); lt != std::string::npos) name.erase(lt);
   if (size_t colon = name.rfind("::"); colon != std::string::npos) name.erase(0, colon + 2);

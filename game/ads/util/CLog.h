@@ -67,6 +67,7 @@ class CLog {
   }
   static std::string ComponentName(const engine::Component& component);
   static std::string ShortTypeName(const char* mangled);
+  static std::string DemangledName(const char* mangled);
 
  private:
   static void UpdateEnable();

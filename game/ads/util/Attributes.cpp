@@ -1,0 +1,9 @@
+#include "game/ads/util/Attributes.h"
+
+#include "engine/reflect/Registry.h"
+
+namespace zor {
+
+ENGINE_REGISTER_TYPE(SampleAttributes, "zor.SampleAttributes") { type.field("hp", &SampleAttributes::hp); }
+
+}  // namespace zor
