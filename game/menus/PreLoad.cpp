@@ -1,0 +1,19 @@
+#include "game/menus/PreLoad.h"
+
+#include <string>
+
+#include "engine/core/Runtime.h"
+#include "engine/reflect/Registry.h"
+
+namespace {
+void relayTo(const std::string& scene) {
+  auto& scenes = engine::Runtime::current().scenes();
+  if (scenes.canLoad(scene)) scenes.load(scene);
+}
+}  // namespace
+
+void PreLoadGame::onFirstFrame() { relayTo("LevelFin"); }
+void PreLoadMenu::onFirstFrame() { relayTo("MainMenu"); }
+
+ENGINE_REGISTER_TYPE(PreLoadGame, "PreLoadGame") { (void)type; }
+ENGINE_REGISTER_TYPE(PreLoadMenu, "PreLoadMenu") { (void)type; }

@@ -1,0 +1,211 @@
+#include "platform/vehicles/AIVehicle.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/Random.h"
+#include "engine/core/Scene.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/Time.h"
+#include "engine/reflect/Registry.h"
+#include "platform/vehicles/RoadNetwork.h"
+
+namespace platform {
+
+using engine::Vec3;
+
+namespace {
+constexpr float kAccel = 3.0f;        // m/s²
+constexpr float kBrake = 9.0f;        // m/s²
+constexpr float kJunctionRadius = 9.0f;
+constexpr float kStopGap = 7.0f;      // centre to centre, behind another car
+constexpr float kLaneHalfWidth = 1.9f;
+}  // namespace
+
+TrafficRegistry& TrafficRegistry::get() { return engine::Runtime::current().service<TrafficRegistry>(); }
+
+void TrafficRegistry::add(const void* owner, engine::Transform& t, bool vehicle) {
+  remove(owner);
+  entries_.push_back({engine::Ref<engine::Transform>(&t), owner, vehicle});
+}
+
+void TrafficRegistry::remove(const void* owner) {
+  entries_.erase(std::remove_if(entries_.begin(), entries_.end(),
+                                [owner](const Entry& e) { return e.owner == owner; }),
+                 entries_.end());
+}
+
+void AIVehicle::onActivate() { TrafficRegistry::get().add(this, transform(), true); }
+
+void AIVehicle::onDeactivate() {
+  if (engine::Runtime::exists()) TrafficRegistry::get().remove(this);
+}
+
+void AIVehicle::onFirstFrame() {
+  network_ = RoadNetwork::find();
+  body_ = object().getComponent<engine::Rigidbody>();
+  path_.reserve(64);
+  scratch_.reserve(8);
+  if (!network_ || network_->graph().laneCount() == 0) return;
+  const RoadGraph& g = network_->graph();
+  if (startLane >= 0 && startLane < static_cast<int32_t>(g.laneCount())) {
+    lane_ = startLane;
+    exitAlong_ = std::clamp(startAlong, 0.0f, g.laneLength(lane_));
+  } else {
+    LanePosition p = g.locate(transform().position(), transform().forward());
+    lane_ = p.lane;
+    exitAlong_ = p.along;
+  }
+  nextLane_ = -1;
+  planAhead();
+}
+
+// Path from the current place to a little way into the next lane.
+void AIVehicle::planAhead() {
+  const RoadGraph& g = network_->graph();
+  g.nextLanes(lane_, scratch_);
+  auto& rng = engine::Runtime::current().random();
+  nextLane_ = scratch_[static_cast<size_t>(rng.range(0, static_cast<int>(scratch_.size())))];
+  float startAlongHere = exitAlong_;
+  exitAlong_ = std::min(10.0f, g.laneLength(nextLane_) * 0.5f);
+  scratch_.clear();
+  scratch_.push_back(lane_);
+  scratch_.push_back(nextLane_);
+  g.waypoints(scratch_, {lane_, startAlongHere}, {nextLane_, exitAlong_}, path_, 3.0f);
+  segment_ = 0;
+  segmentT_ = 0.0f;
+}
+
+float AIVehicle::obstacleDistance(Vec3 pos, Vec3 heading) const {
+  float lookAhead = kStopGap + 4.0f + speed_ * 1.5f;
+  Vec3 right{heading.z, 0, -heading.x};
+  float nearest = 1e9f;
+  for (const auto& e : TrafficRegistry::get().entries()) {
+    if (e.owner == this) continue;
+    engine::Transform* t = e.transform.get();
+    if (!t || !t->object().activeInHierarchy()) continue;
+    Vec3 rel = t->position() - pos;
+    rel.y = 0;
+    float fwd = engine::dot(rel, heading);
+    if (fwd <= 0.5f || fwd > lookAhead) continue;
+    float lateral = std::fabs(engine::dot(rel, right));
+    if (lateral > (e.vehicle ? kLaneHalfWidth : 1.4f)) continue;
+    nearest = std::min(nearest, fwd);
+  }
+  return nearest;
+}
+
+bool AIVehicle::junctionBusy(Vec3 lookPoint) const {
+  const RoadGraph& g = network_->graph();
+  Vec3 node = g.node(g.laneTo(lane_));
+  if (engine::distance(lookPoint, node) > kJunctionRadius) return false;
+  for (const auto& e : TrafficRegistry::get().entries()) {
+    if (e.owner == this || !e.vehicle) continue;
+    engine::Transform* t = e.transform.get();
+    if (!t || !t->object().activeInHierarchy()) continue;
+    Vec3 p = t->position();
+    p.y = node.y;
+    if (engine::distance(p, node) < kJunctionRadius) return true;
+  }
+  return false;
+}
+
+void AIVehicle::onPhysicsTick() {
+  if (trafficStatus != kTrafficAI || !network_ || lane_ < 0 || path_.size() < 2) {
+    speed_ = 0.0f;
+    return;
+  }
+  const RoadGraph& g = network_->graph();
+  const float dt = engine::Time::deltaTime();
+  engine::Transform& tr = transform();
+  Vec3 pos = tr.position();
+  Vec3 heading = tr.forward();
+  heading.y = 0;
+  heading = heading.normalized();
+
+  // How fast may it go: the cruise speed, slower into turns, and stop for
+  // what is ahead or for a junction already taken.
+  float target = cruiseSpeed;
+  bool turning = engine::dot(g.laneDirection(lane_), g.laneDirection(nextLane_)) < 0.7f;
+  Vec3 laneEnd = g.lanePoint(lane_, g.laneLength(lane_));
+  float toEnd = engine::distance(pos, laneEnd);
+  Vec3 node = g.node(g.laneTo(lane_));
+  Vec3 flatPos{pos.x, node.y, pos.z};
+  bool nowInJunction = engine::distance(flatPos, node) < kJunctionRadius;
+  if (turning && !nowInJunction && toEnd < 25.0f) target = std::min(target, cornerSpeed + toEnd * 0.25f);
+  if (turning && nowInJunction) target = std::min(target, cornerSpeed);
+  float gap = obstacleDistance(pos, heading);
+  if (gap < 1e8f) target = std::min(target, std::max(0.0f, (gap - kStopGap) * 0.8f));
+  if (!nowInJunction && !inJunction_) {
+    Vec3 look = pos + heading * (3.0f + speed_ * 0.8f);
+    look.y = node.y;
+    if (junctionBusy(look)) target = 0.0f;
+  }
+  inJunction_ = nowInJunction;
+
+  if (speed_ < target)
+    speed_ = std::min(target, speed_ + kAccel * dt);
+  else
+    speed_ = std::max(target, speed_ - kBrake * dt);
+
+  // Waiting: honk now and then.
+  if (speed_ < 0.1f && target < 0.1f) {
+    waited_ += dt;
+    if (waited_ > nextHonk_) {
+      if (auto* h = horn.get()) h->play();
+      nextHonk_ = waited_ + 6.0f;
+    }
+  } else {
+    waited_ = 0.0f;
+    nextHonk_ = 3.0f;
+  }
+
+  // Move along the path.
+  float move = speed_ * dt;
+  while (move > 0.0f) {
+    if (segment_ + 1 >= path_.size()) {
+      lane_ = nextLane_;
+      planAhead();
+      if (path_.size() < 2) return;
+    }
+    Vec3 a = path_[segment_], b = path_[segment_ + 1];
+    float len = engine::distance(a, b);
+    float left = len * (1.0f - segmentT_);
+    if (move < left && len > 1e-4f) {
+      segmentT_ += move / len;
+      move = 0.0f;
+    } else {
+      move -= left;
+      ++segment_;
+      segmentT_ = 0.0f;
+    }
+  }
+  if (segment_ + 1 >= path_.size()) return;
+  Vec3 a = path_[segment_], b = path_[segment_ + 1];
+  Vec3 p = engine::lerp(a, b, segmentT_);
+  p.y = pos.y;
+  Vec3 dir = b - a;
+  dir.y = 0;
+  engine::Quat rot = tr.rotation();
+  if (dir.lengthSquared() > 1e-6f) {
+    engine::Quat want = engine::Quat::lookRotation(dir.normalized());
+    rot = engine::slerp(rot, want, std::min(1.0f, dt * 8.0f));
+  }
+  if (auto* rb = body_.get()) {
+    rb->setVelocity(heading * speed_);
+    rb->movePosition(p);
+    rb->moveRotation(rot);
+  }
+  tr.setPositionAndRotation(p, rot);
+}
+
+ENGINE_REGISTER_TYPE(AIVehicle, "AIVehicle") {
+  type.field("trafficStatus", &AIVehicle::trafficStatus)
+      .field("cruiseSpeed", &AIVehicle::cruiseSpeed)
+      .field("cornerSpeed", &AIVehicle::cornerSpeed)
+      .field("startLane", &AIVehicle::startLane)
+      .field("startAlong", &AIVehicle::startAlong)
+      .field("horn", &AIVehicle::horn);
+}
+
+}  // namespace platform

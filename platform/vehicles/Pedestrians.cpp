@@ -1,0 +1,57 @@
+#include "platform/vehicles/Pedestrians.h"
+
+#include <cmath>
+
+#include "engine/anim/Animator.h"
+#include "engine/physics/Collider.h"
+#include "engine/reflect/Registry.h"
+#include "platform/vehicles/AIVehicle.h"
+
+namespace platform {
+
+using engine::Vec3;
+
+void PedestrianWalker::onCreate() {
+  body_ = object().getComponent<engine::Rigidbody>();
+  animator_ = object().getComponent<engine::Animator>();
+  if (auto* rb = body_.get()) rb->freezeRotation = true;
+}
+
+void PedestrianWalker::onActivate() { TrafficRegistry::get().add(this, transform(), false); }
+
+void PedestrianWalker::onDeactivate() {
+  if (engine::Runtime::exists()) TrafficRegistry::get().remove(this);
+}
+
+void PedestrianWalker::onPhysicsTick() {
+  engine::Rigidbody* rb = body_.get();
+  if (!rb || rb->isKinematic || points.empty()) return;
+  Vec3 v = rb->velocity();
+  bool staggering = animator_ && animator_->getBool("HIT");
+  if (staggering) {
+    rb->setVelocity({0, v.y, 0});
+    return;
+  }
+  if (next < 0 || next >= static_cast<int32_t>(points.size())) next = 0;
+  Vec3 pos = transform().position();
+  Vec3 to = points[static_cast<size_t>(next)] - pos;
+  to.y = 0;
+  if (to.length() < 0.4f) {
+    next = (next + 1) % static_cast<int32_t>(points.size());
+    to = points[static_cast<size_t>(next)] - pos;
+    to.y = 0;
+  }
+  Vec3 dir = to.normalized();
+  rb->setVelocity({dir.x * speed, v.y, dir.z * speed});
+  if (auto* f = figure.get(); f && dir.lengthSquared() > 0.5f)
+    f->setRotation(engine::Quat::lookRotation(dir));
+}
+
+ENGINE_REGISTER_TYPE(PedestrianWalker, "PedestrianWalker") {
+  type.field("points", &PedestrianWalker::points)
+      .field("next", &PedestrianWalker::next)
+      .field("speed", &PedestrianWalker::speed)
+      .field("figure", &PedestrianWalker::figure);
+}
+
+}  // namespace platform

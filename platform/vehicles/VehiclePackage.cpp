@@ -1,0 +1,50 @@
+#include "platform/vehicles/VehiclePackage.h"
+
+#include "engine/core/Runtime.h"
+#include "engine/core/Scene.h"
+#include "engine/reflect/Registry.h"
+
+namespace platform {
+
+ControlManager* ControlManager::instance() {
+  if (!engine::Runtime::exists()) return nullptr;
+  return engine::Runtime::current().scene().findComponent<ControlManager>();
+}
+
+void ControlManager::showGetInPrompt(bool show) {
+  if (auto* p = getInPrompt.get()) p->setActive(show);
+}
+
+TrafficManager* TrafficManager::instance() {
+  if (!engine::Runtime::exists()) return nullptr;
+  return engine::Runtime::current().scene().findComponent<TrafficManager>();
+}
+
+ENGINE_REGISTER_RECORD(CameraViewSetting, "CameraViewSetting") {
+  type.field("cameraViewPoints", &CameraViewSetting::cameraViewPoints)
+      .field("distance", &CameraViewSetting::distance)
+      .field("height", &CameraViewSetting::height)
+      .field("angle", &CameraViewSetting::angle);
+}
+
+ENGINE_REGISTER_TYPE(CarComponents, "CarComponents") {
+  type.field("handleTrigger", &CarComponents::handleTrigger)
+      .field("door", &CarComponents::door)
+      .field("sitPoint", &CarComponents::sitPoint)
+      .field("cameraViewSetting", &CarComponents::cameraViewSetting)
+      .field("driving", &CarComponents::driving);
+}
+
+ENGINE_REGISTER_TYPE(ControlManager, "ControlManager") {
+  type.field("controlMode", &ControlManager::controlMode)
+      .field("getInPrompt", &ControlManager::getInPrompt)
+      .method("GetIn", &ControlManager::GetIn)
+      .method("GetOut", &ControlManager::GetOut);
+}
+
+ENGINE_REGISTER_TYPE(TrafficManager, "TrafficManager") {
+  type.field("vehicleCamera", &TrafficManager::vehicleCamera)
+      .field("onFootCamera", &TrafficManager::onFootCamera);
+}
+
+}  // namespace platform
