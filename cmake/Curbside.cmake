@@ -28,8 +28,18 @@ function(curbside_test name)
   include(GoogleTest)
   gtest_discover_tests(${name}
     WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
-    DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "CURBSIDE_SOURCE_DIR=${PROJECT_SOURCE_DIR};SDL_AUDIODRIVER=dummy")
+    DISCOVERY_MODE PRE_TEST)
+  # The environment is set by a script run after discovery: a list given to
+  # gtest_discover_tests' PROPERTIES is split, and only its first entry would
+  # reach the tests. CURBSIDE_DATA_DIR gives tests a preference store in
+  # memory unless they choose a folder, so they never share the player's.
+  set(env_script ${CMAKE_CURRENT_BINARY_DIR}/${name}_environment.cmake)
+  file(WRITE ${env_script}
+    "if(${name}_TESTS)\n"
+    "  set_tests_properties(\${${name}_TESTS} PROPERTIES ENVIRONMENT\n"
+    "    \"CURBSIDE_SOURCE_DIR=${PROJECT_SOURCE_DIR};SDL_AUDIODRIVER=dummy;CURBSIDE_DATA_DIR=:memory:\")\n"
+    "endif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${env_script})
 endfunction()
 
 # curbside_bench(<target> SOURCES ... DEPS ...)

@@ -106,6 +106,8 @@ std::string PrefEntry::line() const {
 
 std::string PreferenceStore::defaultDataDir(const RuntimeOptions& options) {
   if (!options.dataDir.empty()) return options.dataDir;
+  // Set for test processes, so they never share or touch the player's store.
+  if (const char* env = std::getenv("CURBSIDE_DATA_DIR"); env && *env) return env;
   // Relative values are invalid for XDG variables and are ignored.
   if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg == '/') {
     return (fs::path(xdg) / "curbside").string();

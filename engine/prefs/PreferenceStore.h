@@ -9,7 +9,8 @@
 //
 // The file is <dataDir>/prefs.sqlite3, dataDir being the runtime's
 // options().dataDir when set (":memory:" keeps the store in memory only),
-// else $XDG_DATA_HOME/curbside, else ~/.local/share/curbside. A file that
+// else $CURBSIDE_DATA_DIR (same forms), else $XDG_DATA_HOME/curbside, else
+// ~/.local/share/curbside. A file that
 // cannot be opened or fails its integrity check is moved aside as
 // prefs.sqlite3.corrupt-<timestamp> and a fresh store is used.
 #include <cstdint>

@@ -271,6 +271,7 @@ TEST(PreferenceStore, RuntimeCommitsAtEndOfFrame) {
 
 TEST(PreferenceStore, InMemoryDataDirWritesNoFile) {
   TempDir dir;
+  ScopedEnv env("CURBSIDE_DATA_DIR", nullptr);
   ScopedEnv xdg("XDG_DATA_HOME", dir.path().c_str());
   engine::Runtime rt(headlessOptions(":memory:"));
   engine::Prefs::setInt("x", 1);
@@ -283,18 +284,21 @@ TEST(PreferenceStore, InMemoryDataDirWritesNoFile) {
 TEST(PreferenceStore, DefaultDataDir) {
   struct Case {
     const char* dataDir;
+    const char* env;
     const char* xdg;
     const char* home;
     std::string expected;
   };
   const Case cases[] = {
-      {"saves", "/xdg", "/home/u", "saves"},
-      {"", "/xdg", "/home/u", "/xdg/curbside"},
-      {"", "relative/ignored", "/home/u", "/home/u/.local/share/curbside"},
-      {"", nullptr, "/home/u", "/home/u/.local/share/curbside"},
+      {"saves", ":memory:", "/xdg", "/home/u", "saves"},
+      {"", ":memory:", "/xdg", "/home/u", ":memory:"},
+      {"", "", "/xdg", "/home/u", "/xdg/curbside"},
+      {"", nullptr, "relative/ignored", "/home/u", "/home/u/.local/share/curbside"},
+      {"", nullptr, nullptr, "/home/u", "/home/u/.local/share/curbside"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.expected);
+    ScopedEnv env("CURBSIDE_DATA_DIR", c.env);
     ScopedEnv xdg("XDG_DATA_HOME", c.xdg);
     ScopedEnv home("HOME", c.home);
     engine::RuntimeOptions options;
