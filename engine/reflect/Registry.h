@@ -370,22 +370,22 @@ EnumBuilder<E> registerEnum(std::string name) {
 
 // Registers at program start; the body sees `type` (a TypeBuilder<Class>).
 #define ENGINE_REGISTER_TYPE(Class, Name)                                             \
-  static void ENGINE_REG_CONCAT(engineRegister_, __LINE__)(::engine::TypeBuilder<Class> type); \
+  static void ENGINE_REG_CONCAT(engineRegister_, __LINE__)([[maybe_unused]] ::engine::TypeBuilder<Class> type); \
   static const bool ENGINE_REG_CONCAT(engineRegistered_, __LINE__) = [] {             \
     ENGINE_REG_CONCAT(engineRegister_, __LINE__)(::engine::registerType<Class>(Name)); \
     return true;                                                                      \
   }();                                                                                \
-  static void ENGINE_REG_CONCAT(engineRegister_, __LINE__)(::engine::TypeBuilder<Class> type)
+  static void ENGINE_REG_CONCAT(engineRegister_, __LINE__)([[maybe_unused]] ::engine::TypeBuilder<Class> type)
 
 #define ENGINE_REGISTER_RECORD(Class, Name) ENGINE_REGISTER_TYPE(Class, Name)
 
 #define ENGINE_REGISTER_ENUM(Enum, Name)                                              \
-  static void ENGINE_REG_CONCAT(engineRegister_, __LINE__)(::engine::EnumBuilder<Enum> type); \
+  static void ENGINE_REG_CONCAT(engineRegister_, __LINE__)([[maybe_unused]] ::engine::EnumBuilder<Enum> type); \
   static const bool ENGINE_REG_CONCAT(engineRegistered_, __LINE__) = [] {             \
     ENGINE_REG_CONCAT(engineRegister_, __LINE__)(::engine::registerEnum<Enum>(Name)); \
     return true;                                                                      \
   }();                                                                                \
-  static void ENGINE_REG_CONCAT(engineRegister_, __LINE__)(::engine::EnumBuilder<Enum> type)
+  static void ENGINE_REG_CONCAT(engineRegister_, __LINE__)([[maybe_unused]] ::engine::EnumBuilder<Enum> type)
 
 // Registers an asset loader at program start.
 #define ENGINE_REGISTER_ASSET(Class, Fn)                                                 \
