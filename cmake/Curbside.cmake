@@ -1,7 +1,10 @@
 # Project-wide warnings and sanitizers, applied to every target we define.
 add_library(curbside_options INTERFACE)
 # Designated initialisers that leave fields at their defaults are the point.
-target_compile_options(curbside_options INTERFACE -Wall -Wextra -Werror -Wno-missing-field-initializers)
+# g++ 12 at -O2/-O3 raises false -Wrestrict reports inside libstdc++'s string
+# code (a known compiler fault), so that one check is off.
+target_compile_options(curbside_options INTERFACE -Wall -Wextra -Werror -Wno-missing-field-initializers
+  $<$<CXX_COMPILER_ID:GNU>:-Wno-restrict>)
 target_include_directories(curbside_options INTERFACE ${PROJECT_SOURCE_DIR})
 if(CURBSIDE_SANITIZE)
   target_compile_options(curbside_options INTERFACE
