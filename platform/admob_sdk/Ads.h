@@ -15,6 +15,11 @@ namespace platform::admob {
 
 class NetworkCore;
 
+// Unit ids the simulated network serves test ads for.
+constexpr const char* kTestBannerUnitId = "sim-test-banner";
+constexpr const char* kTestInterstitialUnitId = "sim-test-interstitial";
+constexpr const char* kTestRewardedUnitId = "sim-test-rewarded";
+
 enum class AdSize { Banner, MediumRectangle, IABBanner, Leaderboard, SmartBanner };
 enum class AdPosition { Top, Bottom, TopLeft, TopRight, BottomLeft, BottomRight, Center };
 enum class AdKind { Banner, Interstitial, RewardedVideo };
