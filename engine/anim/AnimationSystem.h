@@ -1,0 +1,31 @@
+#pragma once
+// Advances every active Animator once a frame, after the behaviours' frame
+// and late ticks and before drawing (System::render, ordered before the
+// renderer), by the frame's scaled time.
+#include <vector>
+
+#include "engine/core/Runtime.h"
+
+namespace engine {
+
+class Animator;
+
+class AnimationSystem final : public System {
+ public:
+  static AnimationSystem& get();
+  static AnimationSystem* find();
+
+  int order() const override { return -500; }
+  void render() override;
+
+  void add(Animator& animator);
+  void remove(Animator& animator);
+  size_t animatorCount() const;
+
+ private:
+  std::vector<Animator*> animators_;
+  bool updating_ = false;
+  bool dirty_ = false;
+};
+
+}  // namespace engine
