@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -247,6 +249,32 @@ TEST(MixerTest, ResamplesForPitchAndKeepsPositionsAcrossUpdates) {
   mixer.update({});
   mixer.render(l, 4);
   EXPECT_EQ(l[0], 0.0f);
+}
+
+}  // namespace
+
+namespace {
+
+// Every sound shipped with the game renders (content files are data; a
+// typo in one would otherwise surface only when the scene plays it).
+TEST(ShippedSoundsTest, EveryContentSoundLoads) {
+  namespace fs = std::filesystem;
+  const char* src = std::getenv("CURBSIDE_SOURCE_DIR");
+  fs::path dir = fs::path(src ? src : ".") / "content" / "audio";
+  if (!fs::exists(dir)) GTEST_SKIP() << "no content/audio";
+  int n = 0;
+  for (const auto& entry : fs::directory_iterator(dir)) {
+    std::string path = entry.path().string();
+    if (!(path.ends_with(".sfx.json") || path.ends_with(".wav") || path.ends_with(".ogg"))) continue;
+    std::string err;
+    auto clip = AudioClip::loadFile(path, err);
+    EXPECT_TRUE(clip) << err;
+    if (clip) {
+      EXPECT_GT(clip->frames(), 0) << path;
+    }
+    ++n;
+  }
+  EXPECT_GT(n, 0);
 }
 
 }  // namespace
