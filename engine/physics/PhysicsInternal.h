@@ -119,6 +119,10 @@ struct BodyRec {
   int layer = 0;
   Vec3 com;  // centre of mass in the object's frame (world units)
   btVector3 preVelocity{0, 0, 0};
+  btVector3 preOrigin{0, 0, 0};
+  // Continuous collision: a sphere swept over steps longer than the threshold.
+  float ccdThreshold = 0.0f;
+  float ccdRadius = 0.0f;
   bool firstBuild = true;
   // Pose last written to (or read from) the transform.
   bool written = false;

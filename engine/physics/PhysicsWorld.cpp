@@ -260,7 +260,10 @@ struct PhysicsWorld::Impl {
   static void preTick(btDynamicsWorld* w, btScalar) {
     auto* self = static_cast<Impl*>(w->getWorldUserInfo());
     for (auto& b : self->bodies)
-      if (b->inWorld) b->preVelocity = b->body->getLinearVelocity();
+      if (b->inWorld) {
+        b->preVelocity = b->body->getLinearVelocity();
+        b->preOrigin = b->body->getWorldTransform().getOrigin();
+      }
   }
 
   // ---- filtering ----
@@ -548,17 +551,17 @@ struct PhysicsWorld::Impl {
     }
 
     // Continuous collision: sweep a sphere when a step moves the body more
-    // than half its thinnest extent.
+    // than half its thinnest extent. (Bullet's own sweep skips compounds.)
     btVector3 mn, mx;
+    b.ccdThreshold = b.ccdRadius = 0.0f;
     if (!b.solids.empty()) {
       b.compound->getAabb(btTransform::getIdentity(), mn, mx);
       btVector3 ext = (mx - mn) * 0.5f;
       float minHalf = std::max(0.02f, std::min({ext.x(), ext.y(), ext.z()}));
-      b.body->setCcdMotionThreshold(minHalf * 0.5f);
-      b.body->setCcdSweptSphereRadius(minHalf * 0.8f);
-    } else {
-      b.body->setCcdMotionThreshold(0);
+      b.ccdThreshold = minHalf * 0.5f;
+      b.ccdRadius = minHalf * 0.8f;
     }
+    b.body->setCcdMotionThreshold(0);
 
     b.layer = rb.object().layer();
     world.addRigidBody(b.body.get(), btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
@@ -829,6 +832,41 @@ struct PhysicsWorld::Impl {
   }
 
   void simulateWheels(BodyRec& b, float dt);
+
+  struct SweepCallback : btCollisionWorld::ClosestConvexResultCallback {
+    const Impl* w;
+    const btCollisionObject* me;
+    btVector3 motion;
+    SweepCallback(const Impl* world, const btCollisionObject* self, const btVector3& from, const btVector3& to)
+        : ClosestConvexResultCallback(from, to), w(world), me(self), motion(to - from) {}
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+      auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+      return o != me && o->hasContactResponse() && w->shouldCollide(o, me);
+    }
+    btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override {
+      btVector3 n = normalInWorldSpace ? r.m_hitNormalLocal
+                                       : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+      // Moving away from (or along) the surface is never clamped.
+      if (n.dot(motion) >= -1e-4f) return 1.0f;
+      return ClosestConvexResultCallback::addSingleResult(r, true);
+    }
+  };
+
+  // Pulls a body that crossed something during the step back to where its
+  // sphere first touched it; the next step's contacts stop it there.
+  void clampFastMotion(BodyRec& b) {
+    if (b.kinematic || b.ccdThreshold <= 0.0f || !b.body->isActive()) return;
+    btTransform& tf = b.body->getWorldTransform();
+    btVector3 from = b.preOrigin, to = tf.getOrigin();
+    if ((to - from).length2() <= b.ccdThreshold * b.ccdThreshold) return;
+    btSphereShape sphere(b.ccdRadius);
+    SweepCallback cb(this, b.body.get(), from, to);
+    world.convexSweepTest(&sphere, btTransform(tf.getRotation(), from), btTransform(tf.getRotation(), to), cb);
+    if (!cb.hasHit() || cb.m_closestHitFraction >= 1.0f) return;
+    tf.setOrigin(from.lerp(to, cb.m_closestHitFraction));
+    b.body->setInterpolationWorldTransform(tf);
+    world.updateSingleAabb(b.body.get());
+  }
 
   // ---- events ----
   void collectEvents();
@@ -1250,6 +1288,8 @@ void PhysicsWorld::physicsStep(float dt) {
   for (auto& b : w.bodies)
     if (b->inWorld && !b->wheels.empty()) w.simulateWheels(*b, dt);
   w.world.stepSimulation(dt, 1, dt);
+  for (auto& b : w.bodies)
+    if (b->inWorld) w.clampFastMotion(*b);
   w.writeBack();
   w.collectEvents();
 }
