@@ -143,7 +143,9 @@ void Input::pumpSdlEvents() {
     sdlQueue_->events.clear();
     return;
   }
-  if (!sdl || SDL_WasInit(SDL_INIT_EVENTS) == 0) return;
+  // Pumped whatever the source: with a scripted source in a window the
+  // window still needs its events; only the SDL source turns them into input.
+  if (SDL_WasInit(SDL_INIT_EVENTS) == 0) return;
   SDL_Event e;
   while (SDL_PollEvent(&e)) deliver(e);
 }

@@ -12,10 +12,11 @@
 // every behaviour sees the same state for the whole frame.
 //
 // Sources: a headless runtime gets a ScriptedInputSource (scripted()), a
-// windowed one an SdlInputSource. SDL events: Input pumps the SDL queue
-// itself and hands every event (quit and window events included) to the
+// windowed one an SdlInputSource. SDL events: whenever SDL's event
+// subsystem is up, Input pumps the SDL queue itself (first thing in the
+// frame) and hands every event (quit and window events included) to the
 // listeners added with addSdlEventListener, so the window owner sees them
-// too. A window owner that prefers to pump calls setExternalEventPump(true)
+// too; only the SDL source turns them into input. A window owner that prefers to pump calls setExternalEventPump(true)
 // once and forwards each event with handleSdlEvent(); Input then applies
 // them at the start of the next frame.
 //
