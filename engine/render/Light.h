@@ -1,0 +1,27 @@
+#pragma once
+// Directional and point lights. The brightest enabled directional light
+// with shadows is the sun: it casts shadows when the quality level has them.
+#include "engine/core/Behaviour.h"
+#include "engine/core/Math.h"
+
+namespace engine {
+
+enum class LightType { Directional, Point, Spot };
+enum class LightShadows { None, Hard, Soft };
+
+class Light : public Behaviour {
+ public:
+  LightType type = LightType::Directional;
+  Color color = Color::white();
+  float intensity = 1.0f;
+  float range = 10.0f;      // point lights
+  float spotAngle = 30.0f;  // spot lights, degrees
+  LightShadows shadows = LightShadows::None;
+  float shadowStrength = 0.85f;
+
+  void onActivate() override;
+  void onDeactivate() override;
+  void onDestroy() override;
+};
+
+}  // namespace engine

@@ -1,0 +1,41 @@
+#pragma once
+// Draws a mesh with a material at its object's transform.
+//
+// `sharedMaterial` (scene field "material") may be shared by many renderers;
+// material() gives this renderer its own copy on first use, so changes made
+// through it affect only this renderer.
+#include <memory>
+
+#include "engine/core/Behaviour.h"
+#include "engine/core/Math.h"
+
+namespace engine {
+
+class Mesh;
+class Material;
+
+class MeshRenderer : public Behaviour {
+ public:
+  std::shared_ptr<Mesh> mesh;
+  std::shared_ptr<Material> sharedMaterial;  // scene field "material"
+  bool castShadows = true;
+  bool receiveShadows = true;
+
+  Material& material();
+  void setSharedMaterial(std::shared_ptr<Material> m);
+  void setMesh(std::shared_ptr<Mesh> m) { mesh = std::move(m); }
+
+  // World-space bounding sphere (centre, radius) of the mesh.
+  void worldBounds(Vec3& centre, float& radius) const;
+
+  void onActivate() override;
+  void onDeactivate() override;
+  void onDestroy() override;
+
+ private:
+  friend class Renderer;
+  bool ownsMaterial_ = false;
+  int slot_ = -1;  // index in the renderer's list
+};
+
+}  // namespace engine

@@ -1,0 +1,126 @@
+#pragma once
+// The 3D renderer: draws every enabled camera's view of the scene (lit,
+// shadowed, fogged, with a sky), batching renderers that share a mesh and a
+// material into instanced draws and culling what a camera cannot see.
+//
+// Windowed runs draw every frame. Headless runs draw only the frames for
+// which a capture or a screenshot was requested (on a hidden offscreen
+// context), so tests and bots pay nothing for rendering otherwise.
+//
+//   renderer.requestCapture(); rt.frame(); renderer.lastCapture().at(x, y);
+//   renderer.requestScreenshot("out.png");   // PNG written after the frame
+//   engine::scheduleScreenshot(rt, "out.png", 30);  // of frame 30 (app flag)
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/Math.h"
+#include "engine/core/Runtime.h"
+
+namespace engine {
+
+class Camera;
+class Light;
+class MeshRenderer;
+class RenderSettings;
+class Mesh;
+class Material;
+class Window;
+
+// Pixels read back from a frame: RGBA8, top row first.
+struct PixelImage {
+  int width = 0;
+  int height = 0;
+  std::vector<uint8_t> rgba;
+  bool empty() const { return rgba.empty(); }
+  // x from the left, y from the top.
+  Color at(int x, int y) const;
+  // Mean colour of a rectangle (clamped to the image).
+  Color average(int x, int y, int w, int h) const;
+};
+
+bool writePng(const PixelImage& image, const std::string& path, std::string& error);
+
+struct RenderStats {
+  int cameras = 0;
+  int visible = 0;
+  int culled = 0;
+  int drawCalls = 0;
+  int shadowCasters = 0;
+  int pointLights = 0;
+};
+
+class Renderer : public System {
+ public:
+  Renderer();
+  ~Renderer() override;
+
+  static Renderer& get();
+
+  int order() const override { return 100; }
+  void render() override;
+  void endFrame() override;
+
+  // The next drawn frame is read back and kept (lastCapture) / written as a
+  // PNG after the frame.
+  void requestCapture();
+  void requestScreenshot(std::string path);
+  const PixelImage& lastCapture() const { return capture_; }
+  // PNG files written so far, and the last write error (empty when fine).
+  int screenshotsWritten() const { return screenshotsWritten_; }
+  const std::string& lastScreenshotError() const { return screenshotError_; }
+
+  // True between the start of this frame's render and its end when the
+  // frame is being drawn (the UI draws only then).
+  bool drawingThisFrame() const { return drawing_; }
+  // The frame's colour target (bound again for later passes).
+  void bindFrameTarget();
+  int targetWidth() const { return targetW_; }
+  int targetHeight() const { return targetH_; }
+
+  const RenderStats& stats() const { return stats_; }
+
+  // Registration by the components (active and enabled ones only).
+  void add(MeshRenderer& r);
+  void remove(MeshRenderer& r);
+  void add(Camera& c);
+  void remove(Camera& c);
+  void add(Light& l);
+  void remove(Light& l);
+  void add(RenderSettings& s);
+  void remove(RenderSettings& s);
+  const std::vector<Camera*>& cameras() const { return cameras_; }
+  const std::vector<Light*>& lights() const { return lights_; }
+  RenderSettings* settings() const { return settings_.empty() ? nullptr : settings_.back(); }
+  size_t rendererCount() const { return renderers_.size(); }
+
+ private:
+  struct Gpu;
+  bool beginDraw();
+  void drawCamera(Camera& cam);
+  void finishFrame();
+  void writePending();
+
+  std::vector<MeshRenderer*> renderers_;
+  std::vector<Camera*> cameras_;
+  std::vector<Light*> lights_;
+  std::vector<RenderSettings*> settings_;
+
+  std::unique_ptr<Gpu> gpu_;
+  bool drawing_ = false;
+  bool captureRequested_ = false;
+  std::vector<std::string> screenshotRequests_;
+  std::vector<std::string> pendingWrites_;
+  PixelImage capture_;
+  int screenshotsWritten_ = 0;
+  std::string screenshotError_;
+  int targetW_ = 0, targetH_ = 0;
+  RenderStats stats_;
+};
+
+// Captures the frame whose number is `frame` (1 = the first frame run) and
+// writes it to `path` as a PNG once that frame is over.
+void scheduleScreenshot(Runtime& runtime, std::string path, int64_t frame);
+
+}  // namespace engine

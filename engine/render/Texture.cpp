@@ -1,0 +1,362 @@
+#include "engine/render/Texture.h"
+
+#include <epoxy/gl.h>
+#include <stb/stb_image.h>
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <iterator>
+
+#include "engine/core/Content.h"
+#include "engine/platform/Window.h"
+#include "engine/reflect/Registry.h"
+
+namespace engine {
+
+namespace gl {
+int contextGeneration() { return Window::glContextGeneration(); }
+}  // namespace gl
+
+Texture::Texture(int width, int height, std::vector<uint8_t> rgba)
+    : width_(std::max(1, width)), height_(std::max(1, height)), pixels_(std::move(rgba)) {
+  pixels_.resize(size_t(width_) * size_t(height_) * 4, 255);
+}
+
+Texture::~Texture() {
+  if (gl_ && glGeneration_ == gl::contextGeneration() && gl::contextGeneration() > 0)
+    glDeleteTextures(1, &gl_);
+}
+
+void Texture::setPixels(int width, int height, std::vector<uint8_t> rgba) {
+  width_ = std::max(1, width);
+  height_ = std::max(1, height);
+  pixels_ = std::move(rgba);
+  pixels_.resize(size_t(width_) * size_t(height_) * 4, 255);
+  dirty_ = true;
+}
+
+Color Texture::pixel(int x, int y) const {
+  x = std::clamp(x, 0, width_ - 1);
+  y = std::clamp(y, 0, height_ - 1);
+  const uint8_t* p = &pixels_[(size_t(y) * size_t(width_) + size_t(x)) * 4];
+  return {p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f, p[3] / 255.0f};
+}
+
+uint32_t Texture::glTexture() {
+  int gen = gl::contextGeneration();
+  if (gen <= 0) return 0;
+  if (glGeneration_ != gen) {
+    gl_ = 0;  // belonged to a context that is gone
+    dirty_ = true;
+  }
+  if (!gl_) {
+    glGenTextures(1, &gl_);
+    glGeneration_ = gen;
+  }
+  if (dirty_) {
+    glBindTexture(GL_TEXTURE_2D, gl_);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width_, height_, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 pixels_.data());
+    GLint wrapMode = wrap == TextureWrap::Repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrapMode);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrapMode);
+    if (filtered && mipmaps) {
+      glGenerateMipmap(GL_TEXTURE_2D);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    } else if (filtered) {
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    } else {
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    }
+    dirty_ = false;
+  }
+  return gl_;
+}
+
+std::shared_ptr<Texture> Texture::decode(const uint8_t* data, size_t size, std::string& error) {
+  int w = 0, h = 0, n = 0;
+  stbi_uc* px = stbi_load_from_memory(data, int(size), &w, &h, &n, 4);
+  if (!px) {
+    error = std::string("not an image (") + stbi_failure_reason() + ")";
+    return nullptr;
+  }
+  // Rows bottom first, as GL samples them.
+  std::vector<uint8_t> rgba(size_t(w) * size_t(h) * 4);
+  for (int y = 0; y < h; ++y)
+    std::copy_n(px + size_t(h - 1 - y) * size_t(w) * 4, size_t(w) * 4,
+                rgba.begin() + std::ptrdiff_t(size_t(y) * size_t(w) * 4));
+  stbi_image_free(px);
+  return std::make_shared<Texture>(w, h, std::move(rgba));
+}
+
+std::shared_ptr<Texture> Texture::load(const std::string& path, std::string& error) {
+  if (path.rfind("builtin/", 0) == 0) {
+    auto t = builtin(path.substr(8));
+    if (!t) error = "unknown built-in texture \"" + path + "\"";
+    return t;
+  }
+  std::ifstream in(contentPath(path), std::ios::binary);
+  if (!in) {
+    error = "cannot open image \"" + path + "\"";
+    return nullptr;
+  }
+  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  auto t = decode(bytes.data(), bytes.size(), error);
+  if (!t) {
+    error = "image \"" + path + "\": " + error;
+    return nullptr;
+  }
+  t->name = path;
+  return t;
+}
+
+// ---- procedural pictures ----
+namespace {
+
+float hash2(int x, int y, int seed) {
+  uint32_t h = uint32_t(x) * 374761393u + uint32_t(y) * 668265263u + uint32_t(seed) * 2246822519u;
+  h = (h ^ (h >> 13)) * 1274126177u;
+  h ^= h >> 16;
+  return float(h & 0xffffff) / float(0xffffff);
+}
+
+// Smooth value noise that tiles every `period` cells.
+float valueNoise(float x, float y, int period, int seed) {
+  int x0 = int(std::floor(x)), y0 = int(std::floor(y));
+  float fx = x - float(x0), fy = y - float(y0);
+  auto at = [&](int i, int j) {
+    return hash2(((i % period) + period) % period, ((j % period) + period) % period, seed);
+  };
+  float sx = fx * fx * (3 - 2 * fx), sy = fy * fy * (3 - 2 * fy);
+  float a = at(x0, y0), b = at(x0 + 1, y0), c = at(x0, y0 + 1), d = at(x0 + 1, y0 + 1);
+  return (a + (b - a) * sx) * (1 - sy) + (c + (d - c) * sx) * sy;
+}
+
+float fbm(float u, float v, int seed) {  // u, v in [0, 1), tiles
+  float sum = 0, amp = 0.5f;
+  int period = 8;
+  for (int o = 0; o < 4; ++o) {
+    sum += amp * valueNoise(u * float(period), v * float(period), period, seed + o);
+    amp *= 0.5f;
+    period *= 2;
+  }
+  return sum;
+}
+
+struct Canvas {
+  int w, h;
+  std::vector<uint8_t> px;
+  Canvas(int w_, int h_) : w(w_), h(h_), px(size_t(w_) * size_t(h_) * 4, 255) {}
+  void set(int x, int y, float r, float g, float b, float a = 1) {
+    uint8_t* p = &px[(size_t(y) * size_t(w) + size_t(x)) * 4];
+    p[0] = uint8_t(std::clamp(r, 0.0f, 1.0f) * 255 + 0.5f);
+    p[1] = uint8_t(std::clamp(g, 0.0f, 1.0f) * 255 + 0.5f);
+    p[2] = uint8_t(std::clamp(b, 0.0f, 1.0f) * 255 + 0.5f);
+    p[3] = uint8_t(std::clamp(a, 0.0f, 1.0f) * 255 + 0.5f);
+  }
+};
+
+float roundedBoxSdf(float px, float py, float hx, float hy, float r) {
+  float qx = std::abs(px) - hx + r, qy = std::abs(py) - hy + r;
+  float ox = std::max(qx, 0.0f), oy = std::max(qy, 0.0f);
+  return std::sqrt(ox * ox + oy * oy) + std::min(std::max(qx, qy), 0.0f) - r;
+}
+
+float segmentSdf(float px, float py, float ax, float ay, float bx, float by) {
+  float pax = px - ax, pay = py - ay, bax = bx - ax, bay = by - ay;
+  float t = std::clamp((pax * bax + pay * bay) / (bax * bax + bay * bay), 0.0f, 1.0f);
+  float dx = pax - bax * t, dy = pay - bay * t;
+  return std::sqrt(dx * dx + dy * dy);
+}
+
+std::shared_ptr<Texture> makeTexture(const std::string& name) {
+  const int n = 256;
+  if (name == "white") {
+    Canvas c(4, 4);
+    return std::make_shared<Texture>(4, 4, std::move(c.px));
+  }
+  Canvas c(n, n);
+  for (int y = 0; y < n; ++y) {
+    for (int x = 0; x < n; ++x) {
+      float u = (float(x) + 0.5f) / n, v = (float(y) + 0.5f) / n;
+      if (name == "asphalt" || name == "road") {
+        float g = 0.30f + 0.10f * fbm(u, v, 11) + 0.06f * (hash2(x, y, 3) - 0.5f);
+        float r = g, gg = g, b = g * 1.03f;
+        if (name == "road") {
+          // Lanes run along v: edge lines and a dashed centre line.
+          float du = std::abs(u - 0.5f);
+          bool centre = du < 0.012f && std::fmod(v * 4.0f, 1.0f) < 0.55f;
+          bool edge = std::abs(du - 0.44f) < 0.012f;
+          if (centre) r = 0.92f, gg = 0.78f, b = 0.25f;
+          if (edge) r = gg = b = 0.88f;
+          if (u < 0.03f || u > 0.97f) r = gg = b = 0.55f;  // kerb
+        }
+        c.set(x, y, r, gg, b);
+      } else if (name == "concrete") {
+        float g = 0.62f + 0.08f * fbm(u, v, 21) + 0.03f * (hash2(x, y, 5) - 0.5f);
+        bool seam = (x % 64) < 2 || (y % 64) < 2;
+        if (seam) g *= 0.78f;
+        c.set(x, y, g, g * 0.99f, g * 0.96f);
+      } else if (name == "grass") {
+        float f = fbm(u, v, 31), d = hash2(x, y, 7);
+        c.set(x, y, 0.20f + 0.10f * f, 0.42f + 0.18f * f + 0.06f * d, 0.14f + 0.05f * f);
+      } else if (name == "facade") {
+        // 4 x 4 windows per tile; alpha marks glass so night scenes can light it.
+        int cx = x % 64, cy = y % 64;
+        bool window = cx >= 12 && cx < 52 && cy >= 14 && cy < 54;
+        float wall = 0.78f + 0.06f * fbm(u, v, 41);
+        if (window) {
+          bool frame = cx < 14 || cx >= 50 || cy < 16 || cy >= 52 || (cx >= 31 && cx < 33);
+          float lit = hash2(x / 64, y / 64, 9);
+          if (frame) {
+            c.set(x, y, 0.25f, 0.26f, 0.28f);
+          } else {
+            float sky = 0.35f + 0.35f * float(cy - 16) / 36.0f;
+            c.set(x, y, 0.20f + 0.2f * sky, 0.28f + 0.25f * sky, 0.38f + 0.3f * sky,
+                  lit > 0.35f ? 0.0f : 0.6f);
+          }
+        } else {
+          bool ledge = cy < 6;
+          c.set(x, y, wall * (ledge ? 0.85f : 1.0f), wall * 0.96f * (ledge ? 0.85f : 1.0f),
+                wall * 0.9f * (ledge ? 0.85f : 1.0f));
+        }
+      } else if (name == "checker") {
+        bool on = ((x / 32) + (y / 32)) % 2 == 0;
+        float g = on ? 0.9f : 0.25f;
+        c.set(x, y, g, g, g);
+      } else if (name == "noise") {
+        float g = fbm(u, v, 51);
+        c.set(x, y, g, g, g);
+      } else {
+        return nullptr;
+      }
+    }
+  }
+  return std::make_shared<Texture>(n, n, std::move(c.px));
+}
+
+std::shared_ptr<Sprite> makeSprite(const std::string& name) {
+  if (name == "white") {
+    auto t = Texture::white();
+    return Sprite::create(t, {0, 0, float(t->width()), float(t->height())});
+  }
+  int n = 64;
+  float border = 0;
+  if (name == "circle" || name == "ring") n = 256;
+  if (name == "check") n = 64;
+  if (name == "shadow") n = 96;
+  Canvas c(n, n);
+  float half = n * 0.5f;
+  for (int y = 0; y < n; ++y) {
+    for (int x = 0; x < n; ++x) {
+      float px = float(x) + 0.5f - half, py = float(y) + 0.5f - half;
+      float a = 0;
+      if (name == "rounded") {
+        a = std::clamp(0.5f - roundedBoxSdf(px, py, half - 1, half - 1, 16), 0.0f, 1.0f);
+        border = 20;
+      } else if (name == "pill") {
+        a = std::clamp(0.5f - roundedBoxSdf(px, py, half - 1, half - 1, half - 1), 0.0f, 1.0f);
+        border = 31;
+      } else if (name == "circle") {
+        float d = std::sqrt(px * px + py * py) - (half - 2);
+        a = std::clamp(0.5f - d, 0.0f, 1.0f);
+      } else if (name == "ring") {
+        // A steering wheel: rim, hub and three spokes.
+        float r = std::sqrt(px * px + py * py);
+        float rim = std::abs(r - half * 0.82f) - half * 0.12f;
+        float hub = r - half * 0.2f;
+        float s1 = segmentSdf(px, py, 0, 0, -half * 0.8f, half * 0.1f) - half * 0.07f;
+        float s2 = segmentSdf(px, py, 0, 0, half * 0.8f, half * 0.1f) - half * 0.07f;
+        float s3 = segmentSdf(px, py, 0, 0, 0, -half * 0.8f) - half * 0.08f;
+        float d = std::min({rim, hub, s1, s2, s3});
+        a = std::clamp(0.5f - d, 0.0f, 1.0f);
+      } else if (name == "check") {
+        float d1 = segmentSdf(px, py, -half * 0.55f, 0, -half * 0.15f, -half * 0.45f);
+        float d2 = segmentSdf(px, py, -half * 0.15f, -half * 0.45f, half * 0.6f, half * 0.5f);
+        a = std::clamp(half * 0.14f + 0.5f - std::min(d1, d2), 0.0f, 1.0f);
+      } else if (name == "shadow") {
+        float d = roundedBoxSdf(px, py, half - 24, half - 24, 12);
+        a = std::clamp(1.0f - (d + 4) / 22.0f, 0.0f, 1.0f);
+        a = a * a * 0.6f;
+        border = 40;
+      } else {
+        return nullptr;
+      }
+      c.set(x, y, 1, 1, 1, a);
+    }
+  }
+  auto t = std::make_shared<Texture>(n, n, std::move(c.px));
+  t->wrap = TextureWrap::Clamp;
+  t->name = "builtin/" + name;
+  return Sprite::create(t, {0, 0, float(n), float(n)}, {0.5f, 0.5f},
+                        {border, border, border, border});
+}
+
+}  // namespace
+
+std::shared_ptr<Texture> Texture::builtin(const std::string& name) {
+  auto t = makeTexture(name);
+  if (t) t->name = "builtin/" + name;
+  return t;
+}
+
+std::shared_ptr<Texture> Texture::white() {
+  // One per process; its pixels never change.
+  static std::shared_ptr<Texture> w = builtin("white");
+  return w;
+}
+
+std::shared_ptr<Sprite> Sprite::create(std::shared_ptr<Texture> texture, Vec4 rect, Vec2 pivot,
+                                       Vec4 border) {
+  auto s = std::make_shared<Sprite>();
+  s->texture = std::move(texture);
+  s->rect = rect;
+  s->pivot = pivot;
+  s->border = border;
+  return s;
+}
+
+std::shared_ptr<Sprite> Sprite::builtin(const std::string& name) {
+  auto s = makeSprite(name);
+  if (s) s->name = "builtin/" + name;
+  return s;
+}
+
+std::shared_ptr<Sprite> Sprite::load(const std::string& path, std::string& error) {
+  if (path.rfind("builtin/", 0) == 0) {
+    auto s = builtin(path.substr(8));
+    if (!s) error = "unknown built-in sprite \"" + path + "\"";
+    return s;
+  }
+  auto t = Texture::load(path, error);
+  if (!t) return nullptr;
+  t->wrap = TextureWrap::Clamp;
+  auto s = create(t, {0, 0, float(t->width()), float(t->height())});
+  s->name = path;
+  return s;
+}
+
+Vec4 Sprite::uvRect() const {
+  if (!texture) return {0, 0, 1, 1};
+  float w = float(texture->width()), h = float(texture->height());
+  return {rect.x / w, rect.y / h, (rect.x + rect.z) / w, (rect.y + rect.w) / h};
+}
+
+namespace {
+std::shared_ptr<Texture> loadTextureAsset(const std::string& path, std::string& error) {
+  return Texture::load(path, error);
+}
+std::shared_ptr<Sprite> loadSpriteAsset(const std::string& path, std::string& error) {
+  return Sprite::load(path, error);
+}
+}  // namespace
+
+ENGINE_REGISTER_ASSET(Texture, loadTextureAsset)
+ENGINE_REGISTER_ASSET(Sprite, loadSpriteAsset)
+
+}  // namespace engine

@@ -1,0 +1,80 @@
+#pragma once
+// Textures (RGBA8 pixels kept on the CPU, uploaded to GL on first use) and
+// sprites (a rectangle of a texture with a pivot and a nine-slice border).
+//
+// Asset paths: image files under content/ ("textures/road.png"), or
+// procedural ones "builtin/<name>": white, asphalt, road, concrete, grass,
+// facade, checker, noise (textures) and white, rounded, pill, circle, ring,
+// check, shadow (sprites).
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/Math.h"
+
+namespace engine {
+
+enum class TextureWrap { Repeat, Clamp };
+
+class Texture {
+ public:
+  Texture(int width, int height, std::vector<uint8_t> rgba);
+  ~Texture();
+  Texture(const Texture&) = delete;
+  Texture& operator=(const Texture&) = delete;
+
+  // Content-relative image file or "builtin/<name>"; nullptr with `error`.
+  static std::shared_ptr<Texture> load(const std::string& path, std::string& error);
+  // Encoded image bytes (PNG, JPEG, ...), for example a download.
+  static std::shared_ptr<Texture> decode(const uint8_t* data, size_t size, std::string& error);
+  static std::shared_ptr<Texture> builtin(const std::string& name);
+  static std::shared_ptr<Texture> white();
+
+  int width() const { return width_; }
+  int height() const { return height_; }
+  const std::vector<uint8_t>& pixels() const { return pixels_; }
+  // Replaces the pixels; uploaded again on next use.
+  void setPixels(int width, int height, std::vector<uint8_t> rgba);
+  Color pixel(int x, int y) const;
+
+  TextureWrap wrap = TextureWrap::Repeat;
+  bool filtered = true;  // bilinear; false: nearest
+  bool mipmaps = true;   // with `filtered`: trilinear from mipmaps
+  std::string name;
+
+  // GL name, uploading when needed (context must be current).
+  uint32_t glTexture();
+
+ private:
+  int width_, height_;
+  std::vector<uint8_t> pixels_;
+  uint32_t gl_ = 0;
+  int glGeneration_ = -1;
+  bool dirty_ = true;
+};
+
+class Sprite {
+ public:
+  std::shared_ptr<Texture> texture;
+  Vec4 rect;           // x, y, width, height in texture pixels (y from the bottom)
+  Vec2 pivot{0.5f, 0.5f};
+  Vec4 border;         // left, bottom, right, top in pixels, for sliced images
+  std::string name;
+
+  // Covers `rect` of `texture` (y measured from the bottom edge).
+  static std::shared_ptr<Sprite> create(std::shared_ptr<Texture> texture, Vec4 rect,
+                                        Vec2 pivot = {0.5f, 0.5f}, Vec4 border = {});
+  static std::shared_ptr<Sprite> load(const std::string& path, std::string& error);
+  static std::shared_ptr<Sprite> builtin(const std::string& name);
+  bool hasBorder() const { return border.x > 0 || border.y > 0 || border.z > 0 || border.w > 0; }
+  // UV rectangle in the texture (u0, v0, u1, v1), v from the bottom.
+  Vec4 uvRect() const;
+};
+
+namespace gl {
+// See Window::glContextGeneration.
+int contextGeneration();
+}  // namespace gl
+
+}  // namespace engine

@@ -1,0 +1,293 @@
+#include "engine/ui/EventSystem.h"
+
+#include <cmath>
+
+#include "engine/core/SceneObject.h"
+#include "engine/input/Input.h"
+#include "engine/ui/EventTrigger.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Selectable.h"
+#include "engine/ui/UiSystem.h"
+
+namespace engine {
+
+namespace {
+
+bool isHandler(SceneObject& o) {
+  for (auto& c : o.components()) {
+    if (auto* s = dynamic_cast<Selectable*>(c.get()); s && s->isActiveAndEnabled()) return true;
+    if (auto* t = dynamic_cast<EventTrigger*>(c.get()); t && t->isActiveAndEnabled()) return true;
+  }
+  return false;
+}
+
+// The nearest object from the hit graphic upwards that handles pointers.
+SceneObject* handlerFor(Graphic* g) {
+  if (!g) return nullptr;
+  for (Transform* t = &g->transform(); t; t = t->parent())
+    if (isHandler(t->object())) return &t->object();
+  return nullptr;
+}
+
+template <class Fn>
+void forSelectables(SceneObject* o, Fn fn) {
+  if (!o) return;
+  for (auto& c : o->components())
+    if (auto* s = dynamic_cast<Selectable*>(c.get()); s && s->isActiveAndEnabled()) fn(*s);
+}
+
+void fireTriggers(SceneObject* o, EventTriggerType type, const PointerEventData& d) {
+  if (!o) return;
+  for (auto& c : o->components())
+    if (auto* t = dynamic_cast<EventTrigger*>(c.get()); t && t->isActiveAndEnabled()) t->fire(type, d);
+}
+
+Vec2 centreOf(Selectable& s) {
+  if (auto* rt = s.object().getComponent<RectTransform>()) {
+    Vec2 c[4];
+    const Affine2& m = rt->toScreen();
+    Rect r = rt->rect();
+    c[0] = m.apply({r.x, r.y});
+    c[2] = m.apply({r.x + r.width, r.y + r.height});
+    return (c[0] + c[2]) * 0.5f;
+  }
+  return {};
+}
+
+}  // namespace
+
+EventSystem& EventSystem::get() { return Runtime::current().service<EventSystem>(); }
+
+EventSystem::Pointer& EventSystem::pointer(int id) {
+  for (Pointer& p : pointers_)
+    if (p.id == id) return p;
+  pointers_.push_back({id, {}, {}});
+  return pointers_.back();
+}
+
+void EventSystem::setSelected(Selectable* s) { selected_ = s; }
+
+void EventSystem::sceneUnloading() {
+  selected_.reset();
+  firstSelected_.reset();
+  pointers_.clear();
+  clicks_.clear();
+}
+
+void EventSystem::updateHover(Pointer& p) {
+  SceneObject* now = handlerFor(UiSystem::get().raycast(p.position));
+  SceneObject* before = p.hovered.get();
+  if (now == before) return;
+  PointerEventData d{p.id, p.position, {}, p.pressPosition, p.dragging, p.pressed.get()};
+  forSelectables(before, [](Selectable& s) { s.hovered_ = false; });
+  fireTriggers(before, EventTriggerType::PointerExit, d);
+  p.hovered = now;
+  forSelectables(now, [](Selectable& s) { s.hovered_ = true; });
+  fireTriggers(now, EventTriggerType::PointerEnter, d);
+}
+
+void EventSystem::pointerDown(int id, Vec2 pos) {
+  UiSystem& ui = UiSystem::get();
+  ui.updateLayout();
+  Pointer& p = pointer(id);
+  p.position = pos;
+  p.pressPosition = pos;
+  p.down = true;
+  p.dragging = false;
+  SceneObject* target = handlerFor(ui.raycast(pos));
+  p.pressed = target;
+  if (id >= 0) updateHover(p);
+  PointerEventData d{id, pos, {}, pos, false, target};
+  Selectable* chosen = nullptr;
+  forSelectables(target, [&](Selectable& s) {
+    if (!s.interactable) return;
+    s.pressed_ = true;
+    if (!chosen) chosen = &s;
+    s.pointerDown(d);
+  });
+  // A press elsewhere clears the selection, as on every desktop UI.
+  setSelected(chosen);
+  fireTriggers(target, EventTriggerType::PointerDown, d);
+}
+
+void EventSystem::pointerMove(int id, Vec2 pos) {
+  Pointer& p = pointer(id);
+  Vec2 delta = pos - p.position;
+  p.position = pos;
+  if (id < 0 || p.down) updateHover(p);
+  if (p.down && p.pressed && (delta.x != 0 || delta.y != 0)) {
+    p.dragging = true;
+    PointerEventData d{id, pos, delta, p.pressPosition, true, p.pressed.get()};
+    fireTriggers(p.pressed.get(), EventTriggerType::Drag, d);
+  }
+}
+
+void EventSystem::pointerUp(int id, Vec2 pos) {
+  UiSystem& ui = UiSystem::get();
+  ui.updateLayout();
+  Pointer& p = pointer(id);
+  Vec2 delta = pos - p.position;
+  p.position = pos;
+  clicks_.push_back(pos);
+  if (!p.down) return;
+  p.down = false;
+  SceneObject* pressed = p.pressed.get();
+  PointerEventData d{id, pos, delta, p.pressPosition, p.dragging, pressed};
+  forSelectables(pressed, [&](Selectable& s) {
+    s.pressed_ = false;
+    s.pointerUp(d);
+  });
+  fireTriggers(pressed, EventTriggerType::PointerUp, d);
+  // Released over what took the press: a click.
+  if (pressed && handlerFor(ui.raycast(pos)) == pressed) {
+    forSelectables(pressed, [&](Selectable& s) {
+      if (s.interactable) s.pointerClick(d);
+    });
+    fireTriggers(p.pressed.get(), EventTriggerType::PointerClick, d);
+  }
+  p.pressed.reset();
+  p.dragging = false;
+  if (id >= 0) {
+    // Touches end where they lift: nothing stays highlighted.
+    forSelectables(p.hovered.get(), [](Selectable& s) { s.hovered_ = false; });
+    p.hovered.reset();
+  }
+  ui.updateLayout();
+}
+
+void EventSystem::navigate(MoveDirection dir) {
+  UiSystem& ui = UiSystem::get();
+  ui.updateLayout();
+  Selectable* cur = selected_.get();
+  if (!cur || !cur->isActiveAndEnabled()) {
+    Selectable* first = firstSelected_.get();
+    // Arrows also drive cars: with nothing selected they only pick the
+    // scene's first control, when it names one.
+    if (first && first->isActiveAndEnabled() && first->interactable) setSelected(first);
+    ui.updateLayout();
+    return;
+  }
+  Vec2 d{dir == MoveDirection::Left ? -1.0f : dir == MoveDirection::Right ? 1.0f : 0.0f,
+         dir == MoveDirection::Down ? -1.0f : dir == MoveDirection::Up ? 1.0f : 0.0f};
+  Vec2 from = centreOf(*cur);
+  Selectable* best = nullptr;
+  float bestScore = 0;
+  for (Selectable* s : ui.selectablesInOrder()) {
+    if (s == cur || !s->interactable) continue;
+    Vec2 v = centreOf(*s) - from;
+    float along = v.x * d.x + v.y * d.y;
+    if (along <= 0) continue;
+    // Nearest in that direction, preferring ones straight ahead.
+    float score = along / (v.x * v.x + v.y * v.y);
+    if (score > bestScore) {
+      bestScore = score;
+      best = s;
+    }
+  }
+  if (best) setSelected(best);
+  ui.updateLayout();
+}
+
+void EventSystem::selectNext(bool backwards) {
+  UiSystem& ui = UiSystem::get();
+  ui.updateLayout();
+  const auto& order = ui.selectablesInOrder();
+  if (order.empty()) return;
+  size_t n = order.size();
+  size_t start = n;
+  for (size_t i = 0; i < n; ++i)
+    if (order[i] == selected_.get()) start = i;
+  for (size_t k = 1; k <= n; ++k) {
+    size_t i = start == n ? (backwards ? n - k : k - 1)
+                          : (backwards ? (start + n - k) % n : (start + k) % n);
+    if (order[i]->interactable) {
+      setSelected(order[i]);
+      break;
+    }
+  }
+  ui.updateLayout();
+}
+
+void EventSystem::submit() {
+  Selectable* s = selected_.get();
+  if (s && s->isActiveAndEnabled() && s->interactable) s->submit();
+  UiSystem::get().updateLayout();
+}
+
+bool EventSystem::isPointerOverUi(Vec2 position) const {
+  return UiSystem::get().raycast(position) != nullptr;
+}
+
+int EventSystem::activePointers() const {
+  int n = 0;
+  for (const Pointer& p : pointers_)
+    if (p.down && p.pressed) ++n;
+  return n;
+}
+
+bool EventSystem::consumeClick(const Rect& r) {
+  for (size_t i = 0; i < clicks_.size(); ++i)
+    if (r.contains(clicks_[i])) {
+      clicks_.erase(clicks_.begin() + std::ptrdiff_t(i));
+      return true;
+    }
+  return false;
+}
+
+void EventSystem::readInput() {
+  Input& in = Input::get();
+  if (in.emulatesTouchesWithMouse()) {
+    // The mouse shows up as finger 0 while pressed; hover follows the cursor.
+    Pointer& hover = pointer(-1);
+    if (hover.position != in.mousePosition()) {
+      hover.position = in.mousePosition();
+      updateHover(hover);
+    }
+  } else {
+    Vec2 m = in.mousePosition();
+    Pointer& mouse = pointer(-1);
+    if (in.getMouseButtonDown(0)) pointerDown(-1, m);
+    if (m != mouse.position) pointerMove(-1, m);
+    if (in.getMouseButtonUp(0)) pointerUp(-1, m);
+  }
+  for (const Touch& t : in.touches()) {
+    switch (t.phase) {
+      case TouchPhase::Began:
+        pointerDown(t.fingerId, t.position);
+        break;
+      case TouchPhase::Moved:
+        pointerMove(t.fingerId, t.position);
+        break;
+      case TouchPhase::Ended:
+      case TouchPhase::Canceled:
+        pointerMove(t.fingerId, t.position);
+        pointerUp(t.fingerId, t.position);
+        break;
+      case TouchPhase::Stationary:
+        break;
+    }
+  }
+  bool shift = in.getKey("left shift") || in.getKey("right shift");
+  if (in.getKeyDown("tab")) selectNext(shift);
+  if (in.getKeyDown("up") || in.gamepadButtonDown(GamepadButton::DpadUp)) navigate(MoveDirection::Up);
+  if (in.getKeyDown("down") || in.gamepadButtonDown(GamepadButton::DpadDown))
+    navigate(MoveDirection::Down);
+  if (in.getKeyDown("left") || in.gamepadButtonDown(GamepadButton::DpadLeft))
+    navigate(MoveDirection::Left);
+  if (in.getKeyDown("right") || in.gamepadButtonDown(GamepadButton::DpadRight))
+    navigate(MoveDirection::Right);
+  if (in.getKeyDown("return") || in.getKeyDown("keypad enter") ||
+      in.gamepadButtonDown(GamepadButton::A))
+    submit();
+}
+
+void EventSystem::beginFrame() {
+  UiSystem& ui = UiSystem::get();
+  ui.updateLayout();
+  if (readInput_ && Runtime::exists()) readInput();
+}
+
+void EventSystem::refreshTints() { UiSystem::get().updateLayout(); }
+
+}  // namespace engine

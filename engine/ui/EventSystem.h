@@ -1,0 +1,87 @@
+#pragma once
+// Routes pointers and keys to the UI: the topmost raycast-target graphic
+// under a press hands it to the nearest control or event trigger among its
+// own object and parents; drags and the release go to whatever took the
+// press; a release over the same control clicks it. Keyboard and gamepad
+// move the selection (arrows / d-pad to the nearest control that way, tab
+// and shift-tab in drawing order) and press the selected one (return or
+// gamepad A). With nothing selected, arrows pick only the first-selected
+// control (they drive cars too); tab picks the first control.
+//
+// Pointers come from engine::Input every frame (mouse, touches); tests and
+// tools may also inject them, which applies at once.
+#include <vector>
+
+#include "engine/core/Object.h"
+#include "engine/core/Runtime.h"
+#include "engine/ui/UiTypes.h"
+
+namespace engine {
+
+class Selectable;
+class Graphic;
+
+enum class MoveDirection { Left, Right, Up, Down };
+
+class EventSystem : public System {
+ public:
+  static EventSystem& get();
+
+  int order() const override { return -900; }  // after input, before behaviours
+  void beginFrame() override;
+  void sceneUnloading() override;
+
+  Selectable* selected() const { return selected_.get(); }
+  void setSelected(Selectable* s);
+  // Chosen by the first navigation key when nothing is selected.
+  void setFirstSelected(Selectable* s) { firstSelected_ = s; }
+
+  // Reads engine::Input each frame (on by default).
+  void setReadInput(bool on) { readInput_ = on; }
+
+  // Injected pointer events (pixels, origin bottom-left).
+  void pointerDown(int pointerId, Vec2 position);
+  void pointerMove(int pointerId, Vec2 position);
+  void pointerUp(int pointerId, Vec2 position);
+  void click(Vec2 position, int pointerId = -1) {
+    pointerDown(pointerId, position);
+    pointerUp(pointerId, position);
+  }
+  // Injected navigation.
+  void navigate(MoveDirection direction);
+  void selectNext(bool backwards = false);
+  void submit();
+
+  // True while a pointer is over a raycast-target UI graphic (on-screen
+  // controls use it to ignore touches meant for buttons).
+  bool isPointerOverUi(Vec2 position) const;
+  // Pointers currently pressed on some object.
+  int activePointers() const;
+
+  // Releases of this frame, for immediate-mode buttons (bottom-left pixels).
+  bool consumeClick(const Rect& rect);
+  void clearClicks() { clicks_.clear(); }
+
+ private:
+  struct Pointer {
+    int id;
+    Vec2 position;
+    Vec2 pressPosition;
+    bool down = false;
+    bool dragging = false;
+    Ref<SceneObject> pressed;
+    Ref<SceneObject> hovered;
+  };
+  Pointer& pointer(int id);
+  void updateHover(Pointer& p);
+  void refreshTints();
+  void readInput();
+
+  Ref<Selectable> selected_;
+  Ref<Selectable> firstSelected_;
+  std::vector<Pointer> pointers_;
+  bool readInput_ = true;
+  std::vector<Vec2> clicks_;
+};
+
+}  // namespace engine
