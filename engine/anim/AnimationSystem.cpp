@@ -7,7 +7,9 @@
 
 namespace engine {
 
-AnimationSystem& AnimationSystem::get() { return Runtime::current().service<AnimationSystem>(); }
+AnimationSystem& AnimationSystem::get() {
+  return Runtime::current().service<AnimationSystem>();
+}
 
 AnimationSystem* AnimationSystem::find() {
   return Runtime::exists() ? Runtime::current().findService<AnimationSystem>() : nullptr;
@@ -31,7 +33,8 @@ void AnimationSystem::remove(Animator& animator) {
 }
 
 size_t AnimationSystem::animatorCount() const {
-  return static_cast<size_t>(std::count_if(animators_.begin(), animators_.end(), [](Animator* a) { return a; }));
+  return static_cast<size_t>(
+      std::count_if(animators_.begin(), animators_.end(), [](Animator* a) { return a; }));
 }
 
 void AnimationSystem::render() {

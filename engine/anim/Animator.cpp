@@ -52,9 +52,15 @@ bool isFlag(int t) {
   auto type = static_cast<AnimatorParameterType>(t);
   return type == AnimatorParameterType::Bool || type == AnimatorParameterType::Trigger;
 }
-bool isTrigger(int t) { return static_cast<AnimatorParameterType>(t) == AnimatorParameterType::Trigger; }
-bool isInt(int t) { return static_cast<AnimatorParameterType>(t) == AnimatorParameterType::Int; }
-bool isFloat(int t) { return static_cast<AnimatorParameterType>(t) == AnimatorParameterType::Float; }
+bool isTrigger(int t) {
+  return static_cast<AnimatorParameterType>(t) == AnimatorParameterType::Trigger;
+}
+bool isInt(int t) {
+  return static_cast<AnimatorParameterType>(t) == AnimatorParameterType::Int;
+}
+bool isFloat(int t) {
+  return static_cast<AnimatorParameterType>(t) == AnimatorParameterType::Float;
+}
 
 // Frame times are floats: fifty 0.02 s frames add up to a hair under 1 s,
 // and that still counts as having reached 1.
@@ -278,7 +284,9 @@ bool Animator::hasParameter(std::string_view name) const {
   return controller && controller->findParameter(name) >= 0;
 }
 
-int Animator::layerCount() const { return controller ? static_cast<int>(controller->layers.size()) : 0; }
+int Animator::layerCount() const {
+  return controller ? static_cast<int>(controller->layers.size()) : 0;
+}
 
 // ---------------------------------------------------------------- states
 
@@ -320,10 +328,12 @@ bool Animator::isInState(std::string_view state, int layer) const {
   if (!const_cast<Animator*>(this)->ensureBound()) return false;
   if (layer < 0 || layer >= static_cast<int>(machine_->layers.size())) return false;
   const AnimatorLayer& cl = machine_->controller->layers[static_cast<size_t>(layer)];
-  const std::string& current = cl.states[static_cast<size_t>(machine_->layers[static_cast<size_t>(layer)].state)].name;
+  const std::string& current =
+      cl.states[static_cast<size_t>(machine_->layers[static_cast<size_t>(layer)].state)].name;
   if (state == current) return true;
-  return state.size() == cl.name.size() + 1 + current.size() && state.substr(0, cl.name.size()) == cl.name &&
-         state[cl.name.size()] == '.' && state.substr(cl.name.size() + 1) == current;
+  return state.size() == cl.name.size() + 1 + current.size() &&
+         state.substr(0, cl.name.size()) == cl.name && state[cl.name.size()] == '.' &&
+         state.substr(cl.name.size() + 1) == current;
 }
 
 std::string Animator::currentStateName(int layer) const {
@@ -337,12 +347,14 @@ std::string Animator::currentStateName(int layer) const {
 
 void Animator::fireEvents(int layer, float from, float to, bool inclusiveStart) {
   const AnimatorLayer& cl = machine_->controller->layers[static_cast<size_t>(layer)];
-  const AnimatorState& st = cl.states[static_cast<size_t>(machine_->layers[static_cast<size_t>(layer)].state)];
+  const AnimatorState& st =
+      cl.states[static_cast<size_t>(machine_->layers[static_cast<size_t>(layer)].state)];
   if (st.events.empty() || to < from) return;
   const uint32_t gen = generation_;
   for (const AnimationEvent& e : st.events) {
     // Passes k whose event time k + e falls in (from, to], or [from, to] on entry.
-    float k = inclusiveStart ? std::ceil(from - e.time - kSlack) : std::floor(from + kSlack - e.time) + 1.0f;
+    float k = inclusiveStart ? std::ceil(from - e.time - kSlack)
+                             : std::floor(from + kSlack - e.time) + 1.0f;
     if (k < 0) k = 0;
     for (int n = 0; n < 8 && k + e.time <= to + kSlack; ++n, k += 1.0f) {
       if (!st.loop && k > 0) break;
@@ -389,12 +401,24 @@ void Animator::update(float dt) {
           const Param& p = machine_->params[static_cast<size_t>(cond.parameter)];
           float v = p.type == AnimatorParameterType::Int ? static_cast<float>(p.i) : p.f;
           switch (cond.mode) {
-            case ConditionMode::If: ok = p.b; break;
-            case ConditionMode::IfNot: ok = !p.b; break;
-            case ConditionMode::Greater: ok = v > cond.threshold; break;
-            case ConditionMode::Less: ok = v < cond.threshold; break;
-            case ConditionMode::Equals: ok = p.i == static_cast<int>(std::lround(cond.threshold)); break;
-            case ConditionMode::NotEqual: ok = p.i != static_cast<int>(std::lround(cond.threshold)); break;
+            case ConditionMode::If:
+              ok = p.b;
+              break;
+            case ConditionMode::IfNot:
+              ok = !p.b;
+              break;
+            case ConditionMode::Greater:
+              ok = v > cond.threshold;
+              break;
+            case ConditionMode::Less:
+              ok = v < cond.threshold;
+              break;
+            case ConditionMode::Equals:
+              ok = p.i == static_cast<int>(std::lround(cond.threshold));
+              break;
+            case ConditionMode::NotEqual:
+              ok = p.i != static_cast<int>(std::lround(cond.threshold));
+              break;
           }
           if (!ok) break;
         }

@@ -38,8 +38,14 @@ class Transform;
 class StateBehaviour : public Component {
  public:
   ~StateBehaviour() override = default;
-  virtual void onStateExit(Animator& animator, int layer) { (void)animator; (void)layer; }
-  virtual void onStateEnter(Animator& animator, int layer) { (void)animator; (void)layer; }
+  virtual void onStateExit(Animator& animator, int layer) {
+    (void)animator;
+    (void)layer;
+  }
+  virtual void onStateEnter(Animator& animator, int layer) {
+    (void)animator;
+    (void)layer;
+  }
 };
 
 class Animator : public Behaviour {
@@ -93,8 +99,8 @@ class Animator : public Behaviour {
   void warnOnce(const std::string& message);
 
   std::unique_ptr<Machine> machine_;
-  uint32_t generation_ = 0;    // grows with every bind
-  bool needsReset_ = false;    // deactivated: restart on the next activation
+  uint32_t generation_ = 0;  // grows with every bind
+  bool needsReset_ = false;  // deactivated: restart on the next activation
   std::vector<std::string> warned_;
 };
 

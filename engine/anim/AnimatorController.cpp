@@ -20,7 +20,9 @@ struct Error {
   std::string message;
 };
 
-std::string inQuotes(std::string_view s) { return "\"" + std::string(s) + "\""; }
+std::string inQuotes(std::string_view s) {
+  return "\"" + std::string(s) + "\"";
+}
 
 float number(const json& j, const char* key, float fallback, const std::string& where) {
   auto it = j.find(key);
@@ -62,7 +64,8 @@ void readParameters(const json& doc, AnimatorController& c) {
     if (!p.is_object()) throw Error{where + ": expected an object"};
     AnimatorParameter out;
     out.name = text(p, "name", where, true);
-    if (c.findParameter(out.name) >= 0) throw Error{where + ": parameter " + inQuotes(out.name) + " appears twice"};
+    if (c.findParameter(out.name) >= 0)
+      throw Error{where + ": parameter " + inQuotes(out.name) + " appears twice"};
     std::string type = text(p, "type", where, true);
     where += " (" + out.name + ")";
     auto def = p.find("default");
@@ -71,7 +74,8 @@ void readParameters(const json& doc, AnimatorController& c) {
       out.defaultFloat = number(p, "default", 0.0f, where);
     } else if (type == "int") {
       out.type = AnimatorParameterType::Int;
-      if (def != p.end() && !def->is_number_integer()) throw Error{where + ".default: expected a whole number"};
+      if (def != p.end() && !def->is_number_integer())
+        throw Error{where + ".default: expected a whole number"};
       out.defaultInt = def != p.end() ? def->get<int>() : 0;
     } else if (type == "bool" || type == "trigger") {
       out.type = type == "bool" ? AnimatorParameterType::Bool : AnimatorParameterType::Trigger;
@@ -84,7 +88,8 @@ void readParameters(const json& doc, AnimatorController& c) {
 }
 
 template <class Key, class Convert>
-std::vector<Key> readKeys(const json& j, const char* key, const std::string& where, Convert convert) {
+std::vector<Key> readKeys(const json& j, const char* key, const std::string& where,
+                          Convert convert) {
   std::vector<Key> keys;
   const json& ks = list(j, key, where);
   for (size_t i = 0; i < ks.size(); ++i) {
@@ -100,7 +105,8 @@ std::vector<Key> readKeys(const json& j, const char* key, const std::string& whe
       return true;
     };
     if (k.is_array()) {
-      if (k.empty() || !k[0].is_number() || !vec(k, 1)) throw Error{w + ": expected [seconds, x, y, z]"};
+      if (k.empty() || !k[0].is_number() || !vec(k, 1))
+        throw Error{w + ": expected [seconds, x, y, z]"};
       t = k[0].get<float>();
     } else if (k.is_object()) {
       t = number(k, "t", 0.0f, w);
@@ -112,7 +118,8 @@ std::vector<Key> readKeys(const json& j, const char* key, const std::string& whe
     if (t < 0) throw Error{w + ": time before the state starts"};
     keys.push_back({t, convert(v)});
   }
-  std::stable_sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) { return a.time < b.time; });
+  std::stable_sort(keys.begin(), keys.end(),
+                   [](const Key& a, const Key& b) { return a.time < b.time; });
   return keys;
 }
 
@@ -152,7 +159,8 @@ AnimatorState readState(const json& s, AnimatorController& c, const std::string&
   std::string sp = text(s, "speedParameter", w, false);
   if (!sp.empty()) {
     st.speedParameter = c.findParameter(sp);
-    if (st.speedParameter < 0 || c.parameters[static_cast<size_t>(st.speedParameter)].type != AnimatorParameterType::Float)
+    if (st.speedParameter < 0 ||
+        c.parameters[static_cast<size_t>(st.speedParameter)].type != AnimatorParameterType::Float)
       throw Error{w + ".speedParameter: " + inQuotes(sp) + " is not a float parameter"};
   }
   const json& bs = list(s, "behaviours", w);
@@ -185,7 +193,8 @@ AnimatorState readState(const json& s, AnimatorController& c, const std::string&
       throw Error{tw + ".interpolation: expected \"linear\" or \"step\""};
     track.step = interp == "step";
     track.position = readKeys<PositionKey>(t, "position", tw, [](Vec3 v) { return v; });
-    track.rotation = readKeys<RotationKey>(t, "rotation", tw, [](Vec3 v) { return Quat::euler(v); });
+    track.rotation =
+        readKeys<RotationKey>(t, "rotation", tw, [](Vec3 v) { return Quat::euler(v); });
     if (track.position.empty() && track.rotation.empty())
       throw Error{tw + ": a track needs \"position\" or \"rotation\" keys"};
     track.target = pathIndex(c, track.path);
@@ -194,7 +203,8 @@ AnimatorState readState(const json& s, AnimatorController& c, const std::string&
   return st;
 }
 
-AnimatorCondition readCondition(const json& j, const AnimatorController& c, const std::string& where) {
+AnimatorCondition readCondition(const json& j, const AnimatorController& c,
+                                const std::string& where) {
   std::string param, mode;
   float threshold = 0.0f;
   if (j.is_array()) {
@@ -219,10 +229,14 @@ AnimatorCondition readCondition(const json& j, const AnimatorController& c, cons
   bool flag = type == AnimatorParameterType::Bool || type == AnimatorParameterType::Trigger;
   if (mode == "If" || mode == "IfNot") {
     out.mode = mode == "If" ? ConditionMode::If : ConditionMode::IfNot;
-    if (!flag) throw Error{where + ": " + mode + " needs a bool or trigger parameter, " + inQuotes(param) + " is not"};
+    if (!flag)
+      throw Error{where + ": " + mode + " needs a bool or trigger parameter, " + inQuotes(param) +
+                  " is not"};
   } else if (mode == "Greater" || mode == "Less") {
     out.mode = mode == "Greater" ? ConditionMode::Greater : ConditionMode::Less;
-    if (flag) throw Error{where + ": " + mode + " needs a float or int parameter, " + inQuotes(param) + " is not"};
+    if (flag)
+      throw Error{where + ": " + mode + " needs a float or int parameter, " + inQuotes(param) +
+                  " is not"};
   } else if (mode == "Equals" || mode == "NotEqual") {
     out.mode = mode == "Equals" ? ConditionMode::Equals : ConditionMode::NotEqual;
     if (type != AnimatorParameterType::Int)
@@ -237,12 +251,14 @@ AnimatorLayer readLayer(const json& l, AnimatorController& c, const std::string&
   if (!l.is_object()) throw Error{where + ": expected an object"};
   AnimatorLayer layer;
   layer.name = text(l, "name", where, false);
-  if (layer.name.empty()) layer.name = c.layers.empty() ? "Base Layer" : "Layer " + std::to_string(c.layers.size());
+  if (layer.name.empty())
+    layer.name = c.layers.empty() ? "Base Layer" : "Layer " + std::to_string(c.layers.size());
   const json& ss = list(l, "states", where);
   if (ss.empty()) throw Error{where + ": a layer needs at least one state"};
   for (size_t i = 0; i < ss.size(); ++i) {
     AnimatorState st = readState(ss[i], c, where + ".states[" + std::to_string(i) + "]");
-    if (layer.findState(st.name) >= 0) throw Error{where + ": state " + inQuotes(st.name) + " appears twice"};
+    if (layer.findState(st.name) >= 0)
+      throw Error{where + ": state " + inQuotes(st.name) + " appears twice"};
     layer.states.push_back(std::move(st));
   }
   std::string entry = text(l, "entry", where, false);
@@ -264,7 +280,8 @@ AnimatorLayer readLayer(const json& l, AnimatorController& c, const std::string&
     if (tr.to < 0) throw Error{tw + ".to: no state " + inQuotes(to)};
     const json& cs = list(t, "conditions", tw);
     for (size_t k = 0; k < cs.size(); ++k)
-      tr.conditions.push_back(readCondition(cs[k], c, tw + ".conditions[" + std::to_string(k) + "]"));
+      tr.conditions.push_back(
+          readCondition(cs[k], c, tw + ".conditions[" + std::to_string(k) + "]"));
     tr.hasExitTime = boolean(t, "hasExitTime", false, tw);
     tr.exitTime = number(t, "exitTime", 1.0f, tw);
     if (tr.exitTime < 0) throw Error{tw + ".exitTime: expected a normalized time >= 0"};
@@ -312,7 +329,8 @@ int AnimatorController::findLayer(std::string_view n) const {
   return -1;
 }
 
-std::shared_ptr<AnimatorController> AnimatorController::parse(std::string_view text, std::string name,
+std::shared_ptr<AnimatorController> AnimatorController::parse(std::string_view text,
+                                                              std::string name,
                                                               std::string& error) {
   json doc = json::parse(text, nullptr, false, true);
   if (doc.is_discarded() || !doc.is_object()) {
@@ -328,7 +346,9 @@ std::shared_ptr<AnimatorController> AnimatorController::parse(std::string_view t
       if (ls.empty()) throw Error{"layers: expected at least one layer"};
       for (size_t i = 0; i < ls.size(); ++i) {
         AnimatorLayer l = readLayer(ls[i], *c, "layers[" + std::to_string(i) + "]");
-        if (c->findLayer(l.name) >= 0) throw Error{"layers[" + std::to_string(i) + "]: layer " + inQuotes(l.name) + " appears twice"};
+        if (c->findLayer(l.name) >= 0)
+          throw Error{"layers[" + std::to_string(i) + "]: layer " + inQuotes(l.name) +
+                      " appears twice"};
         c->layers.push_back(std::move(l));
       }
     } else if (doc.contains("states")) {
@@ -346,7 +366,8 @@ std::shared_ptr<AnimatorController> AnimatorController::parse(std::string_view t
   return c;
 }
 
-std::shared_ptr<AnimatorController> AnimatorController::loadFile(const std::string& path, std::string& error) {
+std::shared_ptr<AnimatorController> AnimatorController::loadFile(const std::string& path,
+                                                                 std::string& error) {
   std::ifstream in(path, std::ios::binary);
   std::string body;
   if (!in || !readAll(in, body)) {
@@ -359,12 +380,14 @@ std::shared_ptr<AnimatorController> AnimatorController::loadFile(const std::stri
   return c;
 }
 
-std::shared_ptr<AnimatorController> AnimatorController::loadContent(const std::string& path, std::string& error) {
+std::shared_ptr<AnimatorController> AnimatorController::loadContent(const std::string& path,
+                                                                    std::string& error) {
   return loadFile(contentPath(path), error);
 }
 
 namespace {
-std::shared_ptr<AnimatorController> loadControllerAsset(const std::string& path, std::string& error) {
+std::shared_ptr<AnimatorController> loadControllerAsset(const std::string& path,
+                                                        std::string& error) {
   return AnimatorController::loadContent(path, error);
 }
 }  // namespace
@@ -387,7 +410,8 @@ bool bracket(const std::vector<Key>& keys, float t, bool step, size_t& a, size_t
     u = 0;
     return true;
   }
-  auto it = std::upper_bound(keys.begin(), keys.end(), t, [](float v, const Key& k) { return v < k.time; });
+  auto it = std::upper_bound(keys.begin(), keys.end(), t,
+                             [](float v, const Key& k) { return v < k.time; });
   b = static_cast<size_t>(it - keys.begin());
   a = b - 1;
   float span = keys[b].time - keys[a].time;
@@ -412,7 +436,8 @@ bool sampleTrackRotation(const AnimationTrack& track, float seconds, Quat& out) 
   size_t a, b;
   float u;
   if (!bracket(track.rotation, seconds, track.step, a, b, u)) return false;
-  out = a == b ? track.rotation[a].value : slerp(track.rotation[a].value, track.rotation[b].value, u);
+  out =
+      a == b ? track.rotation[a].value : slerp(track.rotation[a].value, track.rotation[b].value, u);
   return true;
 }
 

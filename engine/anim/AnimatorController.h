@@ -130,7 +130,8 @@ class AnimatorController {
                                                    std::string& error);
   static std::shared_ptr<AnimatorController> loadFile(const std::string& path, std::string& error);
   // Content-relative path ("animators/door.json"); the asset loader's entry.
-  static std::shared_ptr<AnimatorController> loadContent(const std::string& path, std::string& error);
+  static std::shared_ptr<AnimatorController> loadContent(const std::string& path,
+                                                         std::string& error);
 };
 
 // Pose of a track at `seconds` into its state.

@@ -51,7 +51,9 @@ bool readFile(const std::string& path, std::vector<uint8_t>& out) {
   return !f.bad();
 }
 
-uint16_t le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+uint16_t le16(const uint8_t* p) {
+  return static_cast<uint16_t>(p[0] | (p[1] << 8));
+}
 uint32_t le32(const uint8_t* p) {
   return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
          (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
@@ -73,7 +75,8 @@ std::shared_ptr<AudioClip> AudioClip::fromFloats(std::string name, int sampleRat
 
 std::shared_ptr<AudioClip> AudioClip::fromWav(std::span<const uint8_t> b, std::string name,
                                               std::string& error) {
-  if (b.size() < 12 || std::memcmp(b.data(), "RIFF", 4) != 0 || std::memcmp(b.data() + 8, "WAVE", 4) != 0) {
+  if (b.size() < 12 || std::memcmp(b.data(), "RIFF", 4) != 0 ||
+      std::memcmp(b.data() + 8, "WAVE", 4) != 0) {
     error = "not a WAV file (no RIFF/WAVE header)";
     return nullptr;
   }
@@ -114,11 +117,13 @@ std::shared_ptr<AudioClip> AudioClip::fromWav(std::span<const uint8_t> b, std::s
     return nullptr;
   }
   if (channels > 2) {
-    error = "WAV files with " + std::to_string(channels) + " channels are not supported (mono or stereo)";
+    error = "WAV files with " + std::to_string(channels) +
+            " channels are not supported (mono or stereo)";
     return nullptr;
   }
   bool isFloat = format == 3;
-  if (!(format == 1 || (isFloat && bits == 32)) || !(bits == 8 || bits == 16 || bits == 24 || bits == 32)) {
+  if (!(format == 1 || (isFloat && bits == 32)) ||
+      !(bits == 8 || bits == 16 || bits == 24 || bits == 32)) {
     error = "WAV encoding not supported (format " + std::to_string(format) + ", " +
             std::to_string(bits) + " bits); expected PCM or 32-bit float";
     return nullptr;
@@ -130,9 +135,15 @@ std::shared_ptr<AudioClip> AudioClip::fromWav(std::span<const uint8_t> b, std::s
   for (size_t i = 0; i < count; ++i) {
     const uint8_t* p = data + i * bytesPerSample;
     switch (bits) {
-      case 8: pcm[i] = static_cast<int16_t>((static_cast<int>(p[0]) - 128) << 8); break;
-      case 16: pcm[i] = static_cast<int16_t>(le16(p)); break;
-      case 24: pcm[i] = static_cast<int16_t>((p[1]) | (p[2] << 8)); break;
+      case 8:
+        pcm[i] = static_cast<int16_t>((static_cast<int>(p[0]) - 128) << 8);
+        break;
+      case 16:
+        pcm[i] = static_cast<int16_t>(le16(p));
+        break;
+      case 24:
+        pcm[i] = static_cast<int16_t>((p[1]) | (p[2] << 8));
+        break;
       case 32:
         if (isFloat) {
           float f;
@@ -144,7 +155,8 @@ std::shared_ptr<AudioClip> AudioClip::fromWav(std::span<const uint8_t> b, std::s
         break;
     }
   }
-  return std::make_shared<AudioClip>(std::move(name), static_cast<int>(rate), channels, std::move(pcm));
+  return std::make_shared<AudioClip>(std::move(name), static_cast<int>(rate), channels,
+                                     std::move(pcm));
 }
 
 std::shared_ptr<AudioClip> AudioClip::fromOgg(std::span<const uint8_t> bytes, std::string name,
@@ -186,8 +198,8 @@ std::shared_ptr<AudioClip> AudioClip::loadFile(const std::string& path, std::str
   std::shared_ptr<AudioClip> clip;
   std::string why;
   if (endsWith(path, ".sfx.json")) {
-    clip = synthesizeClip(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
-                          name, why);
+    clip = synthesizeClip(
+        std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), name, why);
   } else if (endsWith(path, ".wav")) {
     clip = fromWav(bytes, name, why);
   } else if (endsWith(path, ".ogg")) {

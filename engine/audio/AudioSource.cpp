@@ -25,7 +25,9 @@ ENGINE_REGISTER_TYPE(AudioSource, "AudioSource") {
       .method("UnPause", &AudioSource::unPause);
 }
 
-ENGINE_REGISTER_TYPE(AudioListener, "AudioListener") { (void)type; }
+ENGINE_REGISTER_TYPE(AudioListener, "AudioListener") {
+  (void)type;
+}
 
 void AudioSource::play() {
   if (!clip) return;
@@ -75,16 +77,24 @@ void AudioSource::onActivate() {
   if (playOnAwake && clip) play();
 }
 
-void AudioSource::onDeactivate() { stop(); }
+void AudioSource::onDeactivate() {
+  stop();
+}
 
-void AudioSource::onDestroy() { stop(); }
+void AudioSource::onDestroy() {
+  stop();
+}
 
-void AudioListener::onActivate() { AudioSystem::get().addListener(*this); }
+void AudioListener::onActivate() {
+  AudioSystem::get().addListener(*this);
+}
 
 void AudioListener::onDeactivate() {
   if (AudioSystem* sys = AudioSystem::find()) sys->removeListener(*this);
 }
 
-void AudioListener::onDestroy() { onDeactivate(); }
+void AudioListener::onDestroy() {
+  onDeactivate();
+}
 
 }  // namespace engine

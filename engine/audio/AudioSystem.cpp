@@ -17,7 +17,7 @@ namespace {
 constexpr size_t kMaxRecords = 4096;
 // Playback ends within this of the clip's end, so whole frames that add up
 // to the length in floating point do end it.
-constexpr double kEndSlack = 1e-6;
+constexpr double kEndSlack = 1e-4;
 
 std::unique_ptr<AudioBackend> chooseBackend() {
   bool headless = !Runtime::exists() || Runtime::current().options().headless;
@@ -44,13 +44,17 @@ AudioSystem::~AudioSystem() {
   backend_.reset();
 }
 
-AudioSystem& AudioSystem::get() { return Runtime::current().service<AudioSystem>(); }
+AudioSystem& AudioSystem::get() {
+  return Runtime::current().service<AudioSystem>();
+}
 
 AudioSystem* AudioSystem::find() {
   return Runtime::exists() ? Runtime::current().findService<AudioSystem>() : nullptr;
 }
 
-void AudioSystem::setMasterVolume(float volume) { masterVolume_ = std::clamp(volume, 0.0f, 1.0f); }
+void AudioSystem::setMasterVolume(float volume) {
+  masterVolume_ = std::clamp(volume, 0.0f, 1.0f);
+}
 
 int AudioSystem::countPlayed(std::string_view clipName) const {
   int n = 0;
@@ -68,7 +72,8 @@ AudioSystem::VoiceId AudioSystem::startVoice(AudioSource& source, std::shared_pt
   v.clip = std::move(clip);
   v.volumeScale = volumeScale;
   v.oneShot = oneShot;
-  if (played_.size() >= kMaxRecords) played_.erase(played_.begin(), played_.begin() + kMaxRecords / 2);
+  if (played_.size() >= kMaxRecords)
+    played_.erase(played_.begin(), played_.begin() + kMaxRecords / 2);
   played_.push_back({source.object().name(), v.clip->name(),
                      Runtime::exists() ? Runtime::current().time() : 0.0,
                      Runtime::exists() ? Runtime::current().realTime() : 0.0, oneShot,
@@ -118,9 +123,8 @@ void AudioSystem::addListener(AudioListener& listener) {
 }
 
 void AudioSystem::removeListener(AudioListener& listener) {
-  std::erase_if(listeners_, [&listener](const Ref<AudioListener>& r) {
-    return !r || r.get() == &listener;
-  });
+  std::erase_if(listeners_,
+                [&listener](const Ref<AudioListener>& r) { return !r || r.get() == &listener; });
 }
 
 AudioListener* AudioSystem::activeListener() const {
@@ -140,7 +144,8 @@ void AudioSystem::beginFrame() {
     if (v.position + kEndSlack < length) return false;
     // The main voice follows the source's loop flag as it is now.
     if (!v.oneShot && src->loop && length > 0) {
-      v.position = std::fmod(v.position + kEndSlack, length);
+      v.position = std::max(0.0, v.position - length);
+      if (v.position >= length) v.position = std::fmod(v.position, length);
       return false;
     }
     if (!v.oneShot && src->voice_ == v.id) src->voice_ = 0;

@@ -27,12 +27,12 @@ class AudioListener;
 class AudioSource;
 
 struct PlayRecord {
-  std::string object;  // the source's object name
-  std::string clip;    // the clip's name
+  std::string object;     // the source's object name
+  std::string clip;       // the clip's name
   double time = 0.0;      // scaled game time
   double realTime = 0.0;  // real time since start
   bool oneShot = false;
-  float volume = 1.0f;    // the source's volume times the one-shot scale
+  float volume = 1.0f;  // the source's volume times the one-shot scale
 };
 
 class AudioSystem final : public System {

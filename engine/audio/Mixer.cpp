@@ -49,7 +49,8 @@ void Mixer::render(float* out, int frames) {
     const int16_t* s = clip.samples().data();
     const int64_t n = clip.frames();
     const int ch = clip.channels();
-    const double step = static_cast<double>(clip.sampleRate()) / sampleRate_ * std::max(0.0f, a.v.pitch);
+    const double step =
+        static_cast<double>(clip.sampleRate()) / sampleRate_ * std::max(0.0f, a.v.pitch);
     if (a.fresh) {
       a.left = a.v.gainLeft;
       a.right = a.v.gainRight;

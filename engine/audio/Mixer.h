@@ -39,7 +39,7 @@ class Mixer {
  private:
   struct Active {
     MixVoice v;
-    double cursor = 0.0;  // in clip frames
+    double cursor = 0.0;              // in clip frames
     float left = 0.0f, right = 0.0f;  // gains reached by the last render
     bool fresh = true;
     bool done = false;

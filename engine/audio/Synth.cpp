@@ -58,12 +58,18 @@ void readPartSettings(const json& j, Part& p, const std::string& where, bool tim
   }
   if (auto it = j.find("wave"); it != j.end()) {
     std::string w = it->is_string() ? it->get<std::string>() : "";
-    if (w == "sine") p.wave = Wave::Sine;
-    else if (w == "square") p.wave = Wave::Square;
-    else if (w == "triangle") p.wave = Wave::Triangle;
-    else if (w == "saw") p.wave = Wave::Saw;
-    else if (w == "noise") p.wave = Wave::Noise;
-    else throw Error{where + ".wave: expected one of sine, square, triangle, saw, noise"};
+    if (w == "sine")
+      p.wave = Wave::Sine;
+    else if (w == "square")
+      p.wave = Wave::Square;
+    else if (w == "triangle")
+      p.wave = Wave::Triangle;
+    else if (w == "saw")
+      p.wave = Wave::Saw;
+    else if (w == "noise")
+      p.wave = Wave::Noise;
+    else
+      throw Error{where + ".wave: expected one of sine, square, triangle, saw, noise"};
   }
   if (timing) p.freq = nonNegative(j, "freq", p.freq, where);
   p.freqEnd = timing ? num(j, "freqEnd", p.freqEnd, where) : p.freqEnd;
@@ -104,7 +110,8 @@ void readPartSettings(const json& j, Part& p, const std::string& where, bool tim
   p.highpass = nonNegative(j, "highpass", p.highpass, where);
   if (timing) {
     double r = num(j, "repeat", 1, where);
-    if (r < 1 || r > 1000 || r != std::floor(r)) throw Error{where + ".repeat: expected a whole number >= 1"};
+    if (r < 1 || r > 1000 || r != std::floor(r))
+      throw Error{where + ".repeat: expected a whole number >= 1"};
     p.repeat = static_cast<int>(r);
     p.interval = nonNegative(j, "interval", p.length(), where);
   }
@@ -143,7 +150,8 @@ void readNotes(const json& j, std::vector<Part>& parts, const std::string& where
   double beat = nonNegative(j, "beat", 0.2, where);
   double gap = nonNegative(j, "gap", 0, where);
   auto seq = j.find("sequence");
-  if (seq == j.end() || !seq->is_string()) throw Error{where + ".sequence: expected a string of notes"};
+  if (seq == j.end() || !seq->is_string())
+    throw Error{where + ".sequence: expected a string of notes"};
   std::string s = seq->get<std::string>();
   size_t pos = 0;
   while (pos < s.size()) {
@@ -166,7 +174,8 @@ void readNotes(const json& j, std::vector<Part>& parts, const std::string& where
     double length = beats * beat;
     if (name != "-" && name != "R" && name != "r") {
       double f = noteFrequency(name);
-      if (f <= 0) throw Error{where + ".sequence: \"" + name + "\" is not a note (like C5, F#3, Bb4 or -)"};
+      if (f <= 0)
+        throw Error{where + ".sequence: \"" + name + "\" is not a note (like C5, F#3, Bb4 or -)"};
       Part p = base;
       p.start = t;
       p.duration = std::max(0.0, length - gap);
@@ -204,11 +213,16 @@ double envelope(const Part& p, double t) {
 double oscillator(Wave w, double phase, double duty) {
   double f = phase - std::floor(phase);
   switch (w) {
-    case Wave::Sine: return std::sin(kTwoPi * f);
-    case Wave::Square: return f < duty ? 1.0 : -1.0;
-    case Wave::Triangle: return f < 0.5 ? 4.0 * f - 1.0 : 3.0 - 4.0 * f;
-    case Wave::Saw: return 2.0 * f - 1.0;
-    case Wave::Noise: return 0.0;
+    case Wave::Sine:
+      return std::sin(kTwoPi * f);
+    case Wave::Square:
+      return f < duty ? 1.0 : -1.0;
+    case Wave::Triangle:
+      return f < 0.5 ? 4.0 * f - 1.0 : 3.0 - 4.0 * f;
+    case Wave::Saw:
+      return 2.0 * f - 1.0;
+    case Wave::Noise:
+      return 0.0;
   }
   return 0.0;
 }
@@ -254,7 +268,8 @@ void render(const Part& p, double offset, int rate, Noise& noise, std::vector<do
 
 }  // namespace
 
-std::shared_ptr<AudioClip> synthesizeClip(std::string_view text, std::string name, std::string& error) {
+std::shared_ptr<AudioClip> synthesizeClip(std::string_view text, std::string name,
+                                          std::string& error) {
   json doc = json::parse(text, nullptr, false, true);
   if (doc.is_discarded() || !doc.is_object()) {
     error = "not a JSON object";
@@ -285,7 +300,8 @@ std::shared_ptr<AudioClip> synthesizeClip(std::string_view text, std::string nam
     if (parts.empty()) throw Error{"a sound needs \"parts\" or \"notes\""};
 
     double end = 0;
-    for (const Part& p : parts) end = std::max(end, p.start + (p.repeat - 1) * p.interval + p.length());
+    for (const Part& p : parts)
+      end = std::max(end, p.start + (p.repeat - 1) * p.interval + p.length());
     if (end > 600) throw Error{"sound longer than 10 minutes"};
     std::vector<double> mix(static_cast<size_t>(std::ceil(end * rate)), 0.0);
     for (const Part& p : parts)

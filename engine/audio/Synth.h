@@ -39,6 +39,7 @@ namespace engine {
 class AudioClip;
 
 // Null with `error` saying which setting is wrong.
-std::shared_ptr<AudioClip> synthesizeClip(std::string_view json, std::string name, std::string& error);
+std::shared_ptr<AudioClip> synthesizeClip(std::string_view json, std::string name,
+                                          std::string& error);
 
 }  // namespace engine

@@ -33,8 +33,7 @@ float applyDeadZone(float v, float dead) {
 
 }  // namespace
 
-Input::Input()
-    : keys_(static_cast<size_t>(keyCount())), sdlQueue_(std::make_unique<SdlQueue>()) {
+Input::Input() : keys_(static_cast<size_t>(keyCount())), sdlQueue_(std::make_unique<SdlQueue>()) {
   rawTouches_.reserve(16);
   touches_.reserve(16);
   defineDefaults();
@@ -47,36 +46,54 @@ Input::Input()
 
 Input::~Input() = default;
 
-Input& Input::get() { return Runtime::current().service<Input>(); }
+Input& Input::get() {
+  return Runtime::current().service<Input>();
+}
 
 void Input::defineDefaults() {
   using K = AxisDefinition::Kind;
-  AxisDefinition h{.name = "Horizontal", .kind = K::Keys, .positiveKey = "right",
-                   .negativeKey = "left", .altPositiveKey = "d", .altNegativeKey = "a",
+  AxisDefinition h{.name = "Horizontal",
+                   .kind = K::Keys,
+                   .positiveKey = "right",
+                   .negativeKey = "left",
+                   .altPositiveKey = "d",
+                   .altNegativeKey = "a",
                    .positiveButton = GamepadButton::DpadRight,
                    .negativeButton = GamepadButton::DpadLeft};
   defineAxis(h);
   defineAxis({.name = "Horizontal", .kind = K::Gamepad, .axis = GamepadAxis::LeftX, .dead = 0.19f});
-  AxisDefinition v{.name = "Vertical", .kind = K::Keys, .positiveKey = "up",
-                   .negativeKey = "down", .altPositiveKey = "w", .altNegativeKey = "s",
+  AxisDefinition v{.name = "Vertical",
+                   .kind = K::Keys,
+                   .positiveKey = "up",
+                   .negativeKey = "down",
+                   .altPositiveKey = "w",
+                   .altNegativeKey = "s",
                    .positiveButton = GamepadButton::DpadUp,
                    .negativeButton = GamepadButton::DpadDown};
   defineAxis(v);
-  defineAxis({.name = "Vertical", .kind = K::Gamepad, .axis = GamepadAxis::LeftY, .dead = 0.19f,
+  defineAxis({.name = "Vertical",
+              .kind = K::Gamepad,
+              .axis = GamepadAxis::LeftY,
+              .dead = 0.19f,
               .invert = true});
-  defineAxis({.name = "Vertical", .kind = K::Gamepad, .axis = GamepadAxis::TriggerRight,
-              .negativeAxis = GamepadAxis::TriggerLeft, .dead = 0.05f});
+  defineAxis({.name = "Vertical",
+              .kind = K::Gamepad,
+              .axis = GamepadAxis::TriggerRight,
+              .negativeAxis = GamepadAxis::TriggerLeft,
+              .dead = 0.05f});
   defineAxis({.name = "Mouse X", .kind = K::MouseX, .sensitivity = 0.1f});
   defineAxis({.name = "Mouse Y", .kind = K::MouseY, .sensitivity = 0.1f});
   defineAxis({.name = "Mouse ScrollWheel", .kind = K::ScrollWheel, .sensitivity = 0.1f});
 
-  defineButton({.name = "Fire1", .keys = {"left ctrl"}, .mouseButton = 0,
+  defineButton({.name = "Fire1",
+                .keys = {"left ctrl"},
+                .mouseButton = 0,
                 .gamepadButton = GamepadButton::A});
-  defineButton({.name = "Fire2", .keys = {"left alt"}, .mouseButton = 1,
-                .gamepadButton = GamepadButton::B});
+  defineButton(
+      {.name = "Fire2", .keys = {"left alt"}, .mouseButton = 1, .gamepadButton = GamepadButton::B});
   defineButton({.name = "Jump", .keys = {"space"}, .gamepadButton = GamepadButton::Y});
-  defineButton({.name = "Submit", .keys = {"return", "keypad enter"},
-                .gamepadButton = GamepadButton::A});
+  defineButton(
+      {.name = "Submit", .keys = {"return", "keypad enter"}, .gamepadButton = GamepadButton::A});
   defineButton({.name = "Cancel", .keys = {"escape"}, .gamepadButton = GamepadButton::B});
 }
 
@@ -115,7 +132,8 @@ void Input::beginFrame() {
   scroll_ = {};
   mouseFrameStart_ = mousePosition_;
   // A touch reported as ended last frame is gone now.
-  std::erase_if(rawTouches_, [](const TouchState& t) { return (t.ended || t.canceled) && !t.began; });
+  std::erase_if(rawTouches_,
+                [](const TouchState& t) { return (t.ended || t.canceled) && !t.began; });
   for (auto& t : rawTouches_) {
     t.began = false;
     t.framePosition = t.position;
@@ -150,7 +168,9 @@ void Input::pumpSdlEvents() {
   while (SDL_PollEvent(&e)) deliver(e);
 }
 
-void Input::handleSdlEvent(const SDL_Event& event) { sdlQueue_->events.push_back(event); }
+void Input::handleSdlEvent(const SDL_Event& event) {
+  sdlQueue_->events.push_back(event);
+}
 
 int Input::addSdlEventListener(SdlEventListener listener) {
   int id = nextListenerId_++;
@@ -304,15 +324,23 @@ KeyCode Input::checkedKey(std::string_view name) const {
   return k;
 }
 
-bool Input::getKey(std::string_view name) const { return getKey(checkedKey(name)); }
-bool Input::getKeyDown(std::string_view name) const { return getKeyDown(checkedKey(name)); }
-bool Input::getKeyUp(std::string_view name) const { return getKeyUp(checkedKey(name)); }
+bool Input::getKey(std::string_view name) const {
+  return getKey(checkedKey(name));
+}
+bool Input::getKeyDown(std::string_view name) const {
+  return getKeyDown(checkedKey(name));
+}
+bool Input::getKeyUp(std::string_view name) const {
+  return getKeyUp(checkedKey(name));
+}
 
 bool Input::getKey(KeyCode key) const {
-  return key >= 0 && key < static_cast<KeyCode>(keys_.size()) && keys_[static_cast<size_t>(key)].held;
+  return key >= 0 && key < static_cast<KeyCode>(keys_.size()) &&
+         keys_[static_cast<size_t>(key)].held;
 }
 bool Input::getKeyDown(KeyCode key) const {
-  return key >= 0 && key < static_cast<KeyCode>(keys_.size()) && keys_[static_cast<size_t>(key)].down;
+  return key >= 0 && key < static_cast<KeyCode>(keys_.size()) &&
+         keys_[static_cast<size_t>(key)].down;
 }
 bool Input::getKeyUp(KeyCode key) const {
   return key >= 0 && key < static_cast<KeyCode>(keys_.size()) && keys_[static_cast<size_t>(key)].up;
@@ -335,10 +363,12 @@ bool Input::anyKeyDown() const {
 }
 
 bool Input::getMouseButton(int button) const {
-  return button >= 0 && button < kMouseButtonCount && mouseButtons_[static_cast<size_t>(button)].held;
+  return button >= 0 && button < kMouseButtonCount &&
+         mouseButtons_[static_cast<size_t>(button)].held;
 }
 bool Input::getMouseButtonDown(int button) const {
-  return button >= 0 && button < kMouseButtonCount && mouseButtons_[static_cast<size_t>(button)].down;
+  return button >= 0 && button < kMouseButtonCount &&
+         mouseButtons_[static_cast<size_t>(button)].down;
 }
 bool Input::getMouseButtonUp(int button) const {
   return button >= 0 && button < kMouseButtonCount && mouseButtons_[static_cast<size_t>(button)].up;
@@ -358,10 +388,12 @@ float Input::gamepadAxis(GamepadAxis axis) const {
   return gamepadAxes_[static_cast<size_t>(axis)];
 }
 bool Input::gamepadButton(GamepadButton b) const {
-  return gamepadConnected_ && b != GamepadButton::Count && gamepadButtons_[static_cast<size_t>(b)].held;
+  return gamepadConnected_ && b != GamepadButton::Count &&
+         gamepadButtons_[static_cast<size_t>(b)].held;
 }
 bool Input::gamepadButtonDown(GamepadButton b) const {
-  return gamepadConnected_ && b != GamepadButton::Count && gamepadButtons_[static_cast<size_t>(b)].down;
+  return gamepadConnected_ && b != GamepadButton::Count &&
+         gamepadButtons_[static_cast<size_t>(b)].down;
 }
 bool Input::gamepadButtonUp(GamepadButton b) const {
   return b != GamepadButton::Count && gamepadButtons_[static_cast<size_t>(b)].up;
@@ -405,8 +437,12 @@ bool Input::getButtonUp(std::string_view name) const {
   const NamedButton* b = findButton(name);
   return b && b->state.up;
 }
-bool Input::hasAxis(std::string_view name) const { return axes_.find(name) != axes_.end(); }
-bool Input::hasButton(std::string_view name) const { return buttons_.find(name) != buttons_.end(); }
+bool Input::hasAxis(std::string_view name) const {
+  return axes_.find(name) != axes_.end();
+}
+bool Input::hasButton(std::string_view name) const {
+  return buttons_.find(name) != buttons_.end();
+}
 
 void Input::setAxisOverride(std::string_view name, float value) {
   auto it = axes_.find(name);
@@ -445,15 +481,22 @@ void Input::injectKey(KeyCode key, bool down) {
   keys_[static_cast<size_t>(key)].set(down);
 }
 
-void Input::injectKey(std::string_view name, bool down) { injectKey(checkedKey(name), down); }
-
-void Input::injectMousePosition(Vec2 position) { mousePosition_ = position; }
-
-void Input::injectMouseButton(int button, bool down) {
-  if (button >= 0 && button < kMouseButtonCount) mouseButtons_[static_cast<size_t>(button)].set(down);
+void Input::injectKey(std::string_view name, bool down) {
+  injectKey(checkedKey(name), down);
 }
 
-void Input::injectScroll(Vec2 notches) { scroll_ += notches; }
+void Input::injectMousePosition(Vec2 position) {
+  mousePosition_ = position;
+}
+
+void Input::injectMouseButton(int button, bool down) {
+  if (button >= 0 && button < kMouseButtonCount)
+    mouseButtons_[static_cast<size_t>(button)].set(down);
+}
+
+void Input::injectScroll(Vec2 notches) {
+  scroll_ += notches;
+}
 
 void Input::injectTouch(int fingerId, TouchPhase phase, Vec2 position) {
   auto it = std::find_if(rawTouches_.begin(), rawTouches_.end(), [fingerId](const TouchState& t) {

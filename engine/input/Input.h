@@ -16,8 +16,8 @@
 // subsystem is up, Input pumps the SDL queue itself (first thing in the
 // frame) and hands every event (quit and window events included) to the
 // listeners added with addSdlEventListener, so the window owner sees them
-// too; only the SDL source turns them into input. A window owner that prefers to pump calls setExternalEventPump(true)
-// once and forwards each event with handleSdlEvent(); Input then applies
+// too; only the SDL source turns them into input. A window owner that prefers to pump calls
+// setExternalEventPump(true) once and forwards each event with handleSdlEvent(); Input then applies
 // them at the start of the next frame.
 //
 // Screen coordinates (mouse and touches) are pixels with the origin at the
@@ -58,8 +58,22 @@ struct Touch {
 // positive downwards, as SDL reports them; triggers run 0 .. 1.
 enum class GamepadAxis { LeftX, LeftY, RightX, RightY, TriggerLeft, TriggerRight, Count };
 enum class GamepadButton {
-  A, B, X, Y, Back, Guide, Start, LeftStick, RightStick, LeftShoulder, RightShoulder,
-  DpadUp, DpadDown, DpadLeft, DpadRight, Count
+  A,
+  B,
+  X,
+  Y,
+  Back,
+  Guide,
+  Start,
+  LeftStick,
+  RightStick,
+  LeftShoulder,
+  RightShoulder,
+  DpadUp,
+  DpadDown,
+  DpadLeft,
+  DpadRight,
+  Count
 };
 
 // Mouse buttons: 0 left, 1 right, 2 middle, 3 and 4 the side buttons.

@@ -19,13 +19,53 @@ const std::vector<std::string>& names() {
     for (char c = '0'; c <= '9'; ++c) n.emplace_back(1, c);
     for (int i = 1; i <= 15; ++i) n.push_back("f" + std::to_string(i));
     for (int i = 0; i <= 9; ++i) n.push_back("keypad " + std::to_string(i));
-    for (const char* s :
-         {"space", "return", "escape", "backspace", "tab", "left shift", "right shift",
-          "left ctrl", "right ctrl", "left alt", "right alt", "left gui", "right gui", "up",
-          "down", "left", "right", "insert", "delete", "home", "end", "page up", "page down",
-          "capslock", "numlock", "scrolllock", "printscreen", "pause", "menu", "-", "=", "[",
-          "]", "\\", ";", "'", ",", ".", "/", "`", "keypad enter", "keypad +", "keypad -",
-          "keypad *", "keypad /", "keypad .", "keypad ="})
+    for (const char* s : {"space",
+                          "return",
+                          "escape",
+                          "backspace",
+                          "tab",
+                          "left shift",
+                          "right shift",
+                          "left ctrl",
+                          "right ctrl",
+                          "left alt",
+                          "right alt",
+                          "left gui",
+                          "right gui",
+                          "up",
+                          "down",
+                          "left",
+                          "right",
+                          "insert",
+                          "delete",
+                          "home",
+                          "end",
+                          "page up",
+                          "page down",
+                          "capslock",
+                          "numlock",
+                          "scrolllock",
+                          "printscreen",
+                          "pause",
+                          "menu",
+                          "-",
+                          "=",
+                          "[",
+                          "]",
+                          "\\",
+                          ";",
+                          "'",
+                          ",",
+                          ".",
+                          "/",
+                          "`",
+                          "keypad enter",
+                          "keypad +",
+                          "keypad -",
+                          "keypad *",
+                          "keypad /",
+                          "keypad .",
+                          "keypad ="})
       n.emplace_back(s);
     return n;
   }();
@@ -49,14 +89,17 @@ struct Lookup {
     for (size_t i = 0; i < n.size(); ++i) byName.emplace(n[i], static_cast<KeyCode>(i));
     // Other spellings people (and SDL) use for the same keys.
     const std::pair<const char*, const char*> aliases[] = {
-        {"enter", "return"},        {"esc", "escape"},         {"leftshift", "left shift"},
-        {"rightshift", "right shift"}, {"left control", "left ctrl"},
-        {"right control", "right ctrl"}, {"[0]", "keypad 0"},  {"[1]", "keypad 1"},
-        {"[2]", "keypad 2"},        {"[3]", "keypad 3"},       {"[4]", "keypad 4"},
-        {"[5]", "keypad 5"},        {"[6]", "keypad 6"},       {"[7]", "keypad 7"},
-        {"[8]", "keypad 8"},        {"[9]", "keypad 9"},       {"left windows", "left gui"},
-        {"right windows", "right gui"}, {"application", "menu"},
-        {"pageup", "page up"},      {"pagedown", "page down"}};
+        {"enter", "return"},           {"esc", "escape"},
+        {"leftshift", "left shift"},   {"rightshift", "right shift"},
+        {"left control", "left ctrl"}, {"right control", "right ctrl"},
+        {"[0]", "keypad 0"},           {"[1]", "keypad 1"},
+        {"[2]", "keypad 2"},           {"[3]", "keypad 3"},
+        {"[4]", "keypad 4"},           {"[5]", "keypad 5"},
+        {"[6]", "keypad 6"},           {"[7]", "keypad 7"},
+        {"[8]", "keypad 8"},           {"[9]", "keypad 9"},
+        {"left windows", "left gui"},  {"right windows", "right gui"},
+        {"application", "menu"},       {"pageup", "page up"},
+        {"pagedown", "page down"}};
     for (auto [alias, target] : aliases) byName.emplace(alias, byName.at(target));
   }
 };
@@ -74,7 +117,9 @@ bool isLowerAscii(std::string_view s) {
 
 }  // namespace
 
-int keyCount() { return static_cast<int>(names().size()); }
+int keyCount() {
+  return static_cast<int>(names().size());
+}
 
 KeyCode keyCode(std::string_view name) {
   const auto& map = lookup().byName;

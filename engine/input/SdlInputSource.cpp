@@ -41,12 +41,18 @@ Vec2 mouseToScreen(uint32_t windowId, int x, int y) {
 
 int mouseButtonIndex(uint8_t sdlButton) {
   switch (sdlButton) {
-    case SDL_BUTTON_LEFT: return 0;
-    case SDL_BUTTON_RIGHT: return 1;
-    case SDL_BUTTON_MIDDLE: return 2;
-    case SDL_BUTTON_X1: return 3;
-    case SDL_BUTTON_X2: return 4;
-    default: return -1;
+    case SDL_BUTTON_LEFT:
+      return 0;
+    case SDL_BUTTON_RIGHT:
+      return 1;
+    case SDL_BUTTON_MIDDLE:
+      return 2;
+    case SDL_BUTTON_X1:
+      return 3;
+    case SDL_BUTTON_X2:
+      return 4;
+    default:
+      return -1;
   }
 }
 
@@ -119,7 +125,7 @@ void SdlInputSource::translate(Input& input, const SDL_Event& e) {
       Vec2 p{e.tfinger.x * m.pixelWidth, (1.0f - e.tfinger.y) * m.pixelHeight};
       int slot = fingerSlot(e.tfinger.fingerId, e.type != SDL_FINGERUP);
       if (slot < 0) break;
-      TouchPhase phase = e.type == SDL_FINGERDOWN   ? TouchPhase::Began
+      TouchPhase phase = e.type == SDL_FINGERDOWN ? TouchPhase::Began
                          : e.type == SDL_FINGERUP ? TouchPhase::Ended
                                                   : TouchPhase::Moved;
       input.injectTouch(slot, phase, p);
@@ -146,8 +152,9 @@ void SdlInputSource::translate(Input& input, const SDL_Event& e) {
       break;
     case SDL_CONTROLLERAXISMOTION:
       if (pad_ && e.caxis.which == padInstance_ && e.caxis.axis < SDL_CONTROLLER_AXIS_MAX)
-        input.injectGamepadAxis(static_cast<GamepadAxis>(e.caxis.axis),
-                                std::clamp(static_cast<float>(e.caxis.value) / 32767.0f, -1.0f, 1.0f));
+        input.injectGamepadAxis(
+            static_cast<GamepadAxis>(e.caxis.axis),
+            std::clamp(static_cast<float>(e.caxis.value) / 32767.0f, -1.0f, 1.0f));
       break;
     case SDL_CONTROLLERBUTTONDOWN:
     case SDL_CONTROLLERBUTTONUP:

@@ -1,3 +1,5 @@
+#include "engine/anim/Animator.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -6,7 +8,6 @@
 #include <vector>
 
 #include "engine/anim/AnimationSystem.h"
-#include "engine/anim/Animator.h"
 #include "engine/anim/AnimatorController.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
@@ -56,11 +57,21 @@ struct Walker : engine::Behaviour {
 
 }  // namespace
 
-ENGINE_REGISTER_TYPE(Boarding, "test.Boarding") { (void)type; }
-ENGINE_REGISTER_TYPE(GetOut, "test.GetOut") { (void)type; }
-ENGINE_REGISTER_TYPE(AlsoGetOut, "test.AlsoGetOut") { (void)type; }
-ENGINE_REGISTER_TYPE(Redirect, "test.Redirect") { (void)type; }
-ENGINE_REGISTER_TYPE(Walker, "test.Walker") { type.method("Step", &Walker::Step); }
+ENGINE_REGISTER_TYPE(Boarding, "test.Boarding") {
+  (void)type;
+}
+ENGINE_REGISTER_TYPE(GetOut, "test.GetOut") {
+  (void)type;
+}
+ENGINE_REGISTER_TYPE(AlsoGetOut, "test.AlsoGetOut") {
+  (void)type;
+}
+ENGINE_REGISTER_TYPE(Redirect, "test.Redirect") {
+  (void)type;
+}
+ENGINE_REGISTER_TYPE(Walker, "test.Walker") {
+  type.method("Step", &Walker::Step);
+}
 
 namespace {
 
@@ -153,7 +164,8 @@ TEST_F(AnimatorTest, TransitionsFollowConditionsTriggersAndExitTimes) {
   rt.frame();
   EXPECT_TRUE(a.isInState("Angry"));
   frames(5);
-  EXPECT_NEAR(a.normalizedTime(), 0.1f, 1e-4f) << "an Any transition does not re-enter its own target";
+  EXPECT_NEAR(a.normalizedTime(), 0.1f, 1e-4f)
+      << "an Any transition does not re-enter its own target";
 }
 
 TEST_F(AnimatorTest, UnusedTriggersWaitUntilATransitionTakesThem) {
@@ -177,9 +189,9 @@ TEST_F(AnimatorTest, StateCallbacksRunExitBeforeEnterInDataOrder) {
   a.setBool("GetOut", true);
   frames(11);
   ASSERT_TRUE(a.isInState("Stand"));
-  EXPECT_EQ(journal(), (std::vector<std::string>{"enter boarding Board", "exit boarding",
-                                                 "enter getout Out", "enter getout2 Out",
-                                                 "exit getout", "exit getout2"}));
+  EXPECT_EQ(journal(),
+            (std::vector<std::string>{"enter boarding Board", "exit boarding", "enter getout Out",
+                                      "enter getout2 Out", "exit getout", "exit getout2"}));
 }
 
 TEST_F(AnimatorTest, PlaySwitchesAtOnceAndRestartingKeepsTheState) {
@@ -335,7 +347,8 @@ TEST_F(AnimatorTest, TracksPoseChildrenAndTheObjectInLocalSpace) {
 
   a.play("Stepped");
   frames(20);
-  EXPECT_EQ(car.transform().localPosition(), engine::Vec3(0, 0, 0)) << "step keys hold until the next";
+  EXPECT_EQ(car.transform().localPosition(), engine::Vec3(0, 0, 0))
+      << "step keys hold until the next";
   frames(6);
   EXPECT_EQ(car.transform().localPosition(), engine::Vec3(1, 1, 1));
 }
@@ -381,7 +394,8 @@ TEST(AnimatorControllerTest, ErrorsNameTheFaultyPiece) {
       {R"({"states": [{"name": "s", "behaviours": ["NoSuchType"]}]})", "not a registered type"},
       {R"({"states": [{"name": "s", "tracks": [{"path": "a", "position": [[0, 1, 2]]}]}]})",
        "tracks[0].position[0]"},
-      {R"({"states": [{"name": "s", "tracks": [{"path": "a"}]}]})", "needs \"position\" or \"rotation\""},
+      {R"({"states": [{"name": "s", "tracks": [{"path": "a"}]}]})",
+       "needs \"position\" or \"rotation\""},
       {R"({"states": [{"name": "s", "events": [{"time": 2, "method": "x"}]}]})", "events[0].time"},
   };
   for (const Case& c : cases) {
@@ -398,7 +412,8 @@ TEST(AnimatorControllerTest, SceneFieldLoadsTheControllerByPath) {
   fs::create_directories(dir);
   std::ofstream(dir / "passenger.json") << kPassenger;
   std::string scene = R"({"objects": [{"id": "p", "name": "Passenger", "components": [
-      {"type": "Animator", "controller": ")" + (dir / "passenger.json").string() + R"(", "speed": 2}]}]})";
+      {"type": "Animator", "controller": ")" +
+                      (dir / "passenger.json").string() + R"(", "speed": 2}]}]})";
   std::string err;
   ASSERT_TRUE(engine::loadSceneFromString(rt.scene(), scene, "scene.json", err)) << err;
   auto* a = rt.scene().findComponent<Animator>();

@@ -1,7 +1,6 @@
 // Sources, listener and the audio system's playback clock and record.
-#include <gtest/gtest.h>
-
 #include <SDL.h>
+#include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -25,7 +24,8 @@ namespace {
 
 // 0.1 s of silence at 44.1 kHz.
 std::shared_ptr<AudioClip> clipOf(const char* name, int frames = 4410) {
-  return std::make_shared<AudioClip>(name, 44100, 1, std::vector<int16_t>(static_cast<size_t>(frames)));
+  return std::make_shared<AudioClip>(name, 44100, 1,
+                                     std::vector<int16_t>(static_cast<size_t>(frames)));
 }
 
 struct AudioTest : ::testing::Test {
@@ -50,7 +50,9 @@ struct AudioTest : ::testing::Test {
   }
 };
 
-TEST_F(AudioTest, HeadlessRunsUseTheSilentBackend) { EXPECT_EQ(audio.backendName(), "silent"); }
+TEST_F(AudioTest, HeadlessRunsUseTheSilentBackend) {
+  EXPECT_EQ(audio.backendName(), "silent");
+}
 
 TEST_F(AudioTest, PlaysForTheClipLengthOverPitch) {
   struct Case {
@@ -228,11 +230,13 @@ TEST_F(AudioTest, SceneFieldsLoadClipsByPath) {
   fs::path dir = fs::temp_directory_path() / ("curbside_audio_" + std::to_string(::getpid()));
   fs::create_directories(dir);
   {
-    std::ofstream(dir / "beep.sfx.json") << R"({"parts": [{"freq": 880, "duration": 0.15, "envelope": {"release": 0.05}}]})";
+    std::ofstream(dir / "beep.sfx.json")
+        << R"({"parts": [{"freq": 880, "duration": 0.15, "envelope": {"release": 0.05}}]})";
     std::ofstream(dir / "broken.sfx.json") << R"({"parts": [{"wave": "kazoo"}]})";
   }
   std::string scene = R"({"objects": [{"id": "s", "name": "Speaker", "components": [
-      {"type": "AudioSource", "clip": ")" + (dir / "beep.sfx.json").string() +
+      {"type": "AudioSource", "clip": ")" +
+                      (dir / "beep.sfx.json").string() +
                       R"(", "volume": 0.7, "loop": false, "playOnAwake": true}]}]})";
   std::string err;
   ASSERT_TRUE(engine::loadSceneFromString(rt.scene(), scene, "audio.json", err)) << err;

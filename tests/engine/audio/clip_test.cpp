@@ -53,7 +53,8 @@ std::vector<uint8_t> le16s(const std::vector<int16_t>& v) {
 
 TEST(WavTest, DecodesPcmFormatsToSixteenBit) {
   std::string err;
-  auto stereo = AudioClip::fromWav(wav(1, 2, 22050, 16, le16s({100, -100, 32767, -32768})), "s", err);
+  auto stereo =
+      AudioClip::fromWav(wav(1, 2, 22050, 16, le16s({100, -100, 32767, -32768})), "s", err);
   ASSERT_TRUE(stereo) << err;
   EXPECT_EQ(stereo->channels(), 2);
   EXPECT_EQ(stereo->sampleRate(), 22050);
@@ -65,7 +66,8 @@ TEST(WavTest, DecodesPcmFormatsToSixteenBit) {
   EXPECT_EQ(eight->samples(), (std::vector<int16_t>{0, 127 << 8, -32768}));
   EXPECT_NEAR(eight->length(), 3.0f / 8000.0f, 1e-7f);
 
-  auto deep = AudioClip::fromWav(wav(1, 1, 48000, 24, {0x00, 0x34, 0x12, 0xFF, 0xFF, 0xFF}), "d", err);
+  auto deep =
+      AudioClip::fromWav(wav(1, 1, 48000, 24, {0x00, 0x34, 0x12, 0xFF, 0xFF, 0xFF}), "d", err);
   ASSERT_TRUE(deep) << err;
   EXPECT_EQ(deep->samples(), (std::vector<int16_t>{0x1234, -1}));
 
@@ -130,11 +132,15 @@ TEST(SynthTest, LengthCoversEveryPartWithItsReleaseAndRepeats) {
   const Case cases[] = {
       {R"({"parts": [{"duration": 0.3, "envelope": {"release": 0.1}}]})", 0.4},
       {R"({"parts": [{"duration": 0.2, "envelope": {"release": 0}},
-                     {"start": 0.5, "duration": 0.25, "envelope": {"release": 0.05}}]})", 0.8},
-      {R"({"parts": [{"duration": 0.1, "envelope": {"release": 0}, "repeat": 3, "interval": 0.5}]})", 1.1},
+                     {"start": 0.5, "duration": 0.25, "envelope": {"release": 0.05}}]})",
+       0.8},
+      {R"({"parts": [{"duration": 0.1, "envelope": {"release": 0}, "repeat": 3, "interval": 0.5}]})",
+       1.1},
       // Notes follow one another: 1 + 1 + 2 beats and a rest, at 0.1 s a beat.
-      {R"({"notes": [{"beat": 0.1, "sequence": "C5 E5 G5:2 -:1", "envelope": {"release": 0.05}}]})", 0.45},
-      {R"({"notes": [{"start": 1.0, "beat": 0.25, "sequence": "A4:2"}], "sampleRate": 8000})", 1.51},
+      {R"({"notes": [{"beat": 0.1, "sequence": "C5 E5 G5:2 -:1", "envelope": {"release": 0.05}}]})",
+       0.45},
+      {R"({"notes": [{"start": 1.0, "beat": 0.25, "sequence": "A4:2"}], "sampleRate": 8000})",
+       1.51},
   };
   for (const Case& c : cases) {
     auto clip = synth(c.json);
@@ -151,7 +157,8 @@ TEST(SynthTest, RendersTheRequestedPitchAndSweep) {
   EXPECT_EQ(tone->frames(), 44100);
   EXPECT_NEAR(zeroCrossings(*tone, 0, 44100), 882, 2);
 
-  auto sweep = synth(R"({"sampleRate": 44100, "parts": [{"wave": "square", "freq": 200, "freqEnd": 800,
+  auto sweep =
+      synth(R"({"sampleRate": 44100, "parts": [{"wave": "square", "freq": 200, "freqEnd": 800,
                          "duration": 1, "envelope": {"attack": 0, "release": 0}}]})");
   ASSERT_TRUE(sweep);
   int first = zeroCrossings(*sweep, 0, 4410), last = zeroCrossings(*sweep, 44100 - 4410, 44100);
@@ -178,7 +185,8 @@ TEST(SynthTest, EnvelopeShapesAndGainLimitTheLevel) {
   EXPECT_NEAR(at(1.25), 0.125, 0.01);  // half way down the release
   EXPECT_NEAR(clip->samples().back() / 32767.0, 0.0, 0.01);
 
-  auto loud = synth(R"({"normalize": true, "gain": 0.5, "parts": [{"wave": "noise", "volume": 7, "duration": 0.1},
+  auto loud = synth(
+      R"({"normalize": true, "gain": 0.5, "parts": [{"wave": "noise", "volume": 7, "duration": 0.1},
                         {"wave": "noise", "volume": 3, "duration": 0.1}]})");
   ASSERT_TRUE(loud);
   int peak = 0;
@@ -265,7 +273,8 @@ TEST(ShippedSoundsTest, EveryContentSoundLoads) {
   int n = 0;
   for (const auto& entry : fs::directory_iterator(dir)) {
     std::string path = entry.path().string();
-    if (!(path.ends_with(".sfx.json") || path.ends_with(".wav") || path.ends_with(".ogg"))) continue;
+    if (!(path.ends_with(".sfx.json") || path.ends_with(".wav") || path.ends_with(".ogg")))
+      continue;
     std::string err;
     auto clip = AudioClip::loadFile(path, err);
     EXPECT_TRUE(clip) << err;

@@ -1,10 +1,11 @@
+#include "engine/input/Input.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
-#include "engine/input/Input.h"
 #include "engine/input/ScriptedInputSource.h"
 
 using engine::GamepadAxis;
@@ -82,9 +83,8 @@ TEST_F(InputTest, KeyEdgesLastExactlyOneFrame) {
     bool held, down, up;
   };
   const Step steps[] = {
-      {"press", true, true, false},  {"none", true, false, false},
-      {"release", false, false, true}, {"none", false, false, false},
-      {"tap", false, true, true},    {"none", false, false, false},
+      {"press", true, true, false},  {"none", true, false, false}, {"release", false, false, true},
+      {"none", false, false, false}, {"tap", false, true, true},   {"none", false, false, false},
   };
   for (const Step& st : steps) {
     std::string a = st.action;
@@ -238,9 +238,9 @@ TEST_F(InputTest, GamepadSticksUseDeadZoneWithoutSmoothing) {
     float horizontal, vertical;
   };
   const Case cases[] = {
-      {0.1f, -0.15f, 0.0f, 0.0f},                   // inside the dead zone
-      {1.0f, -1.0f, 1.0f, 1.0f},                    // full: stick up is positive
-      {-0.595f, 0.595f, -0.5f, -0.5f},              // rescaled past the dead zone
+      {0.1f, -0.15f, 0.0f, 0.0f},       // inside the dead zone
+      {1.0f, -1.0f, 1.0f, 1.0f},        // full: stick up is positive
+      {-0.595f, 0.595f, -0.5f, -0.5f},  // rescaled past the dead zone
   };
   for (const Case& c : cases) {
     s.gamepadAxis(GamepadAxis::LeftX, c.stickX);
