@@ -1,11 +1,14 @@
 #include "app/citygen/Emit.h"
 
+#include <array>
 #include <cmath>
+#include <initializer_list>
 #include <nlohmann/json.hpp>
 
 namespace citygen {
 
 using engine::Color;
+using engine::Vec2;
 using engine::Vec3;
 using J = nlohmann::ordered_json;
 
@@ -83,7 +86,7 @@ J audio(const std::string& id, const std::string& name, const std::string& clip,
   add(o, c);
   return o;
 }
-[[maybe_unused]] J action(const std::string& target, const std::string& component, const std::string& method) {
+J action(const std::string& target, const std::string& component, const std::string& method) {
   J a;
   a["target"] = ref(target);
   a["component"] = component;
@@ -156,14 +159,75 @@ J carWheelModel(const std::string& id, const std::string& name, Vec3 pos) {
   return o;
 }
 
+// A standing figure: root (placement) -> "Figure" (what animations move) -> parts.
 J figure(const std::string& id, const std::string& name, Vec3 pos, float yaw, const std::string& shirt) {
   J o = object(id, name);
   place(o, pos, {0, yaw, 0});
-  child(o, visualBox(id + "_legs", "Legs", {0, 0.45f, 0}, {0.36f, 0.9f, 0.22f}, "materials/trousers.json"));
-  child(o, visualBox(id + "_torso", "Torso", {0, 1.2f, 0}, {0.46f, 0.62f, 0.26f}, shirt));
-  child(o, visualBox(id + "_head", "Head", {0, 1.68f, 0}, {0.26f, 0.26f, 0.26f}, "materials/skin.json", {},
+  J f = object(id + "_figure", "Figure");
+  place(f, {});
+  child(f, visualBox(id + "_legs", "Legs", {0, 0.45f, 0}, {0.36f, 0.9f, 0.22f}, "materials/trousers.json"));
+  child(f, visualBox(id + "_torso", "Torso", {0, 1.2f, 0}, {0.46f, 0.62f, 0.26f}, shirt));
+  child(f, visualBox(id + "_head", "Head", {0, 1.68f, 0}, {0.26f, 0.26f, 0.26f}, "materials/skin.json", {},
                      "builtin/sphere"));
+  child(o, f);
   return o;
+}
+
+J track(const std::string& path, std::initializer_list<std::array<float, 4>> keys, const char* channel = "position") {
+  J t;
+  t["path"] = path;
+  J k = J::array();
+  for (const auto& key : keys) k.push_back({r3(key[0]), r3(key[1]), r3(key[2]), r3(key[3])});
+  t[channel] = k;
+  return t;
+}
+
+// The passenger walks from the kerb to the taxi and gets in (then the
+// countdown display opens); on a give-up it gets out again and stands there.
+J passengerAnimator() {
+  J a;
+  a["parameters"] = J::array({{{"name", "GetOut"}, {"type", "bool"}, {"default", false}}});
+  a["entry"] = "Boarding";
+  J states = J::array();
+  J boarding = {{"name", "Boarding"}, {"length", 2.0}, {"loop", false}, {"behaviours", J::array({"passencarin"})}};
+  boarding["tracks"] = J::array({track("Figure", {{0, 0, 0, 0}, {1.4f, 0, 0, 2.3f}, {2.0f, 0, -2.0f, 2.3f}})});
+  states.push_back(boarding);
+  J aboard = {{"name", "Aboard"}, {"length", 1.0}, {"loop", true}};
+  aboard["tracks"] = J::array({track("Figure", {{0, 0, -2.0f, 2.3f}, {1.0f, 0, -2.0f, 2.3f}})});
+  states.push_back(aboard);
+  J out = {{"name", "GetOut"}, {"length", 1.5}, {"loop", false}, {"behaviours", J::array({"PassOut"})}};
+  out["tracks"] = J::array({track("Figure", {{0, 0, -2.0f, 2.3f}, {0.5f, 0, 0, 2.3f}, {1.5f, 0, 0, 0.8f}})});
+  states.push_back(out);
+  J standing = {{"name", "Standing"}, {"length", 1.0}, {"loop", true}};
+  standing["tracks"] = J::array({track("Figure", {{0, 0, 0, 0.8f}, {1.0f, 0, 0, 0.8f}})});
+  states.push_back(standing);
+  a["states"] = states;
+  a["transitions"] = J::array({
+      {{"from", "Boarding"}, {"to", "Aboard"}, {"hasExitTime", true}, {"exitTime", 1.0}},
+      {{"from", "Aboard"}, {"to", "GetOut"}, {"conditions", J::array({J::array({"GetOut", "If", 0})})}},
+      {{"from", "GetOut"}, {"to", "Standing"}, {"hasExitTime", true}, {"exitTime", 1.0}},
+  });
+  return a;
+}
+
+// Pedestrians bob as they walk and reel while "HIT" is set.
+J pedestrianAnimator() {
+  J a;
+  a["parameters"] = J::array({{{"name", "HIT"}, {"type", "bool"}, {"default", false}}});
+  a["entry"] = "Walk";
+  J walk = {{"name", "Walk"}, {"length", 0.7}, {"loop", true}};
+  walk["tracks"] = J::array({track("Body/Figure", {{0, 0, 0, 0}, {0.175f, 0, 0.05f, 0}, {0.35f, 0, 0, 0},
+                                                   {0.525f, 0, 0.05f, 0}, {0.7f, 0, 0, 0}})});
+  J reel = {{"name", "Stagger"}, {"length", 0.5}, {"loop", true}};
+  reel["tracks"] = J::array({track("Body/Figure", {{0, 0, 0, 0}, {0.125f, 12, 0, 8}, {0.25f, -6, 0, -10},
+                                                   {0.375f, 10, 0, 4}, {0.5f, 0, 0, 0}},
+                                   "rotation")});
+  a["states"] = J::array({walk, reel});
+  a["transitions"] = J::array({
+      {{"from", "Walk"}, {"to", "Stagger"}, {"conditions", J::array({J::array({"HIT", "If", 0})})}, {"duration", 0.1}},
+      {{"from", "Stagger"}, {"to", "Walk"}, {"conditions", J::array({J::array({"HIT", "IfNot", 0})})}, {"duration", 0.2}},
+  });
+  return a;
 }
 
 J taxiTemplate(int n, Materials& mats) {
@@ -341,6 +405,7 @@ J pedestrianTemplate() {
   add(o, cm);
   J walk = comp("PedestrianWalker");
   walk["speed"] = 1.3;
+  walk["figure"] = "@figure";
   add(o, walk);
   child(o, figure("figure", "Body", {}, 0, "materials/shirt0.json"));
   child(o, audio("cry", "Cry", "audio/ouch.sfx.json", 0.8f, false, true));
@@ -445,7 +510,6 @@ J SceneWriter::manager() {
   J light = object("sun", "Sun");
   place(light, {180, 120, 180}, {50, 30, 0});
   J l = comp("Light");
-  l["type"] = "Directional";
   l["color"] = rgba({1.0f, 0.96f, 0.88f, 1});
   l["intensity"] = 1.05;
   l["shadows"] = "Soft";
@@ -652,7 +716,6 @@ J SceneWriter::camera() {
   vc["lineOfSightMask"] = 1;
   add(o, vc);
   add(o, comp("VehicleCameraHandOver"));
-  add(o, comp("CameraShaker"));
   return o;
 }
 
@@ -868,10 +931,220 @@ J SceneWriter::missions() {
   return o;
 }
 
+// ---- HUD: canvas, labels, driving controls and the two panels ----
+
+J rect(Vec2 anchorMin, Vec2 anchorMax, Vec2 pivot, Vec2 pos, Vec2 size) {
+  J r = comp("RectTransform");
+  r["anchorMin"] = {r3(anchorMin.x), r3(anchorMin.y)};
+  r["anchorMax"] = {r3(anchorMax.x), r3(anchorMax.y)};
+  r["pivot"] = {r3(pivot.x), r3(pivot.y)};
+  r["anchoredPosition"] = {r3(pos.x), r3(pos.y)};
+  r["sizeDelta"] = {r3(size.x), r3(size.y)};
+  return r;
+}
+// Anchored at one point of the parent (0..1 both ways), pivot on the same point.
+J at(Vec2 anchor, Vec2 pos, Vec2 size) { return rect(anchor, anchor, anchor, pos, size); }
+J fill() { return rect({0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}); }
+
+J uiObject(const std::string& id, const std::string& name, J rectTransform, bool active = true) {
+  J o = object(id, name);
+  o["layer"] = 5;
+  if (!active) o["active"] = false;
+  add(o, std::move(rectTransform));
+  return o;
+}
+J image(Color c, const std::string& sprite = "builtin/rounded") {
+  J i = comp("Image");
+  i["color"] = rgba(c);
+  if (!sprite.empty()) {
+    i["sprite"] = sprite;
+  }
+  return i;
+}
+J text(const std::string& value, int size, Color c, const std::string& align = "MiddleCenter", bool bold = false) {
+  J t = comp("Text");
+  t["text"] = value;
+  t["fontSize"] = size;
+  t["color"] = rgba(c);
+  t["alignment"] = align;
+  if (bold) t["fontStyle"] = "Bold";
+  t["outline"] = true;
+  return t;
+}
+J label(const std::string& id, const std::string& value, int size, Color c, const std::string& align = "MiddleCenter",
+        bool bold = false) {
+  J o = uiObject(id, "Label", fill());
+  add(o, text(value, size, c, align, bold));
+  return o;
+}
+J button(const std::string& id, const std::string& name, J rt, const std::string& caption, Color c, J clicks) {
+  J o = uiObject(id, name, std::move(rt));
+  add(o, image(c, "builtin/pill"));
+  J b = comp("Button");
+  b["onClick"] = std::move(clicks);
+  add(o, b);
+  child(o, label(id + "Label", caption, 30, Color::white(), "MiddleCenter", true));
+  return o;
+}
+// A hold control: pointer down presses it, pointer up lets go.
+J holdControl(const std::string& id, const std::string& name, J rt, const std::string& caption, Color c, J control) {
+  J o = uiObject(id, name, std::move(rt));
+  add(o, image(c, "builtin/circle"));
+  std::string type = control["type"];
+  add(o, std::move(control));
+  J trig = comp("EventTrigger");
+  trig["PointerDown"] = J::array({action(id, type, "PointerDown")});
+  trig["PointerUp"] = J::array({action(id, type, "PointerUp")});
+  add(o, trig);
+  child(o, label(id + "Label", caption, 26, Color::white(), "MiddleCenter", true));
+  return o;
+}
+J axisControl(const std::string& axis, float value) {
+  J c = comp("TouchAxisButton");
+  c["axis"] = axis;
+  c["value"] = r3(value);
+  return c;
+}
+
 J SceneWriter::hud() {
-  J o = object("hud", "HUD");
-  place(o, {});
-  // Filled in by the UI layout pass (see HudLayout in Emit.cpp).
+  const Color panel{0.05f, 0.07f, 0.10f, 0.72f};
+  const Color gold{1.0f, 0.84f, 0.2f, 1};
+  J o = uiObject("hud", "HUD", fill());
+  J canvas = comp("Canvas");
+  canvas["referenceResolution"] = {1280, 720};
+  canvas["matchWidthOrHeight"] = 0.5;
+  add(o, canvas);
+
+  // Money, top left.
+  J money = uiObject("moneyPanel", "Money", at({0, 1}, {16, -16}, {230, 56}));
+  add(money, image(panel));
+  J coin = uiObject("coinIcon", "Coin", at({0, 0.5f}, {12, 0}, {34, 34}));
+  add(coin, image(gold, "builtin/circle"));
+  child(money, coin);
+  J mt = uiObject("moneyText", "MoneyText", rect({0, 0}, {1, 1}, {0.5f, 0.5f}, {24, 0}, {-60, 0}));
+  add(mt, text("0", 32, gold, "MiddleLeft", true));
+  child(money, mt);
+  J coinAn = uiObject("coinAn", "CoinAnimation", at({1, 0.5f}, {70, 0}, {120, 40}), true);
+  add(coinAn, text("+ $", 30, gold, "MiddleLeft", true));
+  add(coinAn, comp("UIHide"));
+  child(money, coinAn);
+  child(o, money);
+
+  // Mission counter under the money.
+  J mission = uiObject("missionPanel", "MissionCounter", at({0, 1}, {16, -80}, {230, 44}));
+  add(mission, image(panel));
+  J pc = uiObject("missionText", "MissionText", fill());
+  add(pc, text("Mission: 0", 24, Color::white(), "MiddleCenter"));
+  J pasCom = comp("PasCom");
+  pasCom["PassText"] = "@missionText";
+  add(pc, pasCom);
+  child(mission, pc);
+  child(o, mission);
+
+  // Elapsed time, top right.
+  J clock = uiObject("clockPanel", "ElapsedTime", at({1, 1}, {-16, -16}, {200, 44}));
+  add(clock, image(panel));
+  J ct = uiObject("clockText", "ClockText", fill());
+  add(ct, text("00 : 00 : 00", 24, Color::white()));
+  J et = comp("Timer");
+  et["timerLabel"] = "@clockText";
+  add(ct, et);
+  child(clock, ct);
+  child(o, clock);
+
+  // Countdown, top centre: the container shows while a passenger is aboard;
+  // each mission's display inside it counts that mission's time down.
+  J cd = uiObject("countdown", "Countdown", at({0.5f, 1}, {0, -14}, {260, 70}), false);
+  for (const Mission& m : city_.missions) {
+    std::string n = std::to_string(m.number);
+    J d = uiObject("m" + n + "cd", "Mission" + n + "Countdown", fill(), false);
+    add(d, image(panel));
+    J dt = uiObject("m" + n + "cdText", "Time", fill());
+    add(dt, text("0:00", 40, Color::white(), "MiddleCenter", true));
+    child(d, dt);
+    J kt = comp("Kestrel.Timer.Timer");
+    kt["timerType"] = "CountDown";
+    kt["timerFormat"] = {{"milliseconds", false}, {"seconds", true}, {"minutes", true}, {"hours", false}};
+    kt["leadingZero"] = {{"seconds", true}, {"minutes", false}, {"hours", false}};
+    kt["timerText"] = "@m" + n + "cdText";
+    kt["timerSpeed"] = 1.0;
+    kt["loadSceneOn"] = "Disabled";
+    kt["timesUpEvent"] = J::array({action("mgr", "LevelMananger", "TimeLose")});
+    add(d, kt);
+    child(cd, d);
+  }
+  child(o, cd);
+
+  // Crash notice (the crash ad object).
+  J crashAd = uiObject("crashAd", "CrashNotice", at({0.5f, 0.5f}, {0, 140}, {420, 80}), false);
+  add(crashAd, image({0.6f, 0.08f, 0.05f, 0.85f}));
+  child(crashAd, label("crashAdText", "CRASH! Drive carefully", 34, Color::white(), "MiddleCenter", true));
+  child(o, crashAd);
+
+  // Driving controls: pedals right, steering left, gears and the view key.
+  J drive = uiObject("driverGui", "DrivingControls", fill());
+  add(drive, comp("TouchControlGroup"));
+  child(drive, holdControl("gas", "Accelerator", at({1, 0}, {-40, 40}, {130, 130}), "GAS", {0.1f, 0.6f, 0.2f, 0.75f},
+                           axisControl("Vertical", 1)));
+  child(drive, holdControl("brake", "Brake", at({1, 0}, {-190, 30}, {110, 110}), "BRAKE", {0.7f, 0.1f, 0.1f, 0.75f},
+                           axisControl("Vertical", -1)));
+  child(drive, holdControl("left", "SteerLeft", at({0, 0}, {40, 40}, {120, 120}), "<", {0.2f, 0.2f, 0.25f, 0.7f},
+                           axisControl("Horizontal", -1)));
+  child(drive, holdControl("right", "SteerRight", at({0, 0}, {180, 40}, {120, 120}), ">", {0.2f, 0.2f, 0.25f, 0.7f},
+                           axisControl("Horizontal", 1)));
+  J hb = comp("TouchVirtualButton");
+  hb["button"] = "Jump";
+  child(drive, holdControl("handbrake", "HandBrake", at({1, 0}, {-320, 30}, {90, 90}), "HB", {0.4f, 0.4f, 0.45f, 0.7f}, hb));
+  J view = comp("TouchKeyButton");
+  view["key"] = "c";
+  child(drive, holdControl("viewKey", "ViewKey", at({1, 1}, {-16, -76}, {70, 70}), "CAM", {0.2f, 0.3f, 0.5f, 0.7f}, view));
+  J gear = uiObject("gear", "Gears", at({1, 0}, {-60, 190}, {90, 90}));
+  J gc = comp("GearChange");
+  gc["GearDD"] = "@gearD";
+  gc["GearRR"] = "@gearR";
+  add(gear, gc);
+  child(gear, button("gearD", "DriveGear", fill(), "D", {0.15f, 0.45f, 0.8f, 0.85f},
+                     J::array({action("gear", "GearChange", "GearDClick"), action("mgr", "LevelMananger", "ButtonS")})));
+  J gr = button("gearR", "ReverseGear", fill(), "R", {0.85f, 0.45f, 0.1f, 0.85f},
+                J::array({action("gear", "GearChange", "GearRClick"), action("mgr", "LevelMananger", "ButtonS")}));
+  gr["active"] = false;
+  child(gear, gr);
+  child(drive, gear);
+  child(o, drive);
+
+  auto showControls = action("driverGui", "TouchControlGroup", "Show");
+  // Complete panel.
+  J com = uiObject("completePanel", "CompletePanel", at({0.5f, 0.5f}, {0, 0}, {520, 300}), false);
+  add(com, image({0.06f, 0.2f, 0.1f, 0.9f}));
+  J comTitle = uiObject("comTitle", "Title", at({0.5f, 1}, {0, -30}, {480, 60}));
+  add(comTitle, text("PASSENGER DELIVERED", 38, gold, "MiddleCenter", true));
+  child(com, comTitle);
+  J comText = uiObject("comText", "Message", at({0.5f, 0.5f}, {0, 20}, {480, 60}));
+  add(comText, text("Thanks! Your fare has been paid.", 26, Color::white()));
+  child(com, comText);
+  child(com, button("comOk", "OkButton", at({0.5f, 0}, {0, 40}, {200, 70}), "OK", {0.15f, 0.6f, 0.25f, 1},
+                    J::array({action("mgr", "LevelMananger", "ButtonS"), action("mgr", "LevelMananger", "LevelComOk"),
+                              showControls})));
+  child(o, com);
+
+  // Fail panel.
+  J fail = uiObject("failPanel", "FailPanel", at({0.5f, 0.5f}, {0, 0}, {560, 300}), false);
+  add(fail, image({0.25f, 0.05f, 0.05f, 0.9f}));
+  J failTitle = uiObject("failTitle", "Title", at({0.5f, 1}, {0, -30}, {520, 60}));
+  add(failTitle, text("MISSION FAILED", 40, {1, 0.4f, 0.35f, 1}, "MiddleCenter", true));
+  child(fail, failTitle);
+  J failText = uiObject("failText", "Message", at({0.5f, 0.5f}, {0, 20}, {520, 60}));
+  add(failText, text("Keep going with 20 more seconds, or give up the fare?", 24, Color::white()));
+  child(fail, failText);
+  child(fail, button("failContinue", "ContinueButton", at({0.5f, 0}, {-125, 40}, {220, 70}), "CONTINUE",
+                     {0.15f, 0.5f, 0.8f, 1},
+                     J::array({action("mgr", "LevelMananger", "ButtonS"), action("mgr", "LevelMananger", "LoseCTime"),
+                               showControls})));
+  child(fail, button("failGiveUp", "GiveUpButton", at({0.5f, 0}, {125, 40}, {220, 70}), "GIVE UP",
+                     {0.6f, 0.15f, 0.1f, 1},
+                     J::array({action("mgr", "LevelMananger", "ButtonS"), action("mgr", "LevelMananger", "LoseTrue"),
+                               showControls})));
+  child(o, fail);
   return o;
 }
 
@@ -898,6 +1171,8 @@ Files emitContent(const City& city) {
   files["templates/traffic_car.json"] = trafficTemplate().dump(1) + "\n";
   files["templates/pedestrian.json"] = pedestrianTemplate().dump(1) + "\n";
   files["templates/lying_body.json"] = lyingBodyTemplate().dump(1) + "\n";
+  files["animators/passenger.json"] = passengerAnimator().dump(1) + "\n";
+  files["animators/pedestrian.json"] = pedestrianAnimator().dump(1) + "\n";
   mats.write(files);
   return files;
 }

@@ -227,7 +227,22 @@ SimulatedNetwork::~SimulatedNetwork() {
 
 SimulatedNetwork& SimulatedNetwork::current() { return engine::Runtime::current().service<SimulatedNetwork>(); }
 
-void SimulatedNetwork::beginFrame() { core_->step(core_->now()); }
+namespace {
+SimulatedNetwork::OverlayInstaller& overlayInstaller() {
+  static SimulatedNetwork::OverlayInstaller installer = nullptr;
+  return installer;
+}
+}  // namespace
+
+void SimulatedNetwork::setOverlayInstaller(OverlayInstaller installer) { overlayInstaller() = installer; }
+
+void SimulatedNetwork::beginFrame() {
+  if (!overlayChecked_) {
+    overlayChecked_ = true;
+    if (!core_->headless && overlayInstaller()) overlayInstaller()(engine::Runtime::current());
+  }
+  core_->step(core_->now());
+}
 
 size_t SimulatedNetwork::completeLoads(bool filled) {
   std::vector<uint64_t> ids;
@@ -278,6 +293,14 @@ std::vector<const InterstitialAd*> SimulatedNetwork::interstitials() const {
 void SimulatedNetwork::clickFullScreen() {
   if (const FullScreenAd* top = topFullScreen()) {
     core_->queue(top->adId, kEventLeavingApplication);
+    core_->deliver();
+  }
+}
+
+void SimulatedNetwork::closeBanner(uint64_t adId) {
+  if (auto* b = dynamic_cast<BannerView*>(core_->find(adId)); b && b->isOnScreen()) {
+    b->hide();
+    core_->queue(adId, kEventClosed);
     core_->deliver();
   }
 }

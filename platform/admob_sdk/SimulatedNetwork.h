@@ -159,9 +159,16 @@ class SimulatedNetwork final : public engine::System {
   // The player tapped the ad itself (not its close button): the app is left.
   void clickFullScreen();
   void clickBanner(uint64_t adId);
+  // The player closed a banner: it is hidden and reports closed.
+  void closeBanner(uint64_t adId);
+
+  // The drawing part lives in its own library; it registers how to install it.
+  using OverlayInstaller = void (*)(engine::Runtime&);
+  static void setOverlayInstaller(OverlayInstaller installer);
 
  private:
   std::shared_ptr<NetworkCore> core_;
+  bool overlayChecked_ = false;
 };
 
 }  // namespace platform::admob

@@ -1,5 +1,6 @@
 #include "platform/touch_input/TouchControls.h"
 
+#include "engine/core/SceneObject.h"
 #include "engine/reflect/Registry.h"
 #include "platform/touch_input/TouchInput.h"
 
@@ -26,6 +27,13 @@ void TouchControl::onDestroy() {
 void TouchAxisButton::press() { TouchInput::get().pressAxis(this, axis, value); }
 void TouchVirtualButton::press() { TouchInput::get().pressButton(this, button); }
 void TouchKeyButton::press() { TouchInput::get().pressKey(this, engine::keyCode(key)); }
+
+void TouchControlGroup::Show() { object().setActive(true); }
+void TouchControlGroup::Hide() { object().setActive(false); }
+
+ENGINE_REGISTER_TYPE(TouchControlGroup, "TouchControlGroup") {
+  type.method("Show", &TouchControlGroup::Show).method("Hide", &TouchControlGroup::Hide);
+}
 
 ENGINE_REGISTER_TYPE(TouchAxisButton, "TouchAxisButton") {
   type.field("axis", &TouchAxisButton::axis)

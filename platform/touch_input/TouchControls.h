@@ -54,4 +54,12 @@ class TouchKeyButton final : public TouchControl {
   void press() override;
 };
 
+// A group of on-screen controls that bindings can show again (the level
+// hides the driving controls while a panel is up).
+class TouchControlGroup final : public engine::Behaviour {
+ public:
+  void Show();
+  void Hide();
+};
+
 }  // namespace platform

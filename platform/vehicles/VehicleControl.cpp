@@ -15,13 +15,7 @@ void VehicleControl::onCreate() {
   if (auto* rb = body_.get()) rb->setCenterOfMass(centerOfMass);
 }
 
-void VehicleControl::onActivate() {
-  gear_ = 1;
-  if (auto* e = carSounds.IdleEngine.get(); e && !e->isPlaying()) {
-    e->loop = true;
-    e->play();
-  }
-}
+void VehicleControl::onActivate() { gear_ = 1; }
 
 void VehicleControl::onPhysicsTick() {
   engine::Rigidbody* rb = body_.get();
@@ -102,7 +96,11 @@ void VehicleControl::updateWheelModels() {
 }
 
 void VehicleControl::updateEngineSound() {
-  if (auto* e = carSounds.IdleEngine.get()) {
+  if (auto* e = carSounds.IdleEngine.get(); e && e->isActiveAndEnabled()) {
+    if (!e->isPlaying()) {
+      e->loop = true;
+      e->play();
+    }
     float load = std::fabs(throttle_);
     e->pitch = 0.7f + (rpm_ - 900.0f) / 5200.0f * 0.9f + load * 0.1f;
   }

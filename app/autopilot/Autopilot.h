@@ -1,0 +1,31 @@
+#pragma once
+// The autopilot: drives the player's taxi through the taxi city like a
+// careful driver. It is an input source (steering, accelerator and brake as
+// a gamepad's stick and triggers) plus button presses through the panels'
+// own bindings; it reads the mission from the scene, plans routes on the
+// road network, parks over the zones, and prints one line per event.
+#include <cstdint>
+#include <string>
+
+#include "engine/core/Runtime.h"
+
+namespace autopilot {
+
+struct Options {
+  int missions = 0;      // deliveries before quitting with code 0; 0 = keep driving
+  bool verbose = false;  // also print routes and manoeuvres
+  // Game seconds without progress (no pickup, delivery or getting closer)
+  // before giving up with a non-zero exit code.
+  float stuckSeconds = 120.0f;
+  // Failed missions (countdown or crash) in a row before giving up.
+  int maxFailuresInARow = 3;
+};
+
+// Exit codes when the autopilot gives up.
+constexpr int kExitStuck = 3;
+constexpr int kExitFailing = 4;
+constexpr int kExitNoCity = 5;
+
+void install(engine::Runtime& runtime, const Options& options);
+
+}  // namespace autopilot
