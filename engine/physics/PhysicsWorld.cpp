@@ -141,14 +141,13 @@ bool buildShape(ColliderRec& r, const Collider& c) {
 }
 
 template <class Valid>
-void deliverTo(SceneObject& target, HookBit bit, Collider& other, const Ref<Collider>& otherRef,
-               const Valid& stillValid) {
+void deliverTo(SceneObject& target, HookBit bit, Collider& other, const Valid& stillValid) {
   auto& comps = target.components();
   // Handlers may add components: index over the live list.
   for (size_t i = 0; i < comps.size(); ++i) {
     auto* b = dynamic_cast<Behaviour*>(comps[i].get());
     if (!b || !b->hasHook(bit) || !b->isActiveAndEnabled()) continue;
-    if (!otherRef.get() || !stillValid()) return;
+    if (!stillValid()) return;
     try {
       if (bit == kHookTriggerEnter)
         b->onTriggerEnter(other);
@@ -231,6 +230,9 @@ struct PhysicsWorld::Impl {
 
   explicit Impl(PhysicsWorld* o) : owner(o) {
     filter.w = this;
+    // Many bodies move every step: one tree-against-tree pass finds their
+    // pairs faster than a query per moved body.
+    broadphase.m_deferedcollide = true;
     broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&filter);
     world.setGravity(btVector3(0, -9.81f, 0));
     world.setForceUpdateAllAabbs(false);
@@ -440,12 +442,27 @@ struct PhysicsWorld::Impl {
     r.object->setUserIndex(kKindStatic);
     r.object->setUserPointer(&r);
     r.object->setWorldTransform(makeTf(r.pos, r.rot) * btTransform(btQuaternion::getIdentity(), toBt(r.offset)));
-    // Static triggers stay awake so resting bodies inside keep reporting.
-    r.object->forceActivationState(r.trigger ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);
+    // Statics sleep; a sleeping body's contacts with them are kept as they
+    // were, so a body at rest in a trigger keeps reporting. A new or moved
+    // static trigger is awake for one step to meet bodies that sleep.
+    r.object->forceActivationState(ISLAND_SLEEPING);
+    if (r.trigger) wakeForOneStep(r);
     world.addCollisionObject(r.object.get(), btBroadphaseProxy::DefaultFilter,
                              btBroadphaseProxy::AllFilter);
     r.listIndex = static_cast<int>(statics.size());
     statics.push_back(&r);
+  }
+
+  std::vector<std::pair<uint32_t, uint32_t>> woken;  // static triggers awake this step
+  void wakeForOneStep(ColliderRec& r) {
+    r.object->forceActivationState(ACTIVE_TAG);
+    woken.emplace_back(r.slot, r.gen);
+  }
+  void sleepWoken() {
+    for (auto [slot, gen] : woken)
+      if (ColliderRec* r = liveCollider(slot, gen); r && r->object && !r->body)
+        r->object->forceActivationState(ISLAND_SLEEPING);
+    woken.clear();
   }
 
   void placeBodyTrigger(ColliderRec& r) {
@@ -495,11 +512,23 @@ struct PhysicsWorld::Impl {
     }
     b.com = com;
 
-    auto compound = std::make_unique<btCompoundShape>(true, static_cast<int>(b.solids.size()));
-    for (size_t i = 0; i < b.solids.size(); ++i) {
-      ColliderRec* s = b.solids[i];
+    // One collider whose frame is the body's own uses its shape directly
+    // (cheaper collisions, exact inertia); anything else is a compound.
+    std::unique_ptr<btCompoundShape> compound;
+    btCollisionShape* shape = nullptr;
+    if (b.solids.size() == 1) {
+      ColliderRec* s = b.solids[0];
       btTransform child = makeTf(s->pos - com, s->rot) * btTransform(btQuaternion::getIdentity(), toBt(s->offset));
-      compound->addChildShape(child, s->shape.get());
+      btQuaternion q = child.getRotation();
+      if (child.getOrigin().length2() < 1e-12f && std::fabs(q.w()) > 1.0f - 1e-7f) shape = s->shape.get();
+    }
+    if (!shape) {
+      compound = std::make_unique<btCompoundShape>(true, static_cast<int>(b.solids.size()));
+      for (ColliderRec* s : b.solids) {
+        btTransform child = makeTf(s->pos - com, s->rot) * btTransform(btQuaternion::getIdentity(), toBt(s->offset));
+        compound->addChildShape(child, s->shape.get());
+      }
+      shape = compound.get();
     }
 
     b.kinematic = rb.isKinematic;
@@ -510,15 +539,15 @@ struct PhysicsWorld::Impl {
       if (b.solids.empty())
         inertia = btVector3(0.1f, 0.1f, 0.1f) * mass;
       else
-        compound->calculateLocalInertia(mass, inertia);
+        shape->calculateLocalInertia(mass, inertia);
     }
     if (!b.body) {
-      btRigidBody::btRigidBodyConstructionInfo ci(mass, nullptr, compound.get(), inertia);
+      btRigidBody::btRigidBodyConstructionInfo ci(mass, nullptr, shape, inertia);
       b.body = std::make_unique<btRigidBody>(ci);
       b.body->setUserIndex(kKindBody);
       b.body->setUserPointer(&b);
     } else {
-      b.body->setCollisionShape(compound.get());
+      b.body->setCollisionShape(shape);
       b.body->setMassProps(mass, inertia);
     }
     b.compound = std::move(compound);
@@ -555,7 +584,7 @@ struct PhysicsWorld::Impl {
     btVector3 mn, mx;
     b.ccdThreshold = b.ccdRadius = 0.0f;
     if (!b.solids.empty()) {
-      b.compound->getAabb(btTransform::getIdentity(), mn, mx);
+      b.body->getCollisionShape()->getAabb(btTransform::getIdentity(), mn, mx);
       btVector3 ext = (mx - mn) * 0.5f;
       float minHalf = std::max(0.02f, std::min({ext.x(), ext.y(), ext.z()}));
       b.ccdThreshold = minHalf * 0.5f;
@@ -746,6 +775,7 @@ struct PhysicsWorld::Impl {
         r.rot = q;
         r.object->setWorldTransform(makeTf(p, q) * btTransform(btQuaternion::getIdentity(), toBt(r.offset)));
         world.updateSingleAabb(r.object.get());
+        if (r.trigger) wakeForOneStep(r);
       }
       int layer = c.object().layer();
       if (layer != r.layer) {
@@ -1140,20 +1170,19 @@ void PhysicsWorld::Impl::dispatchTrigger(HookBit bit, const TriggerEvent& e) {
                                [](const PairEntry& p, uint64_t k) { return p.key < k; });
     if (it != triggerPairs.end() && it->key == key) it->announced = true;
   }
+  // Objects are only freed at the end of the frame, and a live record means
+  // a live collider: raw pointers are safe while the records check out.
   Collider* ca = a->collider;
   Collider* cb = b->collider;
-  Ref<Collider> refA(ca), refB(cb);
-  Ref<SceneObject> targets[4] = {&ca->object(), bodyObject(*a), &cb->object(), bodyObject(*b)};
-  if (targets[1].get() == targets[0].get()) targets[1].reset();
-  if (targets[3].get() == targets[2].get()) targets[3].reset();
+  SceneObject* targets[4] = {&ca->object(), bodyObject(*a), &cb->object(), bodyObject(*b)};
+  if (targets[1] == targets[0]) targets[1] = nullptr;
+  if (targets[3] == targets[2]) targets[3] = nullptr;
   uint32_t slotA = a->slot, genA = a->gen, slotB = b->slot, genB = b->gen;
   auto valid = [&] { return liveCollider(slotA, genA) && liveCollider(slotB, genB); };
   for (int k = 0; k < 4; ++k) {
-    SceneObject* target = targets[k].get();
-    if (!target) continue;
+    if (!targets[k]) continue;
     if (!valid()) return;
-    bool firstSide = k < 2;
-    deliverTo(*target, bit, firstSide ? *cb : *ca, firstSide ? refB : refA, valid);
+    deliverTo(*targets[k], bit, k < 2 ? *cb : *ca, valid);
   }
 }
 
@@ -1163,10 +1192,9 @@ void PhysicsWorld::Impl::dispatchCollision(const CollisionEvent& e) {
   if (!a || !b) return;
   Collider* ca = a->collider;
   Collider* cb = b->collider;
-  Ref<Collider> refA(ca), refB(cb);
-  Ref<SceneObject> targets[4] = {&ca->object(), bodyObject(*a), &cb->object(), bodyObject(*b)};
-  if (targets[1].get() == targets[0].get()) targets[1].reset();
-  if (targets[3].get() == targets[2].get()) targets[3].reset();
+  SceneObject* targets[4] = {&ca->object(), bodyObject(*a), &cb->object(), bodyObject(*b)};
+  if (targets[1] == targets[0]) targets[1] = nullptr;
+  if (targets[3] == targets[2]) targets[3] = nullptr;
   uint32_t slotA = a->slot, genA = a->gen, slotB = b->slot, genB = b->gen;
   auto valid = [&] { return liveCollider(slotA, genA) && liveCollider(slotB, genB); };
   for (int side = 0; side < 2; ++side) {
@@ -1185,7 +1213,7 @@ void PhysicsWorld::Impl::dispatchCollision(const CollisionEvent& e) {
       c.contacts.push_back(p);
     }
     for (int k = side * 2; k < side * 2 + 2; ++k) {
-      SceneObject* target = targets[k].get();
+      SceneObject* target = targets[k];
       if (!target) continue;
       auto& comps = target->components();
       for (size_t i = 0; i < comps.size(); ++i) {
@@ -1254,7 +1282,6 @@ void PhysicsWorld::Impl::removeCollider(Collider& c, bool notify) {
     ColliderRec* o = liveCollider(slot, gen);
     if (!o || !self.get()) continue;
     Collider* oc = o->collider;
-    Ref<Collider> otherRef(oc);
     Ref<SceneObject> targets[4] = {&oc->object(), bodyObject(*o), &c.object(), selfBody};
     if (targets[1].get() == targets[0].get()) targets[1].reset();
     if (targets[3].get() == targets[2].get()) targets[3].reset();
@@ -1262,10 +1289,7 @@ void PhysicsWorld::Impl::removeCollider(Collider& c, bool notify) {
     for (int k = 0; k < 4; ++k) {
       SceneObject* target = targets[k].get();
       if (!target || !valid()) continue;
-      if (k < 2)
-        deliverTo(*target, kHookTriggerExit, c, self, valid);
-      else
-        deliverTo(*target, kHookTriggerExit, *oc, otherRef, valid);
+      deliverTo(*target, kHookTriggerExit, k < 2 ? c : *oc, valid);
     }
   }
 }
@@ -1292,6 +1316,7 @@ void PhysicsWorld::physicsStep(float dt) {
     if (b->inWorld) w.clampFastMotion(*b);
   w.writeBack();
   w.collectEvents();
+  w.sleepWoken();
 }
 
 void PhysicsWorld::afterPhysicsStep() { impl_->dispatchEvents(); }
