@@ -3,11 +3,16 @@
 #include <cstdlib>
 #include <iostream>
 
+#include "app/autopilot/Autopilot.h"
+#include "engine/audio/AudioSystem.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
 #include "engine/data/SceneLoader.h"
+#include "engine/input/Input.h"
 #include "engine/net/Net.h"
+#include "engine/platform/Window.h"
 #include "engine/prefs/PreferenceStore.h"
+#include "engine/render/Renderer.h"
 
 namespace app {
 
@@ -37,6 +42,23 @@ int runGame(Options o) {
 
   auto& prefs = runtime.service<engine::PreferenceStore>();
   engine::net::setOffline(o.offline);
+
+  // Headless runs keep no window; the size still sets the screen and screenshots.
+  engine::WindowConfig window;
+  if (o.width > 0) {
+    window.width = o.width;
+    window.height = o.height;
+  }
+  window.fullscreen = o.fullscreen;
+  if (!engine::Window::get().open(window) && !o.headless) {
+    engine::Log::error("could not open a window; run with --headless");
+    return 1;
+  }
+  runtime.service<engine::Input>();
+  runtime.service<engine::AudioSystem>();
+  runtime.service<engine::Renderer>();
+  if (!o.screenshot.empty()) engine::scheduleScreenshot(runtime, o.screenshot, o.frames > 0 ? o.frames : 1);
+  if (o.autoplay) autopilot::install(runtime, {.missions = o.missions});
 
   std::string error;
   if (!engine::installContent(runtime, error)) {

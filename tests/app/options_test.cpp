@@ -1,0 +1,53 @@
+#include <gtest/gtest.h>
+
+#include "app/Options.h"
+
+namespace {
+
+TEST(Options, ParsesEveryFlag) {
+  app::Options o;
+  std::string err;
+  ASSERT_TRUE(app::parseOptions({"--headless", "--scene", "LevelFin", "--frames", "30", "--fixed-dt", "0.05",
+                                 "--data-dir", "/tmp/x", "--seed", "7", "--dump-prefs", "--log-file", "l.txt",
+                                 "--screenshot", "s.png", "--size", "640x360", "--autoplay", "--missions", "3",
+                                 "--offline"},
+                                o, err))
+      << err;
+  EXPECT_TRUE(o.headless);
+  EXPECT_EQ(o.scene, "LevelFin");
+  EXPECT_EQ(o.frames, 30);
+  EXPECT_DOUBLE_EQ(o.fixedDt, 0.05);
+  EXPECT_EQ(o.dataDir, "/tmp/x");
+  EXPECT_EQ(o.seed, 7u);
+  EXPECT_TRUE(o.dumpPrefs);
+  EXPECT_EQ(o.width, 640);
+  EXPECT_EQ(o.height, 360);
+  EXPECT_TRUE(o.autoplay);
+  EXPECT_EQ(o.missions, 3);
+  EXPECT_TRUE(o.offline);
+}
+
+TEST(Options, RejectsBadValuesWithAClearMessage) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* message;
+  } cases[] = {
+      {{"--frames"}, "--frames needs a value"},
+      {{"--frames", "-3"}, "--frames takes a whole number"},
+      {{"--frames", "3x"}, "--frames takes a whole number"},
+      {{"--fixed-dt", "0"}, "--fixed-dt takes seconds"},
+      {{"--fixed-dt", "abc"}, "--fixed-dt takes seconds"},
+      {{"--size", "1280"}, "--size takes WIDTHxHEIGHT"},
+      {{"--missions", "0"}, "--missions takes a number above 0"},
+      {{"--bogus"}, "unknown option --bogus"},
+      {{"--scene", "A", "--scene-file", "b.json"}, "exclude each other"},
+  };
+  for (auto& c : cases) {
+    app::Options o;
+    std::string err;
+    EXPECT_FALSE(app::parseOptions(c.args, o, err)) << c.message;
+    EXPECT_NE(err.find(c.message), std::string::npos) << err;
+  }
+}
+
+}  // namespace
