@@ -9,6 +9,8 @@
 #include "engine/core/Time.h"
 #include "engine/prefs/PreferenceStore.h"
 #include "engine/reflect/Registry.h"
+#include "engine/ui/Gui.h"
+#include "engine/ui/UiSystem.h"
 #include "game/ads/core/AdProvider.h"
 #include "game/ads/util/CLog.h"
 #include "game/ads/util/NetworkUtil.h"
@@ -408,7 +410,8 @@ void AdsMaster::OnCompletedReward(ProviderID /*providerId*/, bool success) {
 
 void AdsMaster::onGui() {
   if (!settings || !(settings->AdMobDebug || settings->LudoAdDebug)) return;
-  // Drawn by the UI module's immediate labels once it is present.
+  auto* ui = engine::Runtime::current().findService<engine::UiSystem>();
+  if (ui && ui->inGuiPass()) engine::gui::label(engine::Rect{10, 10, 100, 20}, "Debug", 15);
 }
 
 ENGINE_REGISTER_TYPE(AdsMaster, "zor.ad.AdsMaster") {
