@@ -1,0 +1,86 @@
+// The game played end to end by the autopilot, headless, as CI runs it.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct GameRun {
+  int exitCode = -1;
+  std::string output;
+  std::map<std::string, std::string> prefs;  // key -> "type value"
+};
+
+GameRun play(const fs::path& dataDir, int missions) {
+  std::string cmd = std::string(CURBSIDE_BINARY) + " --headless --autoplay --missions " + std::to_string(missions) +
+                    " --data-dir " + dataDir.string() + " --dump-prefs --frames 60000 2>&1";
+  GameRun r;
+  FILE* p = popen(cmd.c_str(), "r");
+  if (!p) return r;
+  char buf[512];
+  while (fgets(buf, sizeof buf, p)) r.output += buf;
+  int status = pclose(p);
+  r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  std::istringstream lines(r.output);
+  std::string line;
+  while (std::getline(lines, line)) {
+    std::istringstream w(line);
+    std::string key, type, value;
+    if (w >> key >> type >> value && (type == "int" || type == "float" || type == "string"))
+      r.prefs[key] = type + " " + value;
+  }
+  return r;
+}
+
+// Rewards of the missions as the scene sets them.
+int reward(int mission) {
+  const char* root = std::getenv("CURBSIDE_SOURCE_DIR");
+  std::ifstream in(fs::path(root ? root : ".") / "content/scenes/LevelFin.json");
+  auto scene = nlohmann::json::parse(in, nullptr, false, true);
+  for (const auto& o : scene["objects"])
+    for (const auto& c : o["components"])
+      if (c["type"] == "LevelMananger") return c["MoneyLevel" + std::to_string(mission)].get<int>();
+  return -1;
+}
+
+struct TempDir {
+  fs::path path;
+  TempDir() {
+    path = fs::temp_directory_path() / ("curbside-e2e-" + std::to_string(::getpid()));
+    fs::remove_all(path);
+    fs::create_directories(path);
+  }
+  ~TempDir() { fs::remove_all(path); }
+};
+
+}  // namespace
+
+TEST(Autoplay, DeliversThreePassengersAndTheStoreKeepsMoneyAndCount) {
+  TempDir dir;
+  GameRun first = play(dir.path, 3);
+  ASSERT_EQ(first.exitCode, 0) << first.output;
+  EXPECT_NE(first.output.find("Mission1 selected"), std::string::npos) << first.output;
+  EXPECT_NE(first.output.find("delivery #3"), std::string::npos) << first.output;
+  EXPECT_EQ(first.output.find("failure:"), std::string::npos) << first.output;
+  int money = reward(1) + reward(2) + reward(3);
+  ASSERT_GT(money, 0);
+  EXPECT_EQ(first.prefs["Passen"], "int 3") << first.output;
+  EXPECT_EQ(first.prefs["MoneyPre"], "int " + std::to_string(money)) << first.output;
+
+  // A second run goes on from the stored count: mission 4, paid on top.
+  GameRun second = play(dir.path, 1);
+  ASSERT_EQ(second.exitCode, 0) << second.output;
+  EXPECT_NE(second.output.find("Mission4 selected"), std::string::npos) << second.output;
+  EXPECT_EQ(second.prefs["Passen"], "int 4");
+  EXPECT_EQ(second.prefs["MoneyPre"], "int " + std::to_string(money + reward(4)));
+}
