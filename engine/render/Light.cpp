@@ -22,7 +22,7 @@ ENGINE_REGISTER_ENUM(LightShadows, "LightShadows") {
 }
 
 ENGINE_REGISTER_TYPE(Light, "Light") {
-  type.field("type", &Light::type)
+  type.field("lightType", &Light::type)
       .field("color", &Light::color)
       .field("intensity", &Light::intensity)
       .field("range", &Light::range)

@@ -11,13 +11,13 @@ enum class LightShadows { None, Hard, Soft };
 
 class Light : public Behaviour {
  public:
-  LightType type = LightType::Directional;
+  LightType type = LightType::Directional;  // scene field "lightType"
   Color color = Color::white();
   float intensity = 1.0f;
   float range = 10.0f;      // point lights
   float spotAngle = 30.0f;  // spot lights, degrees
   LightShadows shadows = LightShadows::None;
-  float shadowStrength = 0.85f;
+  float shadowStrength = 0.9f;
 
   void onActivate() override;
   void onDeactivate() override;

@@ -25,6 +25,12 @@ void RenderSettings::applyDay() {
   starIntensity = 0.0f;
   windowGlow = 0.0f;
   exposure = 1.0f;
+  fallbackSunColor = {1.0f, 0.95f, 0.86f, 1};
+  fallbackSunIntensity = 1.15f;
+  if (Light* l = sun.get()) {
+    l->color = {1.0f, 0.95f, 0.86f, 1};
+    l->intensity = 1.15f;
+  }
 }
 
 void RenderSettings::applyNight() {
@@ -39,8 +45,19 @@ void RenderSettings::applyNight() {
   fogDensity = 0.008f;
   sunSize = 0.02f;  // the "sun" light is the moon
   starIntensity = 0.9f;
-  windowGlow = 0.9f;
+  windowGlow = 0.5f;
   exposure = 1.1f;
+  fallbackSunColor = {0.55f, 0.63f, 0.9f, 1};
+  fallbackSunIntensity = 0.22f;
+  if (Light* l = sun.get()) {
+    l->color = {0.55f, 0.63f, 0.9f, 1};
+    l->intensity = 0.22f;
+  }
+}
+
+void RenderSettings::setNight(bool night) {
+  look = night ? "Night" : "Day";
+  applyLook();
 }
 
 void RenderSettings::applyLook() {
@@ -86,9 +103,14 @@ ENGINE_REGISTER_TYPE(RenderSettings, "RenderSettings") {
       .field("starIntensity", &RenderSettings::starIntensity)
       .field("windowGlow", &RenderSettings::windowGlow)
       .field("exposure", &RenderSettings::exposure)
+      .field("sun", &RenderSettings::sun)
+      .field("fallbackSunRotation", &RenderSettings::fallbackSunRotation)
+      .field("fallbackSunColor", &RenderSettings::fallbackSunColor)
+      .field("fallbackSunIntensity", &RenderSettings::fallbackSunIntensity)
       .method("ApplyDay", &RenderSettings::applyDay)
       .method("ApplyNight", &RenderSettings::applyNight)
-      .method("SetLook", &RenderSettings::setLook);
+      .method("SetLook", &RenderSettings::setLook)
+      .method("SetNight", &RenderSettings::setNight);
 }
 
 }  // namespace engine

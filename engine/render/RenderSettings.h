@@ -7,6 +7,7 @@
 
 #include "engine/core/Behaviour.h"
 #include "engine/core/Math.h"
+#include "engine/render/Light.h"
 
 namespace engine {
 
@@ -30,6 +31,11 @@ class RenderSettings : public Behaviour {
   float starIntensity = 0.0f;
   float windowGlow = 0.0f;  // emission of lit windows (texture alpha masks)
   float exposure = 1.0f;
+  Ref<Light> sun;  // optional: the presets also set its colour and intensity
+  // Used when the scene has no directional light of its own.
+  Vec3 fallbackSunRotation{50, -30, 0};
+  Color fallbackSunColor{1.0f, 0.95f, 0.86f, 1};
+  float fallbackSunIntensity = 1.15f;
 
   // The scene's settings, or null (a default day look is used then).
   static RenderSettings* active();
@@ -39,6 +45,8 @@ class RenderSettings : public Behaviour {
   // Applies the preset named by `look` ("Day", "Night"); other names keep the fields.
   void applyLook();
   void setLook(std::string name);
+  // Night look when true, day look when false (for toggles).
+  void setNight(bool night);
 
   void onCreate() override { applyLook(); }
   void onActivate() override;

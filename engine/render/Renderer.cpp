@@ -512,9 +512,15 @@ void Renderer::drawCamera(Camera& cam) {
   Light* sun = nullptr;
   for (Light* l : lights_)
     if (l->type == LightType::Directional && (!sun || l->intensity > sun->intensity)) sun = l;
-  Vec3 sunDir = sun ? -sun->transform().forward() : Vec3{0.3f, 0.8f, -0.4f}.normalized();
-  Vec3 sunColor = sun ? toLinear(sun->color, sun->intensity) : Vec3{};
-  bool shadows = sun && sun->shadows != LightShadows::None && q.shadows && q.shadowMapSize > 0;
+  // Without one, the look's own sun (soft shadows) lights the scene.
+  Vec3 sunDir = sun ? -sun->transform().forward()
+                    : -(Quat::euler(rs->fallbackSunRotation) * Vec3::forward());
+  Color sunRgb = sun ? sun->color : rs->fallbackSunColor;
+  float sunIntensity = sun ? sun->intensity : rs->fallbackSunIntensity;
+  Vec3 sunColor = toLinear(sunRgb, sunIntensity);
+  LightShadows sunShadows = sun ? sun->shadows : LightShadows::Soft;
+  float sunShadowStrength = sun ? sun->shadowStrength : 0.9f;
+  bool shadows = sunShadows != LightShadows::None && q.shadows && q.shadowMapSize > 0;
 
   // Shadow casters near the camera, from the sun.
   Mat4 lightViewProj;
@@ -628,9 +634,9 @@ void Renderer::drawCamera(Camera& cam) {
     glUniformMatrix4fv(p.lightViewProj, 1, GL_FALSE, lightViewProj.m);
     glUniform3f(p.sunDir, sunDir.x, sunDir.y, sunDir.z);
     glUniform3f(p.sunColor, sunColor.x, sunColor.y, sunColor.z);
-    glUniform1f(p.shadowStrength, sun ? sun->shadowStrength : 0.0f);
+    glUniform1f(p.shadowStrength, sunShadowStrength);
     glUniform1f(p.shadowTexel, g.shadowSize > 0 ? 1.0f / float(g.shadowSize) : 0.0f);
-    glUniform1i(p.shadowTaps, sun && sun->shadows == LightShadows::Hard ? 1 : q.shadowFilterTaps);
+    glUniform1i(p.shadowTaps, sunShadows == LightShadows::Hard ? 1 : q.shadowFilterTaps);
     glUniform3f(p.ambientSky, ambSky.x, ambSky.y, ambSky.z);
     glUniform3f(p.ambientGround, ambGround.x, ambGround.y, ambGround.z);
     glUniform1i(p.pointCount, pointCount);
@@ -707,10 +713,9 @@ void Renderer::drawCamera(Camera& cam) {
     glUniform3f(g.skyHorizon, rs->skyHorizonColor.r, rs->skyHorizonColor.g, rs->skyHorizonColor.b);
     glUniform3f(g.skyGround, rs->skyGroundColor.r, rs->skyGroundColor.g, rs->skyGroundColor.b);
     glUniform3f(g.skySunDir, sunDir.x, sunDir.y, sunDir.z);
-    Vec3 sc = sun ? Vec3{sun->color.r, sun->color.g, sun->color.b} * std::min(1.0f, sun->intensity)
-                  : Vec3{};
+    Vec3 sc = Vec3{sunRgb.r, sunRgb.g, sunRgb.b} * std::min(1.0f, sunIntensity);
     glUniform3f(g.skySunColor, sc.x, sc.y, sc.z);
-    glUniform1f(g.skySunSize, sun ? rs->sunSize : 0.0f);
+    glUniform1f(g.skySunSize, rs->sunSize);
     glUniform1f(g.skyStars, rs->starIntensity);
     glBindVertexArray(g.emptyVao);
     glDrawArrays(GL_TRIANGLES, 0, 3);

@@ -217,8 +217,9 @@ std::shared_ptr<Texture> makeTexture(const std::string& name) {
             c.set(x, y, 0.25f, 0.26f, 0.28f);
           } else {
             float sky = 0.35f + 0.35f * float(cy - 16) / 36.0f;
-            c.set(x, y, 0.20f + 0.2f * sky, 0.28f + 0.25f * sky, 0.38f + 0.3f * sky,
-                  lit > 0.35f ? 0.0f : 0.6f);
+            // Alpha marks glass: 0 = a lit window at night, 0.8 = a dark one.
+            float glow = lit > 0.55f ? 0.0f : (lit > 0.3f ? 0.45f : 0.8f);
+            c.set(x, y, 0.20f + 0.2f * sky, 0.28f + 0.25f * sky, 0.38f + 0.3f * sky, glow);
           }
         } else {
           bool ledge = cy < 6;

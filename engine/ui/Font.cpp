@@ -135,7 +135,7 @@ Font::~Font() { delete static_cast<stbtt_fontinfo*>(info_); }
 
 std::shared_ptr<Font> Font::get(std::string_view name) {
   FontCache& c = cache();
-  std::lock_guard lock(c.mutex);
+  std::unique_lock lock(c.mutex);
   std::string key(name.empty() ? "DejaVuSans" : name);
   if (auto it = c.byName.find(key); it != c.byName.end()) return it->second;
   std::shared_ptr<Font> font;
@@ -143,10 +143,12 @@ std::shared_ptr<Font> Font::get(std::string_view name) {
   if (!path.empty()) font = fromFile(path, error);
   if (!font && key != "DejaVuSans") {
     Log::warning("Font \"" + key + "\" not found; using DejaVuSans");
-    path = locate("DejaVuSans");
-    if (!path.empty()) font = fromFile(path, error);
+    lock.unlock();
+    font = get("DejaVuSans");
+    lock.lock();
+  } else if (!font) {
+    Log::error("No font found (install fonts-dejavu-core): " + error);
   }
-  if (!font) Log::error("No font found (install fonts-dejavu-core): " + error);
   c.byName[key] = font;
   return font;
 }

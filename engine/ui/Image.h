@@ -17,7 +17,7 @@ enum class FillMethod { Horizontal, Vertical };
 class Image : public Graphic {
  public:
   std::shared_ptr<Sprite> sprite;
-  ImageType type = ImageType::Simple;
+  ImageType type = ImageType::Simple;  // scene field "imageType"
   FillMethod fillMethod = FillMethod::Horizontal;
   float fillAmount = 1.0f;
   int fillOrigin = 0;  // 0: left / bottom, 1: right / top

@@ -32,7 +32,6 @@ class Text : public Graphic {
   Color shadowColor{0, 0, 0, 0.5f};
   Vec2 shadowDistance{1, -1};
 
-  Text() { raycastTarget = false; }
   void setText(std::string value) { text = std::move(value); }
 
   // The font face this text uses (name plus style).

@@ -267,7 +267,7 @@ ENGINE_REGISTER_ENUM(FillMethod, "FillMethod") {
 ENGINE_REGISTER_TYPE(Image, "Image") {
   type.base<Graphic>()
       .field("sprite", &Image::sprite)
-      .field("type", &Image::type)
+      .field("imageType", &Image::type)
       .field("fillMethod", &Image::fillMethod)
       .field("fillAmount", &Image::fillAmount)
       .field("fillOrigin", &Image::fillOrigin)

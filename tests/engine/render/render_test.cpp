@@ -1,5 +1,9 @@
 // Headless renders probed by pixel: lighting, culling, materials, sky, night.
 #include <gtest/gtest.h>
+#include <stb/stb_image.h>
+
+#include <cstdio>
+#include <filesystem>
 
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
@@ -11,6 +15,7 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/RenderSettings.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/Texture.h"
 
 using namespace engine;
 
@@ -46,6 +51,17 @@ struct RenderFixture : ::testing::Test {
     r.material().color = c;
     return r;
   }
+  MeshRenderer& plane(Vec3 pos, Color c, Vec3 scale) {
+    MeshRenderer& r = box(pos, c, scale);
+    r.mesh = Mesh::plane();
+    return r;
+  }
+  Color at(Vec3 world) {
+    Vec3 s = Camera::main()->worldToScreenPoint(world);
+    const PixelImage& img = Renderer::get().lastCapture();
+    return img.at(int(s.x), img.height - 1 - int(s.y));
+  }
+  static float luma(Color c) { return 0.2126f * c.r + 0.7152f * c.g + 0.0722f * c.b; }
   const PixelImage& capture() {
     auto& r = Renderer::get();
     r.requestCapture();
@@ -54,27 +70,235 @@ struct RenderFixture : ::testing::Test {
   }
 };
 
-TEST_F(RenderFixture, LitBoxInFrontOfSky) {
-  camera({0, 0, -5});
+TEST_F(RenderFixture, SunLitFacesAreBrighterThanShadedOnes) {
+  camera({-3, 3, -4}, {30, 35, 0});
+  sun({40, 60, 0});  // light from the front left, above
+  box({0, 0, 0}, {0.8f, 0.8f, 0.8f, 1}, {2, 2, 2});
+  capture();
+  Color lit = at({-0.2f, 0.3f, -1.0f});   // front face, towards the sun
+  Color top = at({0.2f, 1.0f, 0.2f});     // top
+  EXPECT_GT(luma(lit), 0.45f);
+  EXPECT_GT(luma(top), 0.3f);
+  // The sky above the box is blue.
+  const PixelImage& img = Renderer::get().lastCapture();
+  Color sky = img.at(160, 2);
+  EXPECT_GT(sky.b, sky.r);
+}
+
+TEST_F(RenderFixture, CullsWhatTheCameraCannotSeeAndBatchesTheRest) {
+  camera({0, 5, -20});
   sun({50, 30, 0});
-  box({0, 0, 0}, {0.9f, 0.1f, 0.1f, 1});
+  auto mesh = Mesh::box();
+  auto mat = std::make_shared<Material>();
+  for (int i = 0; i < 400; ++i) {
+    MeshRenderer& r = box({float(i % 20) * 2 - 20, 0, float(i / 20) * 2}, Color::white());
+    r.mesh = mesh;
+    r.setSharedMaterial(mat);
+  }
+  box({0, 0, -60}, Color::white()).mesh = mesh;  // behind the camera
+  capture();
+  const RenderStats& s = Renderer::get().stats();
+  EXPECT_EQ(s.visible + s.culled, 401);
+  EXPECT_GE(s.culled, 1);
+  EXPECT_GT(s.visible, 300);
+  // One instanced draw per mesh and material (plus shadows and sky), not one per box.
+  EXPECT_LT(s.drawCalls, 10);
+}
+
+TEST_F(RenderFixture, MaterialCopiesAndSharedMaterials) {
+  camera({0, 0, -6});
+  sun({50, 30, 0});
+  auto shared = std::make_shared<Material>();
+  shared->shader = "Unlit/Color";
+  shared->color = {0, 0, 1, 1};
+  MeshRenderer& left = box({-1.2f, 0, 0}, Color::white());
+  MeshRenderer& right = box({1.2f, 0, 0}, Color::white());
+  left.setSharedMaterial(shared);
+  right.setSharedMaterial(shared);
+  left.material().color = {1, 0, 0, 1};  // its own copy from now on
+  capture();
+  Color l = at({-1.2f, 0, -0.5f}), r = at({1.2f, 0, -0.5f});
+  EXPECT_GT(l.r, 0.9f);
+  EXPECT_LT(l.b, 0.1f);
+  EXPECT_GT(r.b, 0.9f);
+  shared->color = {0, 1, 0, 1};  // reaches every renderer still sharing it
+  capture();
+  EXPECT_GT(at({1.2f, 0, -0.5f}).g, 0.9f);
+  EXPECT_GT(at({-1.2f, 0, -0.5f}).r, 0.9f);
+  // Disabled renderers and inactive objects are not drawn.
+  right.setEnabled(false);
+  left.object().setActive(false);
+  capture();
+  Color r2 = at({1.2f, 0, -0.5f}), l2 = at({-1.2f, 0, -0.5f});
+  EXPECT_GT(r2.b, r2.g) << "sky, not the green box";
+  EXPECT_GT(l2.g, 0.5f) << "sky, not the red box";
+}
+
+TEST_F(RenderFixture, MainTextureOffsetMovesThePicture) {
+  camera({0, 0, -2});
+  // Left half red, right half blue.
+  std::vector<uint8_t> px(4 * 2 * 4);
+  for (int i = 0; i < 8; ++i) {
+    bool rightHalf = (i % 4) >= 2;
+    px[size_t(i) * 4 + 0] = rightHalf ? 0 : 255;
+    px[size_t(i) * 4 + 2] = rightHalf ? 255 : 0;
+    px[size_t(i) * 4 + 3] = 255;
+  }
+  auto tex = std::make_shared<Texture>(4, 2, px);
+  tex->filtered = false;
+  MeshRenderer& q = box({0, 0, 0}, Color::white(), {2, 2, 1});
+  q.mesh = Mesh::quad();
+  q.material().shader = "Unlit/Texture";
+  q.material().mainTexture = tex;
+  capture();
+  Color left = at({-0.5f, 0, 0});
+  EXPECT_GT(left.r, 0.9f);
+  q.material().setTextureOffset("_MainTex", {0.5f, 0});
+  q.material().setTextureOffset("_BumpMap", {0, 0.25f});
+  EXPECT_EQ(q.material().textureOffset("_BumpMap").y, 0.25f);
+  capture();
+  left = at({-0.5f, 0, 0});
+  EXPECT_GT(left.b, 0.9f);
+  EXPECT_LT(left.r, 0.1f);
+}
+
+TEST_F(RenderFixture, ShadowsComeWithTheQualityLevel) {
+  // Looking back at a post whose shadow falls towards the camera.
+  camera({0, 8, 12}, {35, 180, 0});
+  sun({35, 0, 0});
+  plane({0, 0, 0}, {0.8f, 0.8f, 0.8f, 1}, {30, 1, 30});
+  box({0, 1, 0}, {0.8f, 0.8f, 0.8f, 1}, {1, 2, 1});
+  Window::get().setQualityLevel(0);
+  capture();
+  float open0 = luma(at({4, 0, 2})), under0 = luma(at({0, 0, 2}));
+  Window::get().setQualityLevel(3);
+  capture();
+  float open3 = luma(at({4, 0, 2})), under3 = luma(at({0, 0, 2}));
+  EXPECT_NEAR(under0, open0, 0.05f) << "no shadows at the lowest level";
+  EXPECT_LT(under3, open3 * 0.85f) << "the post's shadow";
+  EXPECT_NEAR(open3, open0, 0.05f);
+}
+
+TEST_F(RenderFixture, PointLightsBrightenWhatIsNearThem) {
+  camera({0, 6, -8}, {35, 0, 0});
+  auto& rs = rt.scene().createObject("env").addComponent<RenderSettings>();
+  rs.setLook("Night");
+  plane({0, 0, 0}, {0.8f, 0.8f, 0.8f, 1}, {30, 1, 30});
+  auto& lamp = rt.scene().createObject("lamp");
+  lamp.transform().setPosition({-3, 1, 0});
+  auto& l = lamp.addComponent<Light>();
+  l.type = LightType::Point;
+  l.range = 4;
+  l.intensity = 2;
+  l.color = {1, 0.8f, 0.5f, 1};
+  capture();
+  EXPECT_GT(luma(at({-3, 0, 0})), luma(at({3, 0, 0})) + 0.2f);
+  l.setEnabled(false);  // alarm lights blink this way
+  capture();
+  EXPECT_NEAR(luma(at({-3, 0, 0})), luma(at({3, 0, 0})), 0.05f);
+}
+
+TEST_F(RenderFixture, CamerasDrawInDepthOrderIntoTheirViewports) {
+  Camera& main = camera({0, 0, -5});
+  main.clearFlags = CameraClearFlags::SolidColor;
+  main.backgroundColor = {0, 0, 0, 1};
+  auto& o = rt.scene().createObject("inset");
+  o.transform().setPosition({0, 0, -5});
+  Camera& inset = o.addComponent<Camera>();
+  inset.depth = 1;
+  inset.rect = {0.5f, 0, 0.5f, 1};  // right half
+  inset.clearFlags = CameraClearFlags::SolidColor;
+  inset.backgroundColor = {0, 1, 0, 1};
   const PixelImage& img = capture();
-  ASSERT_EQ(img.width, 320);
-  ASSERT_EQ(img.height, 180);
-  Color centre = img.at(160, 90);
-  EXPECT_GT(centre.r, 0.4f);
-  EXPECT_LT(centre.g, 0.3f);
-  Color corner = img.at(5, 5);  // sky, blue at the top
-  EXPECT_GT(corner.b, corner.r);
+  EXPECT_LT(img.at(40, 90).g, 0.1f);
+  EXPECT_GT(img.at(280, 90).g, 0.9f);
+  EXPECT_EQ(Camera::main(), &main) << "the tagged one";
+  // Lower depth draws first: swapping puts the black one on top.
+  inset.depth = -1;
+  capture();
+  EXPECT_LT(Renderer::get().lastCapture().at(280, 90).g, 0.1f);
+  // Screen points and rays agree with the projection.
+  Vec3 p = main.worldToScreenPoint({1, 0.5f, 3});
+  Ray ray = main.screenPointToRay({p.x, p.y});
+  Vec3 back = ray.point(distance(ray.origin, {1, 0.5f, 3}));
+  EXPECT_NEAR(back.x, 1, 1e-3f);
+  EXPECT_NEAR(back.y, 0.5f, 1e-3f);
+  EXPECT_NEAR(p.z, 8, 1e-3f);
+  main.setAspect(16.0f / 9.0f);
+  EXPECT_NEAR(main.aspect(), 1.7777778f, 1e-6f);
 }
+
+TEST_F(RenderFixture, ScreenshotsAreWrittenAfterTheFrame) {
+  camera({0, 0, -5});
+  box({0, 0, 0}, {1, 0, 0, 1});
+  std::string dir = (std::filesystem::temp_directory_path() / "curbside_shots").string();
+  std::filesystem::create_directories(dir);
+  std::string path = dir + "/frame3.png";
+  std::filesystem::remove(path);
+  scheduleScreenshot(rt, path, 3);
+  rt.frame();
+  rt.frame();
+  EXPECT_FALSE(std::filesystem::exists(path));
+  rt.frame();
+  ASSERT_TRUE(std::filesystem::exists(path));
+  int w = 0, h = 0, n = 0;
+  unsigned char* px = stbi_load(path.c_str(), &w, &h, &n, 4);
+  ASSERT_NE(px, nullptr);
+  EXPECT_EQ(w, 320);
+  EXPECT_EQ(h, 180);
+  EXPECT_GT(px[(90 * 320 + 160) * 4], 150) << "the red box in the middle";
+  stbi_image_free(px);
+  EXPECT_EQ(Renderer::get().screenshotsWritten(), 1);
+  // An unwritable path is reported, not thrown.
+  Renderer::get().requestScreenshot(dir + "/no/such/dir/x.png");
+  rt.frame();
+  EXPECT_FALSE(Renderer::get().lastScreenshotError().empty());
+}
+
+TEST(RenderAssets, MaterialFilesAndModels) {
+  std::string err;
+  auto m = Material::parse(R"({"shader": "Mobile/Diffuse", "color": "#ff8000", "floats": {"_Intensity": 0.1},
+                              "textureScale": [2, 3], "texture": "builtin/checker"})", err);
+  ASSERT_NE(m, nullptr) << err;
+  EXPECT_EQ(m->shader, "Mobile/Diffuse");
+  EXPECT_NEAR(m->color.g, 0.5f, 0.01f);
+  EXPECT_FLOAT_EQ(m->getFloat("_Intensity"), 0.1f);
+  EXPECT_EQ(m->textureScale("_MainTex"), (Vec2{2, 3}));
+  ASSERT_NE(m->mainTexture, nullptr);
+  struct Bad {
+    const char* json;
+    const char* says;
+  } bad[] = {{R"({"shader": "Toon/Fancy"})", "unknown shader"},
+             {R"({"color": [1, 2]})", "color"},
+             {R"({"texture": "builtin/nope"})", "texture"},
+             {R"({"floats": {"_X": "high"}})", "floats._X"},
+             {"not json", "JSON"}};
+  for (const Bad& b : bad) {
+    err.clear();
+    EXPECT_EQ(Material::parse(b.json, err), nullptr) << b.json;
+    EXPECT_NE(err.find(b.says), std::string::npos) << err;
+  }
+  // OBJ: a unit quad in two triangles, normals computed when absent.
+  auto obj = Mesh::parseObj("v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nf 1 2 3 4\n", err);
+  ASSERT_NE(obj, nullptr) << err;
+  EXPECT_EQ(obj->indices.size(), 6u);
+  EXPECT_EQ(obj->boundsMax(), (Vec3{1, 1, 0}));
+  EXPECT_NEAR(std::fabs(obj->vertices[0].normal.z), 1.0f, 1e-5f);
+  EXPECT_EQ(Mesh::parseObj("v 0 0 0\nf 1 2 3\n", err), nullptr);
+  // Every primitive is closed around the origin with outward normals.
+  for (const char* name : {"box", "plane", "quad", "cylinder", "sphere", "capsule", "wheel"}) {
+    auto p = Mesh::primitive(name);
+    ASSERT_NE(p, nullptr) << name;
+    for (size_t i = 0; i + 2 < p->indices.size(); i += 3) {
+      const Vertex& a = p->vertices[p->indices[i]];
+      const Vertex& b = p->vertices[p->indices[i + 1]];
+      const Vertex& c = p->vertices[p->indices[i + 2]];
+      Vec3 n = cross(b.position - a.position, c.position - a.position);
+      if (n.lengthSquared() < 1e-12f) continue;
+      ASSERT_GT(dot(n, a.normal + b.normal + c.normal), 0) << name << " triangle " << i / 3;
+    }
+  }
+  EXPECT_NEAR(Mesh::primitive("wheel")->boundsExtents().x, 0.15f, 1e-5f) << "axle along X";
+}
+
 }  // namespace
-TEST_F(RenderFixture, DebugStats) {
-  camera({0, 0, -5}).clearFlags = CameraClearFlags::SolidColor;
-  sun({50, 30, 0});
-  box({0, 0, 0}, {0.9f, 0.1f, 0.1f, 1});
-  auto& img = capture();
-  for (int x = 0; x < 320; x += 20) { Color c = img.at(x, 90); printf("(%.2f %.2f %.2f) ", c.r, c.g, c.b); }
-  printf("\n");
-  auto& s = Renderer::get().stats();
-  printf("cams %d vis %d culled %d draws %d\n", s.cameras, s.visible, s.culled, s.drawCalls);
-}
