@@ -85,7 +85,7 @@ void AdOverlay::endGui() {
   const FullScreenAd* top = net->topFullScreen();
   if (!top) return;
   engine::Rect screen{0, 0, static_cast<float>(w), static_cast<float>(h)};
-  engine::gui::box(screen, {0.08f, 0.1f, 0.16f, 0.97f});
+  engine::gui::box(screen, {0.08f, 0.1f, 0.16f, 1.0f});
   engine::gui::label({0, h * 0.35f, static_cast<float>(w), 60}, kindName(top->kind), 40, engine::Color::white(),
                      engine::TextAnchor::MiddleCenter);
   engine::gui::label({0, h * 0.35f + 64, static_cast<float>(w), 30}, top->adUnitId, 18, {0.7f, 0.75f, 0.85f, 1},
