@@ -1,6 +1,7 @@
 // The test panel and the ad button component.
 #include <gtest/gtest.h>
 
+#include "engine/data/SceneLoader.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/Text.h"
 #include "game/ads/core/ActionWhenClick.h"
@@ -157,6 +158,47 @@ TEST_F(AdsPanel, ActionWhenClickCallsTheFacade) {
   EXPECT_EQ(run.net().onScreen().size(), 1u);
   action.action = static_cast<zor::ActionWhenClick::Action>(7);
   button.press();  // does nothing
+}
+
+}  // namespace
+}  // namespace zor::ad
+
+namespace zor::ad {
+namespace {
+
+// The AdsTest scene of the build list, headless: its loader initialises the
+// package with the panel's settings and its buttons reach the panel.
+TEST_F(AdsPanel, AdsTestSceneWiresThePanel) {
+  AdsRun run;
+  std::string error;
+  ASSERT_TRUE(engine::installContent(run.rt(), error)) << error;
+  ASSERT_TRUE(run.rt().scenes().canLoad("AdsTest"));
+  run.rt().scenes().load("AdsTest");
+  run.frames(1);
+  ASSERT_TRUE(AdsMaster::IsInitialized());
+  EXPECT_TRUE(AdsMaster::settings->AdMobDebug);
+  auto* panel = run.rt().scene().findComponent<AdsMasterSample>();
+  ASSERT_NE(panel, nullptr);
+  ASSERT_EQ(panel->interstitialButtons.size(), 3u);
+  for (auto& b : panel->interstitialButtons) EXPECT_FALSE(b->interactable);
+  run.frames(1);
+  run.net().completeLoads(true);
+  run.runFor(1.05);
+  for (auto& b : panel->interstitialButtons) EXPECT_TRUE(b->interactable);
+  EXPECT_EQ(panel->LabelRewardedStatus->text, "Loaded Rewarded Video");
+
+  // Every button is bound to the panel: pressing "Change network" selects AdMob.
+  engine::Button* change = nullptr;
+  for (auto* b : run.rt().scene().findComponents<engine::Button>())
+    if (b->object().name() == "btnNetwork") change = b;
+  ASSERT_NE(change, nullptr);
+  change->press();
+  run.frames(1);
+  EXPECT_EQ(panel->LabelSelectedNetwork->text, "Admob");
+  int bound = 0;
+  for (auto* b : run.rt().scene().findComponents<engine::Button>())
+    bound += !b->onClick.empty() && b->onClick.entries[0].target == &panel->object() ? 1 : 0;
+  EXPECT_EQ(bound, 10);
 }
 
 }  // namespace
