@@ -131,6 +131,10 @@ struct BodyRec {
   // Interpolation.
   btTransform prevPose, currPose;
   int listIndex = -1;
+  int depth = 0;  // in the hierarchy, for the write-back order
+
+  // A sleeping car wakes when a wheel is driven.
+  bool wantsWake() const;
 };
 
 }  // namespace engine::physics_detail

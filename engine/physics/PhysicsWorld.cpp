@@ -24,6 +24,7 @@ constexpr float kRollInfluence = 0.2f;       // tyre forces act this far below t
 constexpr float kRollingResistance = 0.015f;  // times the wheel load
 constexpr int kFrictionIterations = 4;
 constexpr btScalar kTriggerDepth = 0.0f;      // overlap needed for a trigger pair
+constexpr float kTeleportDistance = 10.0f;    // a kinematic body moving further in one step jumped
 
 uint64_t pairKey(uint32_t a, uint32_t b) {
   if (a > b) std::swap(a, b);
@@ -746,7 +747,11 @@ struct PhysicsWorld::Impl {
       Vec3 p = t.position();
       Quat q = t.rotation();
       if (b.kinematic) {
-        b.body->setWorldTransform(makeTf(p, q) * btTransform(btQuaternion::getIdentity(), toBt(b.com)));
+        btTransform tf = makeTf(p, q) * btTransform(btQuaternion::getIdentity(), toBt(b.com));
+        // A jump (respawn, reset) is a teleport: no huge velocity from it.
+        if ((tf.getOrigin() - b.body->getWorldTransform().getOrigin()).length2() > kTeleportDistance * kTeleportDistance)
+          b.body->setInterpolationWorldTransform(tf);
+        b.body->setWorldTransform(tf);
       } else if (b.written && (p != b.writtenPos || !(q == b.writtenRot))) {
         // Moved by code: teleport, keeping the velocity.
         btTransform tf = makeTf(p, q) * btTransform(btQuaternion::getIdentity(), toBt(b.com));
@@ -791,8 +796,26 @@ struct PhysicsWorld::Impl {
         buildJoint(*j);
   }
 
+  // Parents before children, so a body below another one lands where it
+  // was simulated, not dragged along by its parent's move.
+  std::vector<BodyRec*> writeOrder;
+  bool writeOrderDirty = true;
+  void sortWriteOrder() {
+    writeOrderDirty = false;
+    writeOrder.clear();
+    for (auto& b : bodies) {
+      int depth = 0;
+      for (Transform* t = b->rb->transform().parent(); t; t = t->parent()) ++depth;
+      b->depth = depth;
+      writeOrder.push_back(b.get());
+    }
+    std::stable_sort(writeOrder.begin(), writeOrder.end(),
+                     [](const BodyRec* x, const BodyRec* y) { return x->depth < y->depth; });
+  }
+
   void writeBack() {
-    for (auto& bp : bodies) {
+    if (writeOrderDirty) sortWriteOrder();
+    for (BodyRec* bp : writeOrder) {
       BodyRec& b = *bp;
       if (!b.inWorld || b.kinematic) continue;
       if (b.written && !b.body->isActive()) continue;
@@ -907,6 +930,12 @@ struct PhysicsWorld::Impl {
   void removeCollider(Collider& c, bool notify);
 };
 
+bool physics_detail::BodyRec::wantsWake() const {
+  for (const WheelRec* w : wheels)
+    if (w->wheel && w->wheel->motorTorque != 0.0f) return true;
+  return false;
+}
+
 // ---------------------------------------------------------------------------
 // Wheels: a ray per wheel finds the ground; the suspension pushes along the
 // wheel's up axis, then a few Gauss-Seidel passes over the grounded wheels
@@ -923,8 +952,8 @@ void PhysicsWorld::Impl::simulateWheels(BodyRec& b, float dt) {
   const Quat objRot = toQuat(op.getRotation());
   const Vec3 comWorld = toVec(body.getCenterOfMassPosition());
   const Vec3 bodyUp = objRot * Vec3::up();
+  if (!b.kinematic && b.wantsWake()) body.activate(true);
   const bool simulate = !b.kinematic && body.isActive();
-  bool awake = false;
 
   for (WheelRec* w : b.wheels) {
     WheelCollider& wc = *w->wheel;
@@ -932,7 +961,6 @@ void PhysicsWorld::Impl::simulateWheels(BodyRec& b, float dt) {
       w->grounded = false;
       continue;
     }
-    if (wc.motorTorque != 0.0f) awake = true;
     Transform& wt = wc.transform();
     Vec3 mountRel = rbInv * (wt.transformPoint(wc.center) - rbPos);
     Quat rotRel = rbInv * wt.rotation();
@@ -1024,7 +1052,6 @@ void PhysicsWorld::Impl::simulateWheels(BodyRec& b, float dt) {
     w->omega = dot(v, w->fwd) / std::max(0.01f, w->wheel->radius);
     w->spinRadians = std::fmod(w->spinRadians + w->omega * dt, 2.0f * kPi);
   }
-  if (awake && !b.kinematic) body.activate(true);
 }
 
 // ---------------------------------------------------------------------------
@@ -1310,7 +1337,8 @@ void PhysicsWorld::physicsStep(float dt) {
   w.accumulator = std::max(0.0, w.accumulator - dt);
   w.syncBeforeStep();
   for (auto& b : w.bodies)
-    if (b->inWorld && !b->wheels.empty()) w.simulateWheels(*b, dt);
+    if (b->inWorld && !b->wheels.empty() && (b->kinematic || b->body->isActive() || b->wantsWake()))
+      w.simulateWheels(*b, dt);
   w.world.stepSimulation(dt, 1, dt);
   for (auto& b : w.bodies)
     if (b->inWorld) w.clampFastMotion(*b);
@@ -1440,6 +1468,7 @@ void PhysicsWorld::addBody(Rigidbody& rb) {
   rec->listIndex = static_cast<int>(w.bodies.size());
   rb.rec_ = rec.get();
   w.bodies.push_back(std::move(rec));
+  w.writeOrderDirty = true;
   w.anyPending = true;
   // Colliders and wheels below now belong to this body.
   for (Collider* c : rb.object().getComponentsInChildren<Collider>(true))
@@ -1492,6 +1521,7 @@ void PhysicsWorld::removeBody(Rigidbody& rb) {
   w.bodies[static_cast<size_t>(idx)] = std::move(w.bodies.back());
   w.bodies[static_cast<size_t>(idx)]->listIndex = idx;
   w.bodies.pop_back();
+  w.writeOrderDirty = true;
 }
 
 void PhysicsWorld::bodyChanged(Rigidbody& rb) {

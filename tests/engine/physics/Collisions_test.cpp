@@ -160,6 +160,38 @@ TEST_F(Physics, KinematicBodyPushesDynamicOnesButIgnoresStatics) {
   for (auto& c : wallLog.collisions) EXPECT_NE(c.object, &pusher);
 }
 
+TEST_F(Physics, KinematicJumpIsATeleportNotALaunch) {
+  ground();
+  SceneObject& crate = box(rt, "Crate", {100, 0.5f, 0}, {1, 1, 1});
+  auto& crateBody = body(crate, 1.0f);
+  SceneObject& gate = box(rt, "Gate", {0, 0.5f, 0}, {1, 1, 1});
+  auto& gateBody = body(gate, 1.0f, true);
+  steps(rt, 20);
+  gate.transform().setPosition({100.8f, 0.5f, 0});  // lands overlapping the crate
+  rt.frame();
+  EXPECT_LT(gateBody.velocity().length(), 1e-3f);
+  steps(rt, 10);
+  EXPECT_LT(crateBody.velocity().length(), 15.0f) << "pushed out, not shot away";
+  // Ordinary kinematic motion still has its velocity.
+  gate.transform().setPosition({100.9f, 0.5f, 0});
+  rt.frame();
+  EXPECT_NEAR(gateBody.velocity().x, 5.0f, 0.01f);
+}
+
+TEST_F(Physics, BodyBelowAnotherBodyMovesOnItsOwn) {
+  SceneObject& parent = rt.scene().createObject("Parent");
+  SceneObject& child = sphere(rt, "Child", {0, 0, 5}, 0.5f);
+  child.transform().setParent(&parent.transform());
+  body(child, 1.0f, false, false);  // the child's body comes first
+  auto& pb = body(parent, 1.0f, false, false);
+  parent.addComponent<SphereCollider>();
+  pb.setVelocity({1, 0, 0});
+  steps(rt, 50);
+  EXPECT_NEAR(parent.transform().position().x, 1.0f, 1e-3f);
+  EXPECT_NEAR(child.transform().position().x, 0.0f, 1e-3f);
+  EXPECT_NEAR(child.transform().position().z, 5.0f, 1e-3f);
+}
+
 TEST_F(Physics, MovingADynamicBodysTransformTeleportsIt) {
   SceneObject& o = sphere(rt, "O", {0, 0, 0}, 0.5f);
   auto& rb = body(o, 1.0f, false, false);

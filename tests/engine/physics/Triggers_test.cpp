@@ -199,6 +199,8 @@ const TriggerCase kCases[] = {
      "T enter M T exit M | |"},
 };
 
+void PrintTo(const TriggerCase& c, std::ostream* os) { *os << c.name; }
+
 class TriggerScenario : public testing::TestWithParam<TriggerCase> {};
 
 TEST_P(TriggerScenario, EventsInOrder) {

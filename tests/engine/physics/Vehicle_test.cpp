@@ -174,6 +174,22 @@ INSTANTIATE_TEST_SUITE_P(Physics, Driving, testing::Values(Ground::Box, Ground::
                            return i.param == Ground::Box ? std::string("BoxRoad") : std::string("MeshRoad");
                          });
 
+TEST(PhysicsVehicle, ParkedCarSleepsAndWakesWhenDriven) {
+  Runtime rt({.headless = true, .fixedFrameTime = 0.02});
+  makeGround(rt, Ground::Box);
+  Car car = makeCar(rt, {0, 0.25f, 0});
+  steps(rt, 250);
+  EXPECT_TRUE(car.rb->isSleeping());
+  EXPECT_TRUE(car.wheels[0]->isGrounded()) << "a sleeping car still stands on its wheels";
+  float y = car.root->transform().position().y;
+  steps(rt, 50);
+  EXPECT_EQ(car.root->transform().position().y, y);
+  car.drive(400.0f);
+  steps(rt, 50);
+  EXPECT_FALSE(car.rb->isSleeping());
+  EXPECT_GT(car.speed(), 2.0f);
+}
+
 TEST(PhysicsVehicle, WheelsOffTheGroundSpinFreely) {
   Runtime rt({.headless = true, .fixedFrameTime = 0.02});
   Car car = makeCar(rt, {0, 5.0f, 0});
