@@ -137,7 +137,7 @@ class Driver {
   void plan();
   void drive(float dt);
   float pursuitSteer(Vec3 pos, Vec3 fwd, float speed);
-  float obstacleGap(Vec3 pos, Vec3 fwd) const;
+  float obstacleGap(Vec3 pos, Vec3 fwd);
 
   engine::Runtime& rt_;
   Options opt_;
@@ -147,6 +147,9 @@ class Driver {
   engine::Ref<platform::RoadNetwork> roads_;
   engine::Ref<LevelMananger> manager_;
   engine::Ref<engine::SceneObject> targetObject_;
+  const engine::Scene* zonesScene_ = nullptr;
+  std::vector<engine::Ref<GOALGO>> pickups_;
+  std::vector<engine::Ref<GoalCom>> destinations_;
   bool targetIsPickup_ = false;
   Zone zone_;
 
@@ -255,17 +258,27 @@ void Driver::handlePanels() {
 
 void Driver::chooseTarget() {
   engine::Scene& scene = rt_.scene();
+  // (A new scene may reuse the old one's address; its zones are then gone.)
+  if (&scene != zonesScene_ || (!pickups_.empty() && !pickups_.front())) {
+    // The zones of a scene never change: list them once (inactive ones too).
+    zonesScene_ = &scene;
+    pickups_.clear();
+    destinations_.clear();
+    for (GOALGO* g : scene.findComponents<GOALGO>(true)) pickups_.emplace_back(g);
+    for (GoalCom* g : scene.findComponents<GoalCom>(true)) destinations_.emplace_back(g);
+  }
   engine::SceneObject* found = nullptr;
   bool pickup = false;
-  for (GOALGO* g : scene.findComponents<GOALGO>())
-    if (g->isActiveAndEnabled()) {
+  for (const auto& ref : pickups_)
+    if (GOALGO* g = ref.get(); g && g->isActiveAndEnabled()) {
       found = &g->object();
       pickup = true;
       break;
     }
   if (!found)
-    for (GoalCom* g : scene.findComponents<GoalCom>())
-      if (g->isActiveAndEnabled() && g->GoalPark && g->GoalPark->activeInHierarchy()) {
+    for (const auto& ref : destinations_)
+      if (GoalCom* g = ref.get();
+          g && g->isActiveAndEnabled() && g->GoalPark && g->GoalPark->activeInHierarchy()) {
         found = g->GoalPark.get();
         break;
       }
@@ -315,13 +328,13 @@ void Driver::plan() {
   detail(buf);
 }
 
-float Driver::obstacleGap(Vec3 pos, Vec3 fwd) const {
+float Driver::obstacleGap(Vec3 pos, Vec3 fwd) {
   Vec3 right = rightOf(fwd);
   float nearest = 1e9f;
   for (const auto& e : platform::TrafficRegistry::get().entries()) {
     engine::Transform* tr = e.transform.get();
-    if (!tr || &tr->object() == &taxi_->object() || !tr->object().activeInHierarchy()) continue;
-    Vec3 rel = flat(tr->position() - pos);
+    if (!e.live || !tr || &tr->object() == &taxi_->object()) continue;
+    Vec3 rel = flat(e.position - pos);
     float ahead = engine::dot(rel, fwd);
     if (ahead <= 0.5f || ahead > 30.0f) continue;
     if (std::fabs(engine::dot(rel, right)) > (e.vehicle ? 2.0f : 1.4f)) continue;

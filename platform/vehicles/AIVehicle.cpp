@@ -24,9 +24,24 @@ constexpr float kLaneHalfWidth = 1.9f;
 
 TrafficRegistry& TrafficRegistry::get() { return engine::Runtime::current().service<TrafficRegistry>(); }
 
+const std::vector<TrafficRegistry::Entry>& TrafficRegistry::entries() {
+  auto& rt = engine::Runtime::current();
+  if (rt.physicsStepCount() != refreshedStep_ || rt.frameCount() != refreshedFrame_) {
+    refreshedStep_ = rt.physicsStepCount();
+    refreshedFrame_ = rt.frameCount();
+    for (Entry& e : entries_) {
+      engine::Transform* t = e.transform.get();
+      e.live = t && t->object().activeInHierarchy();
+      if (e.live) e.position = t->position();
+    }
+  }
+  return entries_;
+}
+
 void TrafficRegistry::add(const void* owner, engine::Transform& t, bool vehicle) {
   remove(owner);
-  entries_.push_back({engine::Ref<engine::Transform>(&t), owner, vehicle});
+  entries_.push_back({engine::Ref<engine::Transform>(&t), owner, vehicle, false, {}});
+  refreshedStep_ = -1;
 }
 
 void TrafficRegistry::remove(const void* owner) {
@@ -81,10 +96,8 @@ float AIVehicle::obstacleDistance(Vec3 pos, Vec3 heading) const {
   Vec3 right{heading.z, 0, -heading.x};
   float nearest = 1e9f;
   for (const auto& e : TrafficRegistry::get().entries()) {
-    if (e.owner == this) continue;
-    engine::Transform* t = e.transform.get();
-    if (!t || !t->object().activeInHierarchy()) continue;
-    Vec3 rel = t->position() - pos;
+    if (e.owner == this || !e.live) continue;
+    Vec3 rel = e.position - pos;
     rel.y = 0;
     float fwd = engine::dot(rel, heading);
     if (fwd <= 0.5f || fwd > lookAhead) continue;
@@ -100,10 +113,8 @@ bool AIVehicle::junctionBusy(Vec3 lookPoint) const {
   Vec3 node = g.node(g.laneTo(lane_));
   if (engine::distance(lookPoint, node) > kJunctionRadius) return false;
   for (const auto& e : TrafficRegistry::get().entries()) {
-    if (e.owner == this || !e.vehicle) continue;
-    engine::Transform* t = e.transform.get();
-    if (!t || !t->object().activeInHierarchy()) continue;
-    Vec3 p = t->position();
+    if (e.owner == this || !e.vehicle || !e.live) continue;
+    Vec3 p = e.position;
     p.y = node.y;
     if (engine::distance(p, node) < kJunctionRadius) return true;
   }

@@ -74,14 +74,19 @@ class TrafficRegistry final : public engine::System {
     engine::Ref<engine::Transform> transform;
     const void* owner;
     bool vehicle;
+    bool live = false;       // active in the scene at the last refresh
+    engine::Vec3 position;   // world position at the last refresh
   };
   void add(const void* owner, engine::Transform& t, bool vehicle);
   void remove(const void* owner);
-  const std::vector<Entry>& entries() const { return entries_; }
+  // Positions as of this physics step (read once per step, not per query).
+  const std::vector<Entry>& entries();
   void sceneUnloading() override { entries_.clear(); }
 
  private:
   std::vector<Entry> entries_;
+  int64_t refreshedStep_ = -1;
+  int64_t refreshedFrame_ = -1;
 };
 
 }  // namespace platform

@@ -1,0 +1,101 @@
+// The taxi as the city places it (its template), driven through the
+// touch-input axes on flat ground.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "engine/core/Runtime.h"
+#include "engine/core/Scene.h"
+#include "engine/data/SceneLoader.h"
+#include "engine/input/Input.h"
+#include "engine/input/ScriptedInputSource.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "game/level/taxi/LevelMananger.h"
+#include "game/state/SharedState.h"
+#include "game/vehicles/GearChange.h"
+#include "platform/vehicles/VehicleControl.h"
+
+using engine::Vec3;
+
+namespace {
+
+std::string contentDir() {
+  const char* root = std::getenv("CURBSIDE_SOURCE_DIR");
+  return std::string(root ? root : ".") + "/content";
+}
+
+constexpr const char* kScene = R"({
+  "name": "Drive",
+  "objects": [
+    {"id": "ground", "name": "Ground", "tag": "CityGround", "position": [0, -0.5, 0],
+     "components": [{"type": "BoxCollider", "size": [400, 1, 400]}]},
+    {"id": "wall", "name": "Wall", "position": [0, 1, 60],
+     "components": [{"type": "BoxCollider", "size": [20, 2, 1]}]},
+    {"template": "templates/taxi1.json", "id": "taxi", "position": [0, 0.05, 0]}
+  ]
+})";
+
+struct Drive : ::testing::Test {
+  engine::Runtime rt{{.headless = true, .fixedFrameTime = 0.02, .contentDir = contentDir(), .dataDir = ":memory:"}};
+  VehicleControl* car = nullptr;
+
+  void SetUp() override {
+    resetSharedStateForTests();
+    rt.service<engine::PhysicsWorld>();
+    rt.scenes().setContentDir(contentDir());
+    std::string error;
+    ASSERT_TRUE(engine::loadSceneFromString(rt.scene(), kScene, "drive.json", error)) << error;
+    car = rt.scene().findComponent<VehicleControl>();
+    ASSERT_NE(car, nullptr);
+    seconds(1.0f);  // settle on the suspension
+  }
+  void seconds(float s) {
+    for (int i = 0; i < static_cast<int>(s / 0.02f); ++i) rt.frame();
+  }
+  engine::ScriptedInputSource& keys() { return engine::Input::get().scripted(); }
+  Vec3 pos() const { return car->transform().position(); }
+};
+
+}  // namespace
+
+TEST_F(Drive, AcceleratorDrivesForwardAndTheReverseGearBacksUp) {
+  float z0 = pos().z;
+  keys().press("up");
+  seconds(3.0f);
+  EXPECT_GT(pos().z - z0, 8.0f);
+  EXPECT_GT(car->speed(), 4.0f);
+  EXPECT_NEAR(pos().x, 0.0f, 0.5f);  // straight on
+  // Reverse gear: the same pedal brakes, then backs up.
+  GearChange::GearD = true;
+  seconds(4.0f);
+  EXPECT_LT(car->speed(), -1.0f);
+  EXPECT_LT(car->throttleInput(), 0.0f);
+  keys().release("up");
+  GearChange::GearD = false;
+}
+
+TEST_F(Drive, SteeringRightTurnsRight) {
+  keys().press("up");
+  seconds(1.5f);
+  keys().press("right");
+  seconds(1.5f);
+  float heading = car->transform().eulerAngles().y;
+  EXPECT_GT(heading, 20.0f);
+  EXPECT_LT(heading, 180.0f);
+  EXPECT_GT(pos().x, 1.0f);
+}
+
+TEST_F(Drive, HittingAWallWithAPassengerAboardEndsTheMission) {
+  ASSERT_NE(VehicleControl::crashRule, nullptr);
+  LevelMananger::Parking = true;
+  keys().press("up");
+  for (int i = 0; i < 600 && !LevelMananger::CrashOver; ++i) {
+    rt.frame();
+    if (i % 25 == 0) printf("%d z=%.2f v=%.2f rbz=%.2f\n", i, pos().z, car->speed(), car->rigidbody()->position().z);
+  }
+  EXPECT_TRUE(LevelMananger::CrashOver);
+  EXPECT_GT(pos().z, 50.0f);  // it got there
+  ASSERT_TRUE(car->carSounds.crash);
+  EXPECT_TRUE(car->carSounds.crash->isPlaying());
+}
