@@ -155,7 +155,9 @@ TEST_F(CrashTest, CrashWithPassengerAboardFailsInTheSameFrameTick) {
   comp<engine::Rigidbody>("car").setVelocity({0, 0, 10});
   for (int i = 0; i < 100 && probe.frame < 0; ++i) {
     rt.frame();
-    if (probe.frame < 0) EXPECT_TRUE(active("timer"));
+    if (probe.frame < 0) {
+      EXPECT_TRUE(active("timer"));
+    }
   }
   ASSERT_GE(probe.frame, 0) << "the taxi never hit the wall";
   EXPECT_EQ(probe.frame, engine::Time::frameCount());

@@ -1,3 +1,4 @@
+#include "engine/core/Time.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/reflect/Registry.h"
@@ -97,8 +98,9 @@ TEST_F(TaxiTest, CountdownStartsFromTimerTimeAndWarnsWhenItDropsToEleven) {
   EXPECT_EQ(comp<engine::Text>("text").text, "1:29");
   seconds(78.9);  // 90 - 0.02 - 78.9 = 11.08
   EXPECT_FALSE(LevelMananger::SecOver);
-  frames(5);
-  EXPECT_TRUE(LevelMananger::SecOver);
+  // Checked at the start of each tick: raised on the tick after the value reaches 11.
+  frames(7);
+  EXPECT_TRUE(LevelMananger::SecOver) << cd.gameTime;
   EXPECT_TRUE(TaxiTestAccess::warned(cd));
 }
 
@@ -112,12 +114,20 @@ TEST_F(TaxiTest, CountdownFirstFrameShowsTheStartValue) {
   EXPECT_EQ(comp<engine::Text>("text").text, "1:30");
 }
 
-TEST_F(TaxiTest, ShortCountdownWarnsOnItsFirstTick) {
-  load(kCountdownScene);
-  LevelMananger::TimerTime = 8.0f;
-  obj("box").setActive(true);
-  frames(1);
-  EXPECT_TRUE(LevelMananger::SecOver);
+TEST(Countdown, ElevenSecondsOrLessWarnsOnTheFirstTick) {
+  struct Case {
+    float start;
+    bool warnedAtOnce;
+  };
+  for (const Case& c : {Case{8.0f, true}, Case{11.0f, true}, Case{11.05f, false}}) {
+    SCOPED_TRACE(c.start);
+    TaxiWorld w;
+    w.load(kCountdownScene);
+    LevelMananger::TimerTime = c.start;
+    w.obj("box").setActive(true);
+    w.frames(1);
+    EXPECT_EQ(LevelMananger::SecOver, c.warnedAtOnce);
+  }
 }
 
 TEST_F(TaxiTest, TimeUpStopsAtZeroInvokesTheEventAndRemovesObjects) {

@@ -1,7 +1,9 @@
 #include <climits>
 #include <set>
 
+#include "engine/platform/Application.h"
 #include "game/level/taxi/PasCom.h"
+#include "game/state/StoreLinks.h"
 #include "tests/game/level/taxi/TaxiTestSupport.h"
 
 namespace {
@@ -164,7 +166,7 @@ TEST_F(TaxiTest, ContinueRestartsTheCountdownAtTwentySecondsWithTheWarningRearme
   seconds(62);
   EXPECT_TRUE(LevelMananger::LosePre);
   EXPECT_TRUE(active("fail"));
-  EXPECT_TRUE(playing("sfx_fail"));
+  EXPECT_EQ(plays("sfx_fail"), 1);
   frames(1);
   EXPECT_FALSE(active("timer"));
 
@@ -183,11 +185,10 @@ TEST_F(TaxiTest, ContinueRestartsTheCountdownAtTwentySecondsWithTheWarningRearme
   // Parking stays clear, so a crash no longer ends the mission...
   EXPECT_FALSE(LevelMananger::Parking);
   // ...but a second countdown end fails it again, with the jingle.
-  comp<engine::AudioSource>("sfx_fail").stop();
   seconds(11.1);
   EXPECT_TRUE(LevelMananger::LosePre);
   EXPECT_TRUE(active("fail"));
-  EXPECT_TRUE(playing("sfx_fail"));
+  EXPECT_EQ(plays("sfx_fail"), 2);
 }
 
 TEST_F(TaxiTest, WarningPlaysOnceAtElevenSecondsAndDeliveryStopsIt) {
@@ -331,6 +332,11 @@ TEST_F(TaxiTest, ButtonsPlayTheClickAndResetClearsTheStore) {
   EXPECT_TRUE(playing("sfx_button"));
   m.DeleData();
   EXPECT_EQ(engine::Prefs::store().size(), 0u);
+  // The store links go to the URL handler (recorded, not opened, headless).
+  engine::Application::clearOpenedUrls();
+  m.rate();
+  m.AD01();
+  EXPECT_EQ(engine::Application::openedUrls(), (std::vector<std::string>{kRateLink, kMoreGamesLink}));
 }
 
 }  // namespace

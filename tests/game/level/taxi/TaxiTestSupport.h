@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -118,16 +119,12 @@ struct TaxiWorld {
   engine::SceneObject& obj(const std::string& name) {
     for (auto* o : rt.scene().objects())
       if (o->name() == name) return *o;
-    ADD_FAILURE() << "no object " << name;
-    return rt.scene().createObject("missing-" + name);
+    throw std::runtime_error("no object named " + name);
   }
   template <class T>
   T& comp(const std::string& name) {
     T* c = obj(name).getComponent<T>();
-    if (!c) {
-      ADD_FAILURE() << name << " has no such component";
-      return obj(name).addComponent<T>();
-    }
+    if (!c) throw std::runtime_error(name + " has no component of the asked type");
     return *c;
   }
   bool active(const std::string& name) { return obj(name).activeInHierarchy(); }

@@ -10,8 +10,9 @@ namespace {
 using taxitest::TaxiTest;
 
 // A pickup zone with its four corner sensors (x = +-2, z = +-3), its marker
-// and the destination it reveals; a taxi of two colliders tagged "Player"
-// (a body and a roof over the same area) parked far away; a traffic car.
+// and the destination it reveals; a taxi whose two colliders (a body and a
+// roof over the same area) are tagged "Player" under an untagged root; a
+// traffic car; a trailer tagged "Player" whose load collider is untagged.
 std::string pickupScene() {
   std::string s = R"({"objects": [
     {"id": "zone", "name": "zone", "components": [{"type": "GOALGO", "PPark": "@marker", "GoalPark": "@dest",
@@ -28,7 +29,7 @@ std::string pickupScene() {
          c.type + R"("}]},)";
   s += R"({"id": "marker", "name": "marker"}]},
     {"id": "dest", "name": "dest", "active": false},
-    {"id": "taxi", "name": "taxi", "tag": "Player", "position": [0, 0, 40],
+    {"id": "taxi", "name": "taxi", "position": [0, 0, 40],
      "components": [{"type": "Rigidbody", "isKinematic": true, "useGravity": false}],
      "children": [
        {"id": "body", "name": "body", "tag": "Player", "position": [0, 0.5, 0],
@@ -37,6 +38,9 @@ std::string pickupScene() {
         "components": [{"type": "BoxCollider", "size": [5, 0.4, 7]}]}]},
     {"id": "traffic", "name": "traffic", "tag": "Vehicle", "position": [30, 0, 0],
      "components": [{"type": "Rigidbody", "isKinematic": true, "useGravity": false}, {"type": "BoxCollider", "size": [1, 2, 1]}]},
+    {"id": "trailer", "name": "trailer", "tag": "Player", "position": [-30, 0, 0],
+     "components": [{"type": "Rigidbody", "isKinematic": true, "useGravity": false}],
+     "children": [{"id": "load", "name": "load", "components": [{"type": "BoxCollider", "size": [1, 2, 1]}]}]},
     )" + taxitest::sound("h1") + "," + taxitest::sound("h2") + "," + taxitest::sound("h3") + "," +
        taxitest::sound("h4") + "," + taxitest::sound("h5") + "]}";
   return s;
@@ -61,8 +65,9 @@ struct PickupTest : TaxiTest {
   }
 };
 
-TEST_F(PickupTest, TrafficInACornerChangesNothing) {
+TEST_F(PickupTest, OnlyCollidersTaggedPlayerThemselvesCount) {
   obj("traffic").transform().setPosition({2, 0, -3});
+  obj("trailer").transform().setPosition({-2, 0, 3});
   frames(3);
   EXPECT_EQ(corners(), 0);
   EXPECT_FALSE(GOALGO::p);
@@ -165,11 +170,13 @@ TEST_F(TaxiTest, DeliveryCountsReportsAndCompletesExactlyOnce) {
   obj("goal").setActive(true);
   frames(1);
   auto& goal = comp<GoalCom>("goal");
-  // Corners arrive by message, in any order; three do nothing.
-  for (const char* m : {"ApplyDamageLU", "ApplyDamageRD", "ApplyDamageLD"})
-    obj("goal").sendMessage(m, engine::Value(true));
-  frames(2);
-  EXPECT_FALSE(LevelMananger::MoneyLevelCom);
+  // Corners arrive by message; any three of the four do nothing.
+  const char* corners[] = {"ApplyDamageRD", "ApplyDamageLD", "ApplyDamageLU", "ApplyDamageRU"};
+  for (int missing = 0; missing < 4; ++missing) {
+    for (int i = 0; i < 4; ++i) obj("goal").sendMessage(corners[i], engine::Value(i != missing));
+    frames(2);
+    EXPECT_FALSE(LevelMananger::MoneyLevelCom) << corners[missing];
+  }
   EXPECT_EQ(engine::Prefs::getInt("Passen"), 41);
   obj("goal").sendMessage("ApplyDamageRU", engine::Value(true));
   frames(1);
@@ -192,6 +199,7 @@ TEST_F(TaxiTest, DeliveryCountsReportsAndCompletesExactlyOnce) {
   // Leaving a corner clears its flag.
   obj("goal").sendMessage("ApplyDamageRU", engine::Value(false));
   EXPECT_FALSE(goal.RUU);
+  EXPECT_TRUE(goal.Rdd && goal.Ldd && goal.LUU);
 }
 
 TEST_F(TaxiTest, GivenUpMissionObjectIsSwitchedBackOn) {
