@@ -9,16 +9,24 @@
 // Trigger events (onTriggerEnter/Stay/Exit) happen for each overlapping pair
 // of colliders where one is a trigger and at least one side has a rigid body.
 // Enter comes on the first physics step of an overlap, stay on each later
-// step, exit on the step it ends, or at once when either collider is
-// deactivated, disabled or destroyed. Within one step all enters come first,
-// then all stays, then all exits. Each event goes to the hook-overriding,
-// active and enabled behaviours on: the trigger's object, the trigger's rigid
-// body's object (if another object), the other collider's object and its rigid
+// step, exit on the step it ends. Events are collected during the step and
+// delivered right after it; within one step all enters come first, then all
+// stays, then all exits. Each event goes to the hook-overriding, active and
+// enabled behaviours on: the trigger's object, the trigger's rigid body's
+// object (if another object), the other collider's object and its rigid
 // body's object (if another object); each side receives the opposite collider.
+// When either collider is deactivated, disabled or destroyed, the exit is
+// delivered at once, from inside that deactivation, while both still exist
+// (not while a scene is being replaced: those pairs just end). Every event is
+// checked against the colliders still being registered before each call, so
+// handlers may deactivate, destroy or spawn freely.
 //
 // Collision enter comes on the first step two solid colliders touch (at least
 // one side dynamic), to the same four objects, each with a Collision that
-// describes the other side.
+// describes the other side. Kinematic and static colliders never touch each
+// other. Layer pairs set to ignore each other (physics::ignoreLayerCollision)
+// neither touch nor raise events; a body's solid colliders use its object's
+// layer for that, ray casts use each collider's own layer.
 #include <cstdint>
 #include <string>
 #include <vector>

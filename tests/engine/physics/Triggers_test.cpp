@@ -272,6 +272,24 @@ TEST(PhysicsTriggers, DynamicBodyPassingThroughGetsOneEnterAndOneExit) {
   EXPECT_EQ(s.log.back(), "B exit T");
 }
 
+TEST(PhysicsTriggers, SceneChangeEndsPairsQuietly) {
+  // The trigger survives the scene change, the mover does not: its pairs end
+  // without exit events into the half-unloaded scene.
+  Stage s;
+  s.T->markSurviveSceneChange();
+  auto& m = s.mover();
+  s.at(m, 0);
+  s.log.clear();
+  s.rt.swapScene(std::make_unique<engine::Scene>("Next"));
+  EXPECT_TRUE(s.log.empty());
+  EXPECT_EQ(PhysicsWorld::get().stats().triggerPairs, 0);
+  // The next scene's colliders report as usual.
+  SceneObject& n = box(s.rt, "N", {0, 0, 0}, {1, 1, 1});
+  body(n, 1.0f, true);
+  s.frame();
+  EXPECT_EQ(s.text(), "T enter N |");
+}
+
 TEST(PhysicsTriggers, ReusedSlotsCarryNoStaleEvents) {
   // Movers made and destroyed in rounds reuse the world's collider slots; each
   // round hears only about its own movers, once in and once out.
