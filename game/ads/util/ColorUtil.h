@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "engine/core/Math.h"
+#include "engine/platform/Device.h"
 
 namespace zor {
 
@@ -29,11 +30,14 @@ class CameraExtension {
     float byWidth = (screenHeight * objWidth) / (fillWidthPercent * 200.0f * screenWidth);
     return std::max(byHeight, byWidth);
   }
+  // Sets an orthographic camera's size for the current screen.
   template <class Camera>
-  static void MatchObjectBySize(Camera& camera, float screenWidth, float screenHeight, float objWidth,
-                                float objHeight, float fillWidthPercent, float fillHeightPercent) {
+  static void MatchObjectBySize(Camera& camera, float objWidth, float objHeight, float fillWidthPercent,
+                                float fillHeightPercent) {
     camera.orthographicSize =
-        OrthographicSizeFor(screenWidth, screenHeight, objWidth, objHeight, fillWidthPercent, fillHeightPercent);
+        OrthographicSizeFor(static_cast<float>(engine::Device::screenWidth()),
+                            static_cast<float>(engine::Device::screenHeight()), objWidth, objHeight,
+                            fillWidthPercent, fillHeightPercent);
   }
 };
 

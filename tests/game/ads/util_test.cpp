@@ -183,6 +183,14 @@ TEST_F(AdsUtil, ListPopAndAlpha) {
   EXPECT_FLOAT_EQ(t.color.a, 0.0f);
   // A 200 x 100 pixel object filling half a 1280 x 720 screen's width.
   EXPECT_FLOAT_EQ(CameraExtension::OrthographicSizeFor(1280, 720, 200, 100, 0.5f, 1.0f), 720.0f * 200 / (0.5f * 200 * 1280));
+  // Taller than wide: the height decides.
+  AdsRun run;
+  engine::Device::setHeadlessScreen(1280, 720);
+  struct {
+    float orthographicSize = 5;
+  } camera;
+  CameraExtension::MatchObjectBySize(camera, 100, 600, 1.0f, 0.5f);
+  EXPECT_FLOAT_EQ(camera.orthographicSize, 6.0f);
 }
 
 TEST_F(AdsUtil, MonoSingletonIsOneSurvivingInstance) {
