@@ -48,7 +48,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::set<std::string> names;
   for (const auto& [name, value] : zor::ad::ParseKeyValueText(text)) {
     if (name.empty() || value.empty()) std::abort();
-    if (name.find_first_of("=\n") != std::string::npos || value.find_first_of("=\n") != std::string::npos)
+    if (name.find_first_of("=\n") != std::string::npos ||
+        value.find_first_of("=\n") != std::string::npos)
       std::abort();
     if (!names.insert(name).second) std::abort();
     std::string error;

@@ -4,7 +4,8 @@
 
 namespace platform::admob {
 
-AdObject::AdObject(AdKind kind, std::string adUnitId) : kind_(kind), adUnitId_(std::move(adUnitId)) {
+AdObject::AdObject(AdKind kind, std::string adUnitId)
+    : kind_(kind), adUnitId_(std::move(adUnitId)) {
   std::shared_ptr<NetworkCore> c = SimulatedNetwork::current().core();
   core_ = c;
   id_ = c->add(*this);
@@ -42,7 +43,9 @@ void BannerView::show() {
   if (!destroyed_) visible_ = true;
 }
 
-void BannerView::hide() { visible_ = false; }
+void BannerView::hide() {
+  visible_ = false;
+}
 
 void BannerView::destroy() {
   if (destroyed_) return;
@@ -55,18 +58,30 @@ void BannerView::destroy() {
 void BannerView::deliver(int event, const std::string& message) {
   if (destroyed_) return;
   switch (event) {
-    case kEventLoaded: onAdLoaded.raise(); break;
-    case kEventFailedToLoad: onAdFailedToLoad.raise(AdFailedToLoadEventArgs{message}); break;
-    case kEventOpening: onAdOpening.raise(); break;
-    case kEventClosed: onAdClosed.raise(); break;
-    case kEventLeavingApplication: onAdLeavingApplication.raise(); break;
-    default: break;
+    case kEventLoaded:
+      onAdLoaded.raise();
+      break;
+    case kEventFailedToLoad:
+      onAdFailedToLoad.raise(AdFailedToLoadEventArgs{message});
+      break;
+    case kEventOpening:
+      onAdOpening.raise();
+      break;
+    case kEventClosed:
+      onAdClosed.raise();
+      break;
+    case kEventLeavingApplication:
+      onAdLeavingApplication.raise();
+      break;
+    default:
+      break;
   }
 }
 
 // ---------------------------------------------------------------- interstitial
 
-InterstitialAd::InterstitialAd(std::string adUnitId) : AdObject(AdKind::Interstitial, std::move(adUnitId)) {}
+InterstitialAd::InterstitialAd(std::string adUnitId)
+    : AdObject(AdKind::Interstitial, std::move(adUnitId)) {}
 
 InterstitialAd::~InterstitialAd() = default;
 
@@ -93,12 +108,23 @@ void InterstitialAd::destroy() {
 void InterstitialAd::deliver(int event, const std::string& message) {
   if (destroyed_) return;
   switch (event) {
-    case kEventLoaded: onAdLoaded.raise(); break;
-    case kEventFailedToLoad: onAdFailedToLoad.raise(AdFailedToLoadEventArgs{message}); break;
-    case kEventOpening: onAdOpening.raise(); break;
-    case kEventClosed: onAdClosed.raise(); break;
-    case kEventLeavingApplication: onAdLeavingApplication.raise(); break;
-    default: break;
+    case kEventLoaded:
+      onAdLoaded.raise();
+      break;
+    case kEventFailedToLoad:
+      onAdFailedToLoad.raise(AdFailedToLoadEventArgs{message});
+      break;
+    case kEventOpening:
+      onAdOpening.raise();
+      break;
+    case kEventClosed:
+      onAdClosed.raise();
+      break;
+    case kEventLeavingApplication:
+      onAdLeavingApplication.raise();
+      break;
+    default:
+      break;
   }
 }
 
@@ -109,7 +135,9 @@ RewardedVideoAd::RewardedVideoAd(const std::shared_ptr<NetworkCore>& core)
 
 RewardedVideoAd::~RewardedVideoAd() = default;
 
-RewardedVideoAd& RewardedVideoAd::instance() { return SimulatedNetwork::current().rewardedVideo(); }
+RewardedVideoAd& RewardedVideoAd::instance() {
+  return SimulatedNetwork::current().rewardedVideo();
+}
 
 void RewardedVideoAd::loadAd(const AdRequest& request, const std::string& adUnitId) {
   if (showing_) return;
@@ -126,14 +154,29 @@ void RewardedVideoAd::show() {
 
 void RewardedVideoAd::deliver(int event, const std::string& message) {
   switch (event) {
-    case kEventLoaded: onAdLoaded.raise(); break;
-    case kEventFailedToLoad: onAdFailedToLoad.raise(AdFailedToLoadEventArgs{message}); break;
-    case kEventOpening: onAdOpening.raise(); break;
-    case kEventStarted: onAdStarted.raise(); break;
-    case kEventRewarded: onAdRewarded.raise(Reward{"coins", 1.0}); break;
-    case kEventClosed: onAdClosed.raise(); break;
-    case kEventLeavingApplication: onAdLeavingApplication.raise(); break;
-    default: break;
+    case kEventLoaded:
+      onAdLoaded.raise();
+      break;
+    case kEventFailedToLoad:
+      onAdFailedToLoad.raise(AdFailedToLoadEventArgs{message});
+      break;
+    case kEventOpening:
+      onAdOpening.raise();
+      break;
+    case kEventStarted:
+      onAdStarted.raise();
+      break;
+    case kEventRewarded:
+      onAdRewarded.raise(Reward{"coins", 1.0});
+      break;
+    case kEventClosed:
+      onAdClosed.raise();
+      break;
+    case kEventLeavingApplication:
+      onAdLeavingApplication.raise();
+      break;
+    default:
+      break;
   }
 }
 

@@ -3,9 +3,8 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
-
 #include <nlohmann/json.hpp>
+#include <sstream>
 
 #include "engine/core/Content.h"
 #include "engine/core/Log.h"
@@ -28,7 +27,8 @@ bool readNetworkSettings(std::string_view text, NetworkSettings& out, std::strin
     auto it = doc.find(name);
     if (it == doc.end()) return true;
     if (!it->is_number() || it->get<double>() < lo || it->get<double>() > hi) {
-      error = std::string(name) + ": expected a number from " + std::to_string(lo) + " to " + std::to_string(hi);
+      error = std::string(name) + ": expected a number from " + std::to_string(lo) + " to " +
+              std::to_string(hi);
       return false;
     }
     field = it->get<float>();
@@ -45,7 +45,8 @@ bool readNetworkSettings(std::string_view text, NetworkSettings& out, std::strin
     return true;
   };
   if (!number("fillRate", s.fillRate, 0, 1) || !number("loadLatency", s.loadLatency, 0, 3600) ||
-      !number("failureRate", s.failureRate, 0, 1) || !number("closeButtonDelay", s.closeButtonDelay, 0, 3600) ||
+      !number("failureRate", s.failureRate, 0, 1) ||
+      !number("closeButtonDelay", s.closeButtonDelay, 0, 3600) ||
       !flag("rewardedWatchedToEnd", s.rewardedWatchedToEnd) || !flag("manual", s.manual))
     return false;
   if (auto it = doc.find("seed"); it != doc.end()) {
@@ -108,8 +109,9 @@ void NetworkCore::finishLoad(uint64_t adId, std::optional<bool> filled) {
   } else {
     if (!seeded) {
       random.seed(settings.seed != 0 ? settings.seed
-                                     : (engine::Runtime::exists() ? engine::Runtime::current().random().generator()()
-                                                                  : 1));
+                                     : (engine::Runtime::exists()
+                                            ? engine::Runtime::current().random().generator()()
+                                            : 1));
       seeded = true;
     }
     std::uniform_real_distribution<double> draw(0.0, 1.0);
@@ -141,7 +143,8 @@ bool NetworkCore::closeFullScreen(std::optional<bool> rewardedEnd) {
   if (!ad) return true;
   if (auto* video = dynamic_cast<RewardedVideoAd*>(ad)) {
     video->showing_ = false;
-    if (!top.rewardGranted && rewardedEnd.value_or(settings.rewardedWatchedToEnd)) queue(top.adId, kEventRewarded);
+    if (!top.rewardGranted && rewardedEnd.value_or(settings.rewardedWatchedToEnd))
+      queue(top.adId, kEventRewarded);
   } else if (auto* interstitial = dynamic_cast<InterstitialAd*>(ad)) {
     interstitial->showing_ = false;
   }
@@ -178,7 +181,8 @@ void NetworkCore::step(double t) {
     // A video watched to the end earns its reward when it ends; headless, the
     // ad then closes by itself, windowed the player closes it.
     for (FullScreenAd& f : onScreen) {
-      if (f.kind != AdKind::RewardedVideo || f.rewardGranted || !settings.rewardedWatchedToEnd) continue;
+      if (f.kind != AdKind::RewardedVideo || f.rewardGranted || !settings.rewardedWatchedToEnd)
+        continue;
       if (t - f.shownAt + 1e-9 >= settings.closeButtonDelay) {
         f.rewardGranted = true;
         queue(f.adId, kEventRewarded);
@@ -204,7 +208,8 @@ NetworkSettings settingsFromContent() {
   text << in.rdbuf();
   std::string error;
   if (!readNetworkSettings(text.str(), s, error)) {
-    engine::Log::warning(std::string(SimulatedNetwork::kSettingsPath) + ": " + error + "; using defaults");
+    engine::Log::warning(std::string(SimulatedNetwork::kSettingsPath) + ": " + error +
+                         "; using defaults");
     s = NetworkSettings{};
   }
   return s;
@@ -213,8 +218,10 @@ NetworkSettings settingsFromContent() {
 
 SimulatedNetwork::SimulatedNetwork() : SimulatedNetwork(settingsFromContent()) {}
 
-SimulatedNetwork::SimulatedNetwork(NetworkSettings settings) : core_(std::make_shared<NetworkCore>(settings)) {
-  core_->headless = engine::Runtime::exists() ? engine::Runtime::current().options().headless : true;
+SimulatedNetwork::SimulatedNetwork(NetworkSettings settings)
+    : core_(std::make_shared<NetworkCore>(settings)) {
+  core_->headless =
+      engine::Runtime::exists() ? engine::Runtime::current().options().headless : true;
   core_->rewarded = std::make_unique<RewardedVideoAd>(core_);
 }
 
@@ -225,7 +232,9 @@ SimulatedNetwork::~SimulatedNetwork() {
   core_->ads.clear();
 }
 
-SimulatedNetwork& SimulatedNetwork::current() { return engine::Runtime::current().service<SimulatedNetwork>(); }
+SimulatedNetwork& SimulatedNetwork::current() {
+  return engine::Runtime::current().service<SimulatedNetwork>();
+}
 
 namespace {
 SimulatedNetwork::OverlayInstaller& overlayInstaller() {
@@ -234,7 +243,9 @@ SimulatedNetwork::OverlayInstaller& overlayInstaller() {
 }
 }  // namespace
 
-void SimulatedNetwork::setOverlayInstaller(OverlayInstaller installer) { overlayInstaller() = installer; }
+void SimulatedNetwork::setOverlayInstaller(OverlayInstaller installer) {
+  overlayInstaller() = installer;
+}
 
 void SimulatedNetwork::beginFrame() {
   if (!overlayChecked_) {

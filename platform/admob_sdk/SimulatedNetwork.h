@@ -11,9 +11,9 @@
 // windowed, the player closes it (see AdOverlay). In manual mode nothing
 // happens by itself and tests drive every step:
 //
-//   auto& net = rt.installService(std::make_unique<SimulatedNetwork>(NetworkSettings{.manual = true}));
-//   net.completeLoads(true);   // every pending request is filled
-//   net.closeFullScreen();     // the ad on top is closed
+//   auto& net = rt.installService(std::make_unique<SimulatedNetwork>(NetworkSettings{.manual =
+//   true})); net.completeLoads(true);   // every pending request is filled net.closeFullScreen();
+//   // the ad on top is closed
 #include <cstdint>
 #include <deque>
 #include <limits>
@@ -31,13 +31,13 @@
 namespace platform::admob {
 
 struct NetworkSettings {
-  float fillRate = 1.0f;           // share of requests that get an ad, 0 .. 1
-  float loadLatency = 1.0f;        // seconds from request to answer
-  float failureRate = 0.0f;        // share of requests that fail with a network error
-  float closeButtonDelay = 5.0f;   // seconds a full-screen ad stays before it can be closed
+  float fillRate = 1.0f;          // share of requests that get an ad, 0 .. 1
+  float loadLatency = 1.0f;       // seconds from request to answer
+  float failureRate = 0.0f;       // share of requests that fail with a network error
+  float closeButtonDelay = 5.0f;  // seconds a full-screen ad stays before it can be closed
   bool rewardedWatchedToEnd = true;
-  bool manual = false;             // no step happens by itself
-  uint64_t seed = 0;               // 0: the runtime's random source seeds it
+  bool manual = false;  // no step happens by itself
+  uint64_t seed = 0;    // 0: the runtime's random source seeds it
 };
 
 // Reads a settings document; false with `error` set when it is malformed.

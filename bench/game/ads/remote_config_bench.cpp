@@ -35,7 +35,8 @@ void BM_ReadRemoteConfig20KB(benchmark::State& state) {
     benchmark::DoNotOptimize(config);
     if (!config || !config->IsSupported()) state.SkipWithError("document not read");
   }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                          static_cast<int64_t>(text.size()));
   state.counters["bytes"] = static_cast<double>(text.size());
 }
 BENCHMARK(BM_ReadRemoteConfig20KB)->Unit(benchmark::kMicrosecond);

@@ -10,24 +10,36 @@ namespace sdk = platform::admob;
 
 sdk::AdSize ConvertAdSize(BannerSize size) {
   switch (size) {
-    case BannerSize::Banner: return sdk::AdSize::Banner;
-    case BannerSize::MediumRectangle: return sdk::AdSize::MediumRectangle;
-    case BannerSize::IABBanner: return sdk::AdSize::IABBanner;
-    case BannerSize::Leaderboard: return sdk::AdSize::Leaderboard;
-    case BannerSize::Smart: return sdk::AdSize::SmartBanner;
+    case BannerSize::Banner:
+      return sdk::AdSize::Banner;
+    case BannerSize::MediumRectangle:
+      return sdk::AdSize::MediumRectangle;
+    case BannerSize::IABBanner:
+      return sdk::AdSize::IABBanner;
+    case BannerSize::Leaderboard:
+      return sdk::AdSize::Leaderboard;
+    case BannerSize::Smart:
+      return sdk::AdSize::SmartBanner;
   }
   return sdk::AdSize::Banner;
 }
 
 sdk::AdPosition ConvertAdPosition(BannerPosition position) {
   switch (position) {
-    case BannerPosition::Top: return sdk::AdPosition::Top;
-    case BannerPosition::Bottom: return sdk::AdPosition::Bottom;
-    case BannerPosition::TopLeft: return sdk::AdPosition::TopLeft;
-    case BannerPosition::TopRight: return sdk::AdPosition::TopRight;
-    case BannerPosition::BottomLeft: return sdk::AdPosition::BottomLeft;
-    case BannerPosition::BottomRight: return sdk::AdPosition::BottomRight;
-    case BannerPosition::Center: return sdk::AdPosition::Center;
+    case BannerPosition::Top:
+      return sdk::AdPosition::Top;
+    case BannerPosition::Bottom:
+      return sdk::AdPosition::Bottom;
+    case BannerPosition::TopLeft:
+      return sdk::AdPosition::TopLeft;
+    case BannerPosition::TopRight:
+      return sdk::AdPosition::TopRight;
+    case BannerPosition::BottomLeft:
+      return sdk::AdPosition::BottomLeft;
+    case BannerPosition::BottomRight:
+      return sdk::AdPosition::BottomRight;
+    case BannerPosition::Center:
+      return sdk::AdPosition::Center;
   }
   return sdk::AdPosition::Center;
 }
@@ -45,7 +57,8 @@ void AdmobBannerLoader::Init(std::shared_ptr<AdmobBannerUnit> adUnit) {
 void AdmobBannerLoader::OnSendRequest() {
   bannerView = std::make_unique<sdk::BannerView>(AdUnit->androidAdId, admobSize, admobPosition);
   bannerView->onAdLoaded.subscribe([this] { DidLoadedAdView(); });
-  bannerView->onAdFailedToLoad.subscribe([this](const sdk::AdFailedToLoadEventArgs&) { DidFailedAdview(); });
+  bannerView->onAdFailedToLoad.subscribe(
+      [this](const sdk::AdFailedToLoadEventArgs&) { DidFailedAdview(); });
   bannerView->onAdClosed.subscribe([] {});
   bannerView->onAdLeavingApplication.subscribe([] {});
   bannerView->loadAd(AdmobProvider::CreateAdRequest());
@@ -79,7 +92,8 @@ void AdmobBannerLoader::OnDisposeAd() {
 void AdmobInterstitialLoader::OnSendRequest() {
   interstitial = std::make_unique<sdk::InterstitialAd>(AdUnit->androidAdId);
   interstitial->onAdLoaded.subscribe([this] { DidLoadedAd(); });
-  interstitial->onAdFailedToLoad.subscribe([this](const sdk::AdFailedToLoadEventArgs&) { DidFailedAd(); });
+  interstitial->onAdFailedToLoad.subscribe(
+      [this](const sdk::AdFailedToLoadEventArgs&) { DidFailedAd(); });
   interstitial->onAdClosed.subscribe([this] { DidCloseAd(); });
   interstitial->onAdOpening.subscribe([] {});
   interstitial->onAdLeavingApplication.subscribe([] {});
@@ -101,9 +115,17 @@ void AdmobInterstitialLoader::OnDisposeAd() {
   ad->destroy();
 }
 
-ENGINE_REGISTER_TYPE(AdmobBannerLoader, "zor.ad.AdmobBannerLoader") { (void)type; }
-ENGINE_REGISTER_TYPE(AdmobBannerManager, "zor.ad.AdmobBannerManager") { (void)type; }
-ENGINE_REGISTER_TYPE(AdmobInterstitialLoader, "zor.ad.AdmobInterstitialLoader") { (void)type; }
-ENGINE_REGISTER_TYPE(AdmobInterstitialManager, "zor.ad.AdmobInterstitialManager") { (void)type; }
+ENGINE_REGISTER_TYPE(AdmobBannerLoader, "zor.ad.AdmobBannerLoader") {
+  (void)type;
+}
+ENGINE_REGISTER_TYPE(AdmobBannerManager, "zor.ad.AdmobBannerManager") {
+  (void)type;
+}
+ENGINE_REGISTER_TYPE(AdmobInterstitialLoader, "zor.ad.AdmobInterstitialLoader") {
+  (void)type;
+}
+ENGINE_REGISTER_TYPE(AdmobInterstitialManager, "zor.ad.AdmobInterstitialManager") {
+  (void)type;
+}
 
 }  // namespace zor::ad

@@ -32,7 +32,9 @@ class AdmobBannerLoader : public BannerLoader<AdmobBannerUnit> {
 class AdmobBannerManager : public BannerManager<AdmobBannerUnit, AdmobBannerLoader> {
  public:
   ProviderID providerId() const override { return ProviderID::Admob; }
-  std::vector<AdmobBannerUnit> GetAdUnitsFromConfigs() override { return AdsMaster::config().AdmobBannerUnits; }
+  std::vector<AdmobBannerUnit> GetAdUnitsFromConfigs() override {
+    return AdsMaster::config().AdmobBannerUnits;
+  }
 };
 
 class AdmobInterstitialLoader : public InterstitialAdLoader<AdmobInterstitialAdUnit> {
@@ -44,7 +46,8 @@ class AdmobInterstitialLoader : public InterstitialAdLoader<AdmobInterstitialAdU
   void OnDisposeAd() override;
 };
 
-class AdmobInterstitialManager : public InterstitialManager<AdmobInterstitialAdUnit, AdmobInterstitialLoader> {
+class AdmobInterstitialManager
+    : public InterstitialManager<AdmobInterstitialAdUnit, AdmobInterstitialLoader> {
  public:
   ProviderID providerId() const override { return ProviderID::Admob; }
   std::vector<AdmobInterstitialAdUnit> GetAdUnitsFromConfigs() override {

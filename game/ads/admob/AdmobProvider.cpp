@@ -49,6 +49,8 @@ platform::admob::AdRequest AdmobProvider::CreateAdRequest() {
   return builder.build();
 }
 
-ENGINE_REGISTER_TYPE(AdmobProvider, "zor.ad.AdmobProvider") { (void)type; }
+ENGINE_REGISTER_TYPE(AdmobProvider, "zor.ad.AdmobProvider") {
+  (void)type;
+}
 
 }  // namespace zor::ad

@@ -21,14 +21,18 @@ void BaseRewardedManager::Show() {
   OnShow();
 }
 
-void BaseRewardedManager::DidFailedToLoadVideo() { startSequence(SendRequestDelay()); }
+void BaseRewardedManager::DidFailedToLoadVideo() {
+  startSequence(SendRequestDelay());
+}
 
 engine::Sequence BaseRewardedManager::SendRequestDelay() {
   co_await resendTime;
   OnSentRequest();
 }
 
-void BaseRewardedManager::DidCompletedVideo(bool success) { AdsMaster::OnCompletedReward(providerId(), success); }
+void BaseRewardedManager::DidCompletedVideo(bool success) {
+  AdsMaster::OnCompletedReward(providerId(), success);
+}
 
 void BaseRewardedManager::DidClosedVideo() {
   AdsMaster::OnDimissAd(AdType::Rewarded);
@@ -39,27 +43,37 @@ void BaseRewardedManager::DidClosedVideo() {
 
 namespace sdk = platform::admob;
 
-bool AdmobRewardedManager::IsValidConfiguration() { return !AdsMaster::config().AdmobAndroidRewarded.empty(); }
+bool AdmobRewardedManager::IsValidConfiguration() {
+  return !AdsMaster::config().AdmobAndroidRewarded.empty();
+}
 
-bool AdmobRewardedManager::IsLoaded() { return sdk::RewardedVideoAd::instance().isLoaded(); }
+bool AdmobRewardedManager::IsLoaded() {
+  return sdk::RewardedVideoAd::instance().isLoaded();
+}
 
 void AdmobRewardedManager::OnInitialize() {
   sdk::RewardedVideoAd& video = sdk::RewardedVideoAd::instance();
   loadedToken_ = video.onAdLoaded.subscribe([this] { HandleRewardBasedVideoLoaded(); });
   failedToken_ = video.onAdFailedToLoad.subscribe(
       [this](const sdk::AdFailedToLoadEventArgs&) { HandleRewardBasedVideoFailedToLoad(); });
-  rewardedToken_ = video.onAdRewarded.subscribe([this](const sdk::Reward&) { HandleRewardBasedVideoRewarded(); });
+  rewardedToken_ = video.onAdRewarded.subscribe(
+      [this](const sdk::Reward&) { HandleRewardBasedVideoRewarded(); });
   closedToken_ = video.onAdClosed.subscribe([this] { HandleRewardBasedVideoClosed(); });
   subscribed_ = true;
 }
 
-void AdmobRewardedManager::HandleRewardBasedVideoFailedToLoad() { DidFailedToLoadVideo(); }
-
-void AdmobRewardedManager::OnSentRequest() {
-  sdk::RewardedVideoAd::instance().loadAd(AdmobProvider::CreateAdRequest(), AdsMaster::config().AdmobAndroidRewarded);
+void AdmobRewardedManager::HandleRewardBasedVideoFailedToLoad() {
+  DidFailedToLoadVideo();
 }
 
-void AdmobRewardedManager::OnShow() { sdk::RewardedVideoAd::instance().show(); }
+void AdmobRewardedManager::OnSentRequest() {
+  sdk::RewardedVideoAd::instance().loadAd(AdmobProvider::CreateAdRequest(),
+                                          AdsMaster::config().AdmobAndroidRewarded);
+}
+
+void AdmobRewardedManager::OnShow() {
+  sdk::RewardedVideoAd::instance().show();
+}
 
 void AdmobRewardedManager::onDestroy() {
   // The shared video object may outlive this manager.
@@ -74,7 +88,11 @@ void AdmobRewardedManager::onDestroy() {
   subscribed_ = false;
 }
 
-ENGINE_REGISTER_TYPE(AdmobRewardedManager, "zor.ad.AdmobRewardedManager") { (void)type; }
-ENGINE_REGISTER_TYPE(FbRewardedManager, "zor.ad.FbRewardedManager") { (void)type; }
+ENGINE_REGISTER_TYPE(AdmobRewardedManager, "zor.ad.AdmobRewardedManager") {
+  (void)type;
+}
+ENGINE_REGISTER_TYPE(FbRewardedManager, "zor.ad.FbRewardedManager") {
+  (void)type;
+}
 
 }  // namespace zor::ad

@@ -20,9 +20,15 @@ void ActionWhenClick::onDestroy() {
 
 void ActionWhenClick::OnClick() {
   switch (action) {
-    case Action::ShowInterstitial: ad::AdsMaster::ShowInterstitial(nullptr, key); break;
-    case Action::ShowBanner: ad::AdsMaster::ShowBannerIfLoaded(key); break;
-    case Action::HideBanner: ad::AdsMaster::HideBanner(); break;
+    case Action::ShowInterstitial:
+      ad::AdsMaster::ShowInterstitial(nullptr, key);
+      break;
+    case Action::ShowBanner:
+      ad::AdsMaster::ShowBannerIfLoaded(key);
+      break;
+    case Action::HideBanner:
+      ad::AdsMaster::HideBanner();
+      break;
   }
 }
 
@@ -33,7 +39,9 @@ ENGINE_REGISTER_ENUM(ActionWhenClick::Action, "zor.ActionWhenClick.Action") {
 }
 
 ENGINE_REGISTER_TYPE(ActionWhenClick, "zor.ActionWhenClick") {
-  type.field("action", &ActionWhenClick::action).field("key", &ActionWhenClick::key).method("OnClick", &ActionWhenClick::OnClick);
+  type.field("action", &ActionWhenClick::action)
+      .field("key", &ActionWhenClick::key)
+      .method("OnClick", &ActionWhenClick::OnClick);
 }
 
 }  // namespace zor

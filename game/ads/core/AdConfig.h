@@ -151,11 +151,11 @@ class ProvidersConfig {
  public:
   static constexpr std::array<std::array<bool, 3>, 5> supported = {{
       // Interstitial, Rewarded, Banner
-      {true, true, true},     // Admob
-      {true, false, true},    // FbAd
-      {true, false, false},   // LudoAd
-      {true, false, true},    // Vungle
-      {true, false, false},   // ChartBoost
+      {true, true, true},    // Admob
+      {true, false, true},   // FbAd
+      {true, false, false},  // LudoAd
+      {true, false, true},   // Vungle
+      {true, false, false},  // ChartBoost
   }};
 
   static bool IsSupport(ProviderID id, AdType type);

@@ -3,7 +3,6 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
-
 #include <nlohmann/json.hpp>
 
 #include "game/ads/core/AdConfig.h"
@@ -32,14 +31,16 @@ bool readValue(const json& v, int32_t& out) {
   }
   if (v.is_number_integer()) {
     int64_t i = v.get<int64_t>();
-    if (i < std::numeric_limits<int32_t>::min() || i > std::numeric_limits<int32_t>::max()) return false;
+    if (i < std::numeric_limits<int32_t>::min() || i > std::numeric_limits<int32_t>::max())
+      return false;
     out = static_cast<int32_t>(i);
     return true;
   }
   if (v.is_number_float()) {
     // 7.0 is the integer 7; 7.5 is not an integer.
     double d = v.get<double>();
-    if (!(d >= std::numeric_limits<int32_t>::min() && d <= std::numeric_limits<int32_t>::max())) return false;
+    if (!(d >= std::numeric_limits<int32_t>::min() && d <= std::numeric_limits<int32_t>::max()))
+      return false;
     if (std::trunc(d) != d) return false;
     out = static_cast<int32_t>(d);
     return true;
@@ -62,7 +63,7 @@ bool readValue(const json& v, std::string& out) {
 }
 
 template <class E>
-  requires std::is_enum_v<E>
+requires std::is_enum_v<E>
 bool readValue(const json& v, E& out) {
   int32_t i = 0;
   if (!readValue(v, i)) return false;
@@ -112,13 +113,15 @@ bool readValue(const json& v, InterstitialAdUnit& u) {
 }
 
 bool readValue(const json& v, FBNativeAdUnit& u) {
-  return v.is_object() && member(v, "key", u.key) && member(v, "androidPlacementId", u.androidPlacementId) &&
+  return v.is_object() && member(v, "key", u.key) &&
+         member(v, "androidPlacementId", u.androidPlacementId) &&
          member(v, "iosPlacementId", u.iosPlacementId) && member(v, "preload", u.preload) &&
          member(v, "minSecondsToReload", u.minSecondsToReload);
 }
 
 bool readValue(const json& v, FBRewardedUnit& u) {
-  return v.is_object() && member(v, "androidAdId", u.androidAdId) && member(v, "iosAdId", u.iosAdId);
+  return v.is_object() && member(v, "androidAdId", u.androidAdId) &&
+         member(v, "iosAdId", u.iosAdId);
 }
 
 bool readConfig(const json& v, AdConfig& c) {
@@ -126,7 +129,8 @@ bool readConfig(const json& v, AdConfig& c) {
          member(v, "AdmobIOSRewarded", c.AdmobIOSRewarded) &&
          member(v, "AdmobAndroidRewarded", c.AdmobAndroidRewarded) &&
          member(v, "admobInterstitials", c.admobInterstitials) &&
-         member(v, "AdmobBannerUnits", c.AdmobBannerUnits) && member(v, "LudoAdIdIOS", c.LudoAdIdIOS) &&
+         member(v, "AdmobBannerUnits", c.AdmobBannerUnits) &&
+         member(v, "LudoAdIdIOS", c.LudoAdIdIOS) &&
          member(v, "LudoAdIOSVideoPlacementId", c.LudoAdIOSVideoPlacementId) &&
          member(v, "LudoAdIOSRewardedPlacementId", c.LudoAdIOSRewardedPlacementId) &&
          member(v, "LudoAdIdAndroid", c.LudoAdIdAndroid) &&
@@ -139,10 +143,12 @@ bool readConfig(const json& v, AdConfig& c) {
          member(v, "fbRewarded", c.fbRewarded) && member(v, "fbInterstitials", c.fbInterstitials) &&
          member(v, "fbBanners", c.fbBanners) && member(v, "fbNativeAds", c.fbNativeAds) &&
          member(v, "InterstitialIOS", c.InterstitialIOS) && member(v, "RewardIOS", c.RewardIOS) &&
-         member(v, "BannerIOS", c.BannerIOS) && member(v, "InterstitialAndroid", c.InterstitialAndroid) &&
-         member(v, "RewardAndroid", c.RewardAndroid) && member(v, "BannerAndroid", c.BannerAndroid) &&
-         member(v, "RequestTimeOut", c.RequestTimeOut) && member(v, "AdExpiration", c.AdExpiration) &&
-         member(v, "IsTimeLimited", c.IsTimeLimited) &&
+         member(v, "BannerIOS", c.BannerIOS) &&
+         member(v, "InterstitialAndroid", c.InterstitialAndroid) &&
+         member(v, "RewardAndroid", c.RewardAndroid) &&
+         member(v, "BannerAndroid", c.BannerAndroid) &&
+         member(v, "RequestTimeOut", c.RequestTimeOut) &&
+         member(v, "AdExpiration", c.AdExpiration) && member(v, "IsTimeLimited", c.IsTimeLimited) &&
          member(v, "DelayInterstitialFromStartApp", c.DelayInterstitialFromStartApp) &&
          member(v, "DelayInterstitialFromFristOpen", c.DelayInterstitialFromFristOpen) &&
          member(v, "BetweenInterstitialLimited", c.BetweenInterstitialLimited) &&
@@ -155,17 +161,17 @@ bool readConfig(const json& v, AdConfig& c) {
 }
 
 template <class E>
-  requires std::is_enum_v<E>
-json toJson(E e) {
+requires std::is_enum_v<E> json toJson(E e) {
   return static_cast<int32_t>(e);
 }
 template <class T>
-  requires(!std::is_enum_v<T>)
-json toJson(const T& v) {
+requires(!std::is_enum_v<T>) json toJson(const T& v) {
   return v;
 }
 json toJson(const BannerAdUnit& u) {
-  return {{"key", u.key}, {"androidAdId", u.androidAdId}, {"iosAdId", u.iosAdId},
+  return {{"key", u.key},
+          {"androidAdId", u.androidAdId},
+          {"iosAdId", u.iosAdId},
           {"position", static_cast<int32_t>(u.position)}};
 }
 json toJson(const AdmobBannerUnit& u) {
@@ -173,12 +179,18 @@ json toJson(const AdmobBannerUnit& u) {
   j["size"] = static_cast<int32_t>(u.size);
   return j;
 }
-json toJson(const FBBannerAdUnit& u) { return toJson(static_cast<const BannerAdUnit&>(u)); }
+json toJson(const FBBannerAdUnit& u) {
+  return toJson(static_cast<const BannerAdUnit&>(u));
+}
 json toJson(const InterstitialAdUnit& u) {
   return {{"key", u.key}, {"androidAdId", u.androidAdId}, {"iosAdId", u.iosAdId}};
 }
-json toJson(const AdmobInterstitialAdUnit& u) { return toJson(static_cast<const InterstitialAdUnit&>(u)); }
-json toJson(const FbInterstitialUnit& u) { return toJson(static_cast<const InterstitialAdUnit&>(u)); }
+json toJson(const AdmobInterstitialAdUnit& u) {
+  return toJson(static_cast<const InterstitialAdUnit&>(u));
+}
+json toJson(const FbInterstitialUnit& u) {
+  return toJson(static_cast<const InterstitialAdUnit&>(u));
+}
 json toJson(const FBNativeAdUnit& u) {
   return {{"key", u.key},
           {"androidPlacementId", u.androidPlacementId},
@@ -186,7 +198,9 @@ json toJson(const FBNativeAdUnit& u) {
           {"preload", u.preload},
           {"minSecondsToReload", u.minSecondsToReload}};
 }
-json toJson(const FBRewardedUnit& u) { return {{"androidAdId", u.androidAdId}, {"iosAdId", u.iosAdId}}; }
+json toJson(const FBRewardedUnit& u) {
+  return {{"androidAdId", u.androidAdId}, {"iosAdId", u.iosAdId}};
+}
 template <class T>
 json toJson(const std::vector<T>& list) {
   json a = json::array();
@@ -196,7 +210,9 @@ json toJson(const std::vector<T>& list) {
 
 }  // namespace
 
-bool detail::ReadAdConfigValue(const nlohmann::json& value, AdConfig& config) { return readConfig(value, config); }
+bool detail::ReadAdConfigValue(const nlohmann::json& value, AdConfig& config) {
+  return readConfig(value, config);
+}
 
 std::shared_ptr<AdConfig> ReadAdConfigJson(std::string_view text) {
   json document = json::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/false);
@@ -250,7 +266,9 @@ nlohmann::json detail::AdConfigToJsonValue(const AdConfig& c) {
   return j;
 }
 
-std::string WriteAdConfigJson(const AdConfig& config) { return detail::AdConfigToJsonValue(config).dump(); }
+std::string WriteAdConfigJson(const AdConfig& config) {
+  return detail::AdConfigToJsonValue(config).dump();
+}
 
 bool ProvidersConfig::IsSupport(ProviderID id, AdType type) {
   auto i = static_cast<int32_t>(id);

@@ -4,11 +4,19 @@
 
 namespace zor::ad {
 
-bool AdProvider::IsLoadedInterstitial(const std::string& /*key*/) { return false; }
+bool AdProvider::IsLoadedInterstitial(const std::string& /*key*/) {
+  return false;
+}
 void AdProvider::ShowInterstitial(const std::string& /*key*/) {}
-std::shared_ptr<BannerAdUnit> AdProvider::ShowBanner(const std::string& /*key*/) { return nullptr; }
-bool AdProvider::HideBanner(const std::shared_ptr<BannerAdUnit>& /*activedBanner*/) { return false; }
-bool AdProvider::IsRewardReady() { return false; }
+std::shared_ptr<BannerAdUnit> AdProvider::ShowBanner(const std::string& /*key*/) {
+  return nullptr;
+}
+bool AdProvider::HideBanner(const std::shared_ptr<BannerAdUnit>& /*activedBanner*/) {
+  return false;
+}
+bool AdProvider::IsRewardReady() {
+  return false;
+}
 void AdProvider::ShowReward() {}
 
 void AdProvider::Initialize(AdsMaster* master) {
@@ -20,6 +28,8 @@ void AdProvider::Initialize(AdsMaster* master) {
   if (any) OnIntialize();
 }
 
-bool AdProvider::IsSupport(AdType type) const { return ProvidersConfig::IsSupport(ID(), type); }
+bool AdProvider::IsSupport(AdType type) const {
+  return ProvidersConfig::IsSupport(ID(), type);
+}
 
 }  // namespace zor::ad

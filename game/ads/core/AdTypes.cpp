@@ -6,10 +6,14 @@ namespace zor::ad {
 
 const char* ToString(ShowAdResult result) {
   switch (result) {
-    case ShowAdResult::Shown: return "Shown";
-    case ShowAdResult::NoInternet: return "NoInternet";
-    case ShowAdResult::NoAds: return "NoAds";
-    case ShowAdResult::SkipByOther: return "SkipByOther";
+    case ShowAdResult::Shown:
+      return "Shown";
+    case ShowAdResult::NoInternet:
+      return "NoInternet";
+    case ShowAdResult::NoAds:
+      return "NoAds";
+    case ShowAdResult::SkipByOther:
+      return "SkipByOther";
   }
   return "Unknown";
 }
@@ -22,11 +26,14 @@ InterstitialEvent::Token InterstitialEvent::subscribe(InterstitialCallBack callb
 }
 
 void InterstitialEvent::unsubscribe(Token token) {
-  entries_.erase(std::remove_if(entries_.begin(), entries_.end(), [token](const Entry& e) { return e.token == token; }),
+  entries_.erase(std::remove_if(entries_.begin(), entries_.end(),
+                                [token](const Entry& e) { return e.token == token; }),
                  entries_.end());
 }
 
-bool InterstitialEvent::hasSubscribers() const { return !entries_.empty(); }
+bool InterstitialEvent::hasSubscribers() const {
+  return !entries_.empty();
+}
 
 void InterstitialEvent::raise(ShowAdResult result) const {
   // Subscribers may subscribe or unsubscribe while being called.
@@ -34,6 +41,8 @@ void InterstitialEvent::raise(ShowAdResult result) const {
   for (const Entry& e : snapshot) e.callback(result);
 }
 
-void InterstitialEvent::clear() { entries_.clear(); }
+void InterstitialEvent::clear() {
+  entries_.clear();
+}
 
 }  // namespace zor::ad

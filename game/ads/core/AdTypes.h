@@ -19,7 +19,13 @@ using RewardedCallBack = std::function<void(bool)>;
 enum class AdType : int32_t { Interstitial = 0, Rewarded = 1, Banner = 2 };
 enum class ProviderID : int32_t { Admob = 0, FbAd = 1, LudoAd = 2, Vungle = 3, ChartBoost = 4 };
 enum class ProfileMode : int32_t { Priority = 0, Sequence = 1, Random = 2 };
-enum class BannerSize : int32_t { Banner = 0, MediumRectangle = 1, IABBanner = 2, Leaderboard = 3, Smart = 4 };
+enum class BannerSize : int32_t {
+  Banner = 0,
+  MediumRectangle = 1,
+  IABBanner = 2,
+  Leaderboard = 3,
+  Smart = 4
+};
 enum class BannerPosition : int32_t {
   Top = 0,
   Bottom = 1,

@@ -77,8 +77,12 @@ void AdsMaster::onDestroy() {
   }
 }
 
-bool AdsMaster::IsInitialized() { return static_cast<bool>(instance); }
-AdsMaster* AdsMaster::Instance() { return instance.get(); }
+bool AdsMaster::IsInitialized() {
+  return static_cast<bool>(instance);
+}
+AdsMaster* AdsMaster::Instance() {
+  return instance.get();
+}
 
 AdConfig& AdsMaster::config() {
   if (remoteConfig) return *remoteConfig;
@@ -124,9 +128,12 @@ void AdsMaster::InitAdNetworks() {
 std::vector<ProviderID>* AdsMaster::GetProfileByType(AdType type) {
   AdConfig& c = config();
   switch (type) {
-    case AdType::Interstitial: return &c.InterstitialAndroid;
-    case AdType::Rewarded: return &c.RewardAndroid;
-    case AdType::Banner: return &c.BannerAndroid;
+    case AdType::Interstitial:
+      return &c.InterstitialAndroid;
+    case AdType::Rewarded:
+      return &c.RewardAndroid;
+    case AdType::Banner:
+      return &c.BannerAndroid;
   }
   return nullptr;
 }
@@ -141,9 +148,15 @@ bool profileContains(AdType type, ProviderID id) {
 }
 }  // namespace
 
-bool AdsMaster::IsAllowedInterstitial(ProviderID id) { return profileContains(AdType::Interstitial, id); }
-bool AdsMaster::IsAllowedReward(ProviderID id) { return profileContains(AdType::Rewarded, id); }
-bool AdsMaster::IsAllowedBanner(ProviderID id) { return profileContains(AdType::Banner, id); }
+bool AdsMaster::IsAllowedInterstitial(ProviderID id) {
+  return profileContains(AdType::Interstitial, id);
+}
+bool AdsMaster::IsAllowedReward(ProviderID id) {
+  return profileContains(AdType::Rewarded, id);
+}
+bool AdsMaster::IsAllowedBanner(ProviderID id) {
+  return profileContains(AdType::Banner, id);
+}
 
 AdProvider* AdsMaster::FindActiveAdProvider(ProviderID id) {
   if (!instance) return nullptr;
@@ -176,9 +189,14 @@ void AdsMaster::Rotate(AdType type, size_t usedIndex) {
                      : type == AdType::Banner     ? c.bannerProfileMode
                                                   : c.rewardedProfileMode;
   switch (mode) {
-    case ProfileMode::Sequence: MoveItemToEndOfList(usedIndex, *list); break;
-    case ProfileMode::Random: ShuffleProviders(*list); break;
-    default: break;  // Priority, and values the package does not know
+    case ProfileMode::Sequence:
+      MoveItemToEndOfList(usedIndex, *list);
+      break;
+    case ProfileMode::Random:
+      ShuffleProviders(*list);
+      break;
+    default:
+      break;  // Priority, and values the package does not know
   }
 }
 
@@ -232,8 +250,8 @@ bool AdsMaster::RequestInterstitial(const InterstitialCallBack& callback, const 
       NotifyResult(callback, ShowAdResult::NoInternet);
       return false;
     }
-    if (c.IsTimeLimited &&
-        (!EnableInterstitial() || TimeUtil::SecondsFrom(LastInterstitialTime) < c.BetweenInterstitialLimited)) {
+    if (c.IsTimeLimited && (!EnableInterstitial() || TimeUtil::SecondsFrom(LastInterstitialTime) <
+                                                         c.BetweenInterstitialLimited)) {
       NotifyResult(callback, ShowAdResult::SkipByOther);
       return false;
     }

@@ -37,9 +37,11 @@ class AdsMaster : public engine::Behaviour {
   // ---- entry points for game code ----
   // Limited request: true when a provider was asked to show. The outcome
   // reaches `callback` (Shown once the ad closes).
-  static bool ShowInterstitial(InterstitialCallBack callback = nullptr, const std::string& key = {});
+  static bool ShowInterstitial(InterstitialCallBack callback = nullptr,
+                               const std::string& key = {});
   // The same request with the show limits off.
-  static bool ShowInterstitialForced(InterstitialCallBack callback = nullptr, const std::string& key = {});
+  static bool ShowInterstitialForced(InterstitialCallBack callback = nullptr,
+                                     const std::string& key = {});
   static bool IsLoadedInterstitial(const std::string& key = {});
   // Keeps trying once a second (real time) until the banner is shown.
   static void ShowBanner(const std::string& key = {});
@@ -88,7 +90,8 @@ class AdsMaster : public engine::Behaviour {
   static void Rotate(AdType type, size_t usedIndex);
   static void MoveItemToEndOfList(size_t index, std::vector<ProviderID>& list);
   static void ShuffleProviders(std::vector<ProviderID>& list);
-  static bool RequestInterstitial(const InterstitialCallBack& callback, const std::string& key, bool limited);
+  static bool RequestInterstitial(const InterstitialCallBack& callback, const std::string& key,
+                                  bool limited);
   static void NotifyResult(const InterstitialCallBack& callback, ShowAdResult result);
   static AdProvider* FindReadyProviderForReward(size_t* index = nullptr);
   static void DisableTimeScale();

@@ -1,9 +1,8 @@
 #include "game/ads/core/AdsMasterSetting.h"
 
 #include <fstream>
-#include <sstream>
-
 #include <nlohmann/json.hpp>
+#include <sstream>
 
 #include "engine/core/Content.h"
 #include "engine/reflect/Registry.h"
@@ -37,8 +36,10 @@ bool readString(const json& doc, const char* name, std::string& out, std::string
 }
 }  // namespace
 
-std::shared_ptr<AdsMasterSetting> ReadAdsMasterSettingJson(std::string_view text, std::string& error) {
-  json doc = json::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/false, /*ignore_comments=*/true);
+std::shared_ptr<AdsMasterSetting> ReadAdsMasterSettingJson(std::string_view text,
+                                                           std::string& error) {
+  json doc = json::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/false,
+                         /*ignore_comments=*/true);
   if (doc.is_discarded()) {
     error = "not a JSON document";
     return nullptr;
@@ -59,7 +60,8 @@ std::shared_ptr<AdsMasterSetting> ReadAdsMasterSettingJson(std::string_view text
       !readBool(doc, "_isLudoAdActived", s->_isLudoAdActived, error) ||
       !readBool(doc, "_isVungleActived", s->_isVungleActived, error) ||
       !readBool(doc, "_isFbAdActived", s->_isFbAdActived, error) ||
-      !readBool(doc, "AdMobDebug", s->AdMobDebug, error) || !readBool(doc, "LudoAdDebug", s->LudoAdDebug, error) ||
+      !readBool(doc, "AdMobDebug", s->AdMobDebug, error) ||
+      !readBool(doc, "LudoAdDebug", s->LudoAdDebug, error) ||
       !readBool(doc, "ActiveRemoteConfig", s->ActiveRemoteConfig, error) ||
       !readString(doc, "RemoteConfigUrl", s->RemoteConfigUrl, error) ||
       !readBool(doc, "ActiveZeroTimeScale", s->ActiveZeroTimeScale, error) ||
@@ -68,7 +70,8 @@ std::shared_ptr<AdsMasterSetting> ReadAdsMasterSettingJson(std::string_view text
   return s;
 }
 
-std::shared_ptr<AdsMasterSetting> LoadAdsMasterSetting(const std::string& path, std::string& error) {
+std::shared_ptr<AdsMasterSetting> LoadAdsMasterSetting(const std::string& path,
+                                                       std::string& error) {
   std::ifstream in(engine::contentPath(path), std::ios::binary);
   if (!in) {
     error = "cannot read " + path;

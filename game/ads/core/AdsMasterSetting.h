@@ -44,7 +44,8 @@ class AdsMasterSetting {
 
 // Reads a settings file's text; null (with `error` set) when it is not a
 // settings document. Never throws.
-std::shared_ptr<AdsMasterSetting> ReadAdsMasterSettingJson(std::string_view text, std::string& error);
+std::shared_ptr<AdsMasterSetting> ReadAdsMasterSettingJson(std::string_view text,
+                                                           std::string& error);
 // Loads a settings file by its content-relative path.
 std::shared_ptr<AdsMasterSetting> LoadAdsMasterSetting(const std::string& path, std::string& error);
 

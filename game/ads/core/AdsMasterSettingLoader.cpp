@@ -5,7 +5,9 @@
 
 namespace zor::ad {
 
-void AdsMasterSettingLoader::onCreate() { AdsMaster::Initialize(settings); }
+void AdsMasterSettingLoader::onCreate() {
+  AdsMaster::Initialize(settings);
+}
 
 ENGINE_REGISTER_TYPE(AdsMasterSettingLoader, "zor.ad.AdsMasterSettingLoader") {
   type.field("settings", &AdsMasterSettingLoader::settings);

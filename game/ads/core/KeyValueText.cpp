@@ -35,7 +35,9 @@ bool equalsIgnoreCase(std::string_view a, std::string_view b) {
   return true;
 }
 
-std::string quoted(std::string_view v) { return "\"" + std::string(v) + "\""; }
+std::string quoted(std::string_view v) {
+  return "\"" + std::string(v) + "\"";
+}
 }  // namespace
 
 std::vector<std::pair<std::string, std::string>> ParseKeyValueText(std::string_view text) {
@@ -48,7 +50,8 @@ std::vector<std::pair<std::string, std::string>> ParseKeyValueText(std::string_v
     size_t start = 0;
     while (count <= 2) {
       size_t eq = line.find('=', start);
-      std::string_view piece = line.substr(start, eq == std::string_view::npos ? std::string_view::npos : eq - start);
+      std::string_view piece =
+          line.substr(start, eq == std::string_view::npos ? std::string_view::npos : eq - start);
       if (!piece.empty()) {
         if (count < 2) pieces[count] = piece;
         ++count;
@@ -76,8 +79,9 @@ std::optional<float> ParseFloatValue(std::string_view value, std::string& error)
   float out = 0.0f;
   auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), out, std::chars_format::general);
   if (v.empty() || ec != std::errc() || end != v.data() + v.size() || !std::isfinite(out)) {
-    error = quoted(value) + (ec == std::errc::result_out_of_range ? " is out of the range of a float"
-                                                                   : " is not a valid floating-point number");
+    error = quoted(value) + (ec == std::errc::result_out_of_range
+                                 ? " is out of the range of a float"
+                                 : " is not a valid floating-point number");
     return std::nullopt;
   }
   return out;
@@ -89,8 +93,9 @@ std::optional<int32_t> ParseIntValue(std::string_view value, std::string& error)
   int32_t out = 0;
   auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), out, 10);
   if (v.empty() || ec != std::errc() || end != v.data() + v.size()) {
-    error = quoted(value) + (ec == std::errc::result_out_of_range ? " is out of the range of a 32-bit integer"
-                                                                   : " is not a valid integer");
+    error = quoted(value) + (ec == std::errc::result_out_of_range
+                                 ? " is out of the range of a 32-bit integer"
+                                 : " is not a valid integer");
     return std::nullopt;
   }
   return out;

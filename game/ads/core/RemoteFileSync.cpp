@@ -33,7 +33,9 @@ void RemoteFileSync::onFirstFrame() {
   object().markSurviveSceneChange();
 }
 
-void RemoteFileSync::LogLoading(const std::string& url) const { CLog::Log(*this, "Loading " + url); }
+void RemoteFileSync::LogLoading(const std::string& url) const {
+  CLog::Log(*this, "Loading " + url);
+}
 
 std::optional<std::string> RemoteFileSync::StoredText(const std::string& key) {
   auto& prefs = engine::Runtime::current().service<engine::PreferenceStore>();
@@ -93,19 +95,37 @@ void RemoteFileSync::Fill(const std::type_info& type, void* record, const std::s
       std::string error;
       bool ok = true;
       if (ft.kind == engine::FieldKind::Bool) {
-        if (auto b = ParseBoolValue(*value, error)) *static_cast<bool*>(address) = *b; else ok = false;
+        if (auto b = ParseBoolValue(*value, error))
+          *static_cast<bool*>(address) = *b;
+        else
+          ok = false;
       } else if (isRecordOf<std::optional<bool>>(ft)) {
-        if (auto b = ParseBoolValue(*value, error)) *static_cast<std::optional<bool>*>(address) = *b; else ok = false;
+        if (auto b = ParseBoolValue(*value, error))
+          *static_cast<std::optional<bool>*>(address) = *b;
+        else
+          ok = false;
       } else if (ft.kind == engine::FieldKind::String) {
         *static_cast<std::string*>(address) = *value;
       } else if (ft.kind == engine::FieldKind::Float) {
-        if (auto f = ParseFloatValue(*value, error)) *static_cast<float*>(address) = *f; else ok = false;
+        if (auto f = ParseFloatValue(*value, error))
+          *static_cast<float*>(address) = *f;
+        else
+          ok = false;
       } else if (isRecordOf<std::optional<float>>(ft)) {
-        if (auto f = ParseFloatValue(*value, error)) *static_cast<std::optional<float>*>(address) = *f; else ok = false;
+        if (auto f = ParseFloatValue(*value, error))
+          *static_cast<std::optional<float>*>(address) = *f;
+        else
+          ok = false;
       } else if (ft.kind == engine::FieldKind::Int) {
-        if (auto i = ParseIntValue(*value, error)) *static_cast<int32_t*>(address) = *i; else ok = false;
+        if (auto i = ParseIntValue(*value, error))
+          *static_cast<int32_t*>(address) = *i;
+        else
+          ok = false;
       } else if (isRecordOf<std::optional<int32_t>>(ft)) {
-        if (auto i = ParseIntValue(*value, error)) *static_cast<std::optional<int32_t>*>(address) = *i; else ok = false;
+        if (auto i = ParseIntValue(*value, error))
+          *static_cast<std::optional<int32_t>*>(address) = *i;
+        else
+          ok = false;
       } else {
         CLog::Warn(kTag, "Has not data for " + field.name);
         continue;
@@ -115,6 +135,8 @@ void RemoteFileSync::Fill(const std::type_info& type, void* record, const std::s
   }
 }
 
-ENGINE_REGISTER_TYPE(RemoteFileSync, "zor.ad.RemoteFileSync") { (void)type; }
+ENGINE_REGISTER_TYPE(RemoteFileSync, "zor.ad.RemoteFileSync") {
+  (void)type;
+}
 
 }  // namespace zor::ad

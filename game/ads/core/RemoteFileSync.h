@@ -59,12 +59,14 @@ class RemoteFileSync : public engine::Behaviour {
 
  private:
   template <class T>
-  engine::Sequence FetchDataSync(std::string url, OnDataFetched<T> callback, float delay, float tryToResend) {
+  engine::Sequence FetchDataSync(std::string url, OnDataFetched<T> callback, float delay,
+                                 float tryToResend) {
     if (delay != 0.0f) co_await engine::waitSeconds(delay);
     LogLoading(url);
     std::shared_ptr<engine::DownloadRequest> request = co_await engine::net::download(url);
     if (!request || !request->ok()) {
-      if (tryToResend > 0.0f) startSequence(FetchDataSync<T>(url, std::move(callback), tryToResend, tryToResend));
+      if (tryToResend > 0.0f)
+        startSequence(FetchDataSync<T>(url, std::move(callback), tryToResend, tryToResend));
       co_return;
     }
     Store(GetKey<T>(), request->text());

@@ -28,12 +28,14 @@ class BannerManager : public engine::Behaviour {
   void onCreate() override {
     if (!AdsMaster::IsAllowedBanner(providerId())) return;
     adUnits.clear();
-    for (TUnit& unit : GetAdUnitsFromConfigs()) adUnits.push_back(std::make_shared<TUnit>(std::move(unit)));
+    for (TUnit& unit : GetAdUnitsFromConfigs())
+      adUnits.push_back(std::make_shared<TUnit>(std::move(unit)));
     loaderDict.clear();
     for (const auto& unit : adUnits) {
       // A second unit under a key already taken gets no loader; the first wins.
       if (loaderDict.count(unit->key)) {
-        CLog::Warn(*this, "two banner units share the key \"" + unit->key + "\"; the first is used");
+        CLog::Warn(*this,
+                   "two banner units share the key \"" + unit->key + "\"; the first is used");
         continue;
       }
       CreateLoader(unit);

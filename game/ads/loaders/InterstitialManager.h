@@ -28,11 +28,13 @@ class InterstitialManager : public engine::Behaviour {
   void onCreate() override {
     if (!AdsMaster::IsAllowedInterstitial(providerId())) return;
     adUnits.clear();
-    for (TUnit& unit : GetAdUnitsFromConfigs()) adUnits.push_back(std::make_shared<TUnit>(std::move(unit)));
+    for (TUnit& unit : GetAdUnitsFromConfigs())
+      adUnits.push_back(std::make_shared<TUnit>(std::move(unit)));
     loaderDict.clear();
     for (const auto& unit : adUnits) {
       if (loaderDict.count(unit->key)) {
-        CLog::Warn(*this, "two interstitial units share the key \"" + unit->key + "\"; the first is used");
+        CLog::Warn(*this,
+                   "two interstitial units share the key \"" + unit->key + "\"; the first is used");
         continue;
       }
       engine::SceneObject& child = object().scene().createObject(unit->key);

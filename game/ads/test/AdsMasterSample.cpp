@@ -12,25 +12,43 @@ namespace {
 // The provider each selection looks up; none for "All" and unknown values.
 bool providerFor(int32_t selection, ProviderID& id) {
   switch (selection) {
-    case 1: id = ProviderID::Admob; return true;
-    case 2: id = ProviderID::ChartBoost; return true;
-    case 3: id = ProviderID::LudoAd; return true;
-    case 4: id = ProviderID::Vungle; return true;
-    case 5: id = ProviderID::FbAd; return true;
-    default: return false;
+    case 1:
+      id = ProviderID::Admob;
+      return true;
+    case 2:
+      id = ProviderID::ChartBoost;
+      return true;
+    case 3:
+      id = ProviderID::LudoAd;
+      return true;
+    case 4:
+      id = ProviderID::Vungle;
+      return true;
+    case 5:
+      id = ProviderID::FbAd;
+      return true;
+    default:
+      return false;
   }
 }
 }  // namespace
 
 const char* AdsMasterSample::NetworkName(int32_t selection) {
   switch (selection) {
-    case 0: return "All";
-    case 1: return "Admob";
-    case 2: return "Chartboost";
-    case 3: return "LudoAd";
-    case 4: return "Vungle";
-    case 5: return "Facebook";
-    default: return "Unknown";
+    case 0:
+      return "All";
+    case 1:
+      return "Admob";
+    case 2:
+      return "Chartboost";
+    case 3:
+      return "LudoAd";
+    case 4:
+      return "Vungle";
+    case 5:
+      return "Facebook";
+    default:
+      return "Unknown";
   }
 }
 
@@ -84,21 +102,36 @@ void AdsMasterSample::OnClickedChangeNetwork() {
 
 void AdsMasterSample::OnClickedShowInterstitial() {
   if (SelectedAdNetwork == 0) {
-    AdsMaster::ShowInterstitial(
-        [this](ShowAdResult result) { CLog::Log(*this, std::string("Interstitial result ") + ToString(result)); });
+    AdsMaster::ShowInterstitial([this](ShowAdResult result) {
+      CLog::Log(*this, std::string("Interstitial result ") + ToString(result));
+    });
     return;
   }
   AdProvider* p = adPartner.get();
   if (p && p->IsSupport(AdType::Interstitial)) p->ShowInterstitial({});
 }
 
-void AdsMasterSample::OnClickedShowInterstitialAd1() { AdsMaster::ShowInterstitial(nullptr, "ad1"); }
-void AdsMasterSample::OnClickedShowInterstitialAd2() { AdsMaster::ShowInterstitial(nullptr, "ad2"); }
-void AdsMasterSample::OnClickedTopBanner() { AdsMaster::ShowBannerIfLoaded("top banner"); }
-void AdsMasterSample::OnClickedBottomBanner() { AdsMaster::ShowBannerIfLoaded("bottom banner"); }
-void AdsMasterSample::OnClickedDefaultBanner() { AdsMaster::ShowBannerIfLoaded(); }
-void AdsMasterSample::OnClickedHideBanner() { AdsMaster::HideBanner(); }
-void AdsMasterSample::OnClickedShowBannerSoon() { AdsMaster::ShowBanner(); }
+void AdsMasterSample::OnClickedShowInterstitialAd1() {
+  AdsMaster::ShowInterstitial(nullptr, "ad1");
+}
+void AdsMasterSample::OnClickedShowInterstitialAd2() {
+  AdsMaster::ShowInterstitial(nullptr, "ad2");
+}
+void AdsMasterSample::OnClickedTopBanner() {
+  AdsMaster::ShowBannerIfLoaded("top banner");
+}
+void AdsMasterSample::OnClickedBottomBanner() {
+  AdsMaster::ShowBannerIfLoaded("bottom banner");
+}
+void AdsMasterSample::OnClickedDefaultBanner() {
+  AdsMaster::ShowBannerIfLoaded();
+}
+void AdsMasterSample::OnClickedHideBanner() {
+  AdsMaster::HideBanner();
+}
+void AdsMasterSample::OnClickedShowBannerSoon() {
+  AdsMaster::ShowBanner();
+}
 
 void AdsMasterSample::OnClickedShowRewarded() {
   if (SelectedAdNetwork == 0) {

@@ -4,6 +4,8 @@
 
 namespace zor {
 
-ENGINE_REGISTER_TYPE(SampleAttributes, "zor.SampleAttributes") { type.field("hp", &SampleAttributes::hp); }
+ENGINE_REGISTER_TYPE(SampleAttributes, "zor.SampleAttributes") {
+  type.field("hp", &SampleAttributes::hp);
+}
 
 }  // namespace zor

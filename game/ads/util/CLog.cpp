@@ -33,7 +33,9 @@ void CLog::ResetSwitches() {
   UpdateEnable();
 }
 
-void CLog::UpdateEnable() { isEnabled_ = enabledLog_ && (inEditor_ || enabledDeviceLog_); }
+void CLog::UpdateEnable() {
+  isEnabled_ = enabledLog_ && (inEditor_ || enabledDeviceLog_);
+}
 
 void CLog::SetEnableLog(bool enabled) {
   enabledLog_ = enabled;
@@ -51,7 +53,9 @@ void CLog::SetRunningInEditor(bool inEditor) {
   UpdateEnable();
 }
 
-std::string CLog::NowText() { return TimeUtil::NowText(); }
+std::string CLog::NowText() {
+  return TimeUtil::NowText();
+}
 
 std::string CLog::FullMessage(std::string_view tag, std::string_view message) {
   std::string out = "ZOR>";
@@ -72,9 +76,15 @@ void CLog::Write(int level, std::string_view tag, std::string_view message) {
   if (!isEnabled_) return;
   std::string line = FullMessage(tag, message);
   switch (level) {
-    case 0: engine::Log::info(line); break;
-    case 1: engine::Log::warning(line); break;
-    default: engine::Log::error(line); break;
+    case 0:
+      engine::Log::info(line);
+      break;
+    case 1:
+      engine::Log::warning(line);
+      break;
+    default:
+      engine::Log::error(line);
+      break;
   }
 }
 
@@ -89,8 +99,8 @@ std::string CLog::ComponentName(const engine::Component& component) {
 
 std::string CLog::DemangledName(const char* mangled) {
   int status = 0;
-  std::unique_ptr<char, void (*)(void*)> demangled(abi::__cxa_demangle(mangled, nullptr, nullptr, &status),
-                                                   std::free);
+  std::unique_ptr<char, void (*)(void*)> demangled(
+      abi::__cxa_demangle(mangled, nullptr, nullptr, &status), std::free);
   return status == 0 && demangled ? std::string(demangled.get()) : std::string(mangled);
 }
 

@@ -25,18 +25,18 @@ class CLog {
   static void Warn(std::string_view tag, std::string_view message) { Write(1, tag, message); }
   static void Err(std::string_view tag, std::string_view message) { Write(2, tag, message); }
   template <class T>
-    requires(!std::is_convertible_v<const T&, std::string_view>)
-  static void Log(const T& object, std::string_view message) {
+  requires(!std::is_convertible_v<const T&, std::string_view>) static void Log(
+      const T& object, std::string_view message) {
     Write(0, ShortName(object), message);
   }
   template <class T>
-    requires(!std::is_convertible_v<const T&, std::string_view>)
-  static void Warn(const T& object, std::string_view message) {
+  requires(!std::is_convertible_v<const T&, std::string_view>) static void Warn(
+      const T& object, std::string_view message) {
     Write(1, ShortName(object), message);
   }
   template <class T>
-    requires(!std::is_convertible_v<const T&, std::string_view>)
-  static void Err(const T& object, std::string_view message) {
+  requires(!std::is_convertible_v<const T&, std::string_view>) static void Err(
+      const T& object, std::string_view message) {
     Write(2, ShortName(object), message);
   }
 
@@ -80,11 +80,23 @@ class CLog {
 };
 
 // Extension forms: log tagged with the behaviour's (or transform's) class.
-inline void Log(const engine::Behaviour& b, std::string_view message) { CLog::Log(b, message); }
-inline void Warn(const engine::Behaviour& b, std::string_view message) { CLog::Warn(b, message); }
-inline void Err(const engine::Behaviour& b, std::string_view message) { CLog::Err(b, message); }
-inline void Log(const engine::Transform& t, std::string_view message) { CLog::Log(t, message); }
-inline void Warn(const engine::Transform& t, std::string_view message) { CLog::Warn(t, message); }
-inline void Err(const engine::Transform& t, std::string_view message) { CLog::Err(t, message); }
+inline void Log(const engine::Behaviour& b, std::string_view message) {
+  CLog::Log(b, message);
+}
+inline void Warn(const engine::Behaviour& b, std::string_view message) {
+  CLog::Warn(b, message);
+}
+inline void Err(const engine::Behaviour& b, std::string_view message) {
+  CLog::Err(b, message);
+}
+inline void Log(const engine::Transform& t, std::string_view message) {
+  CLog::Log(t, message);
+}
+inline void Warn(const engine::Transform& t, std::string_view message) {
+  CLog::Warn(t, message);
+}
+inline void Err(const engine::Transform& t, std::string_view message) {
+  CLog::Err(t, message);
+}
 
 }  // namespace zor

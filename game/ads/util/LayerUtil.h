@@ -9,7 +9,8 @@ class LayerMaskUtil {
     return (static_cast<uint32_t>(mask) >> (static_cast<uint32_t>(layer) & 31u) & 1u) != 0;
   }
   static int32_t AddLayer(int32_t mask, int layer) {
-    return static_cast<int32_t>(static_cast<uint32_t>(mask) | (1u << (static_cast<uint32_t>(layer) & 31u)));
+    return static_cast<int32_t>(static_cast<uint32_t>(mask) |
+                                (1u << (static_cast<uint32_t>(layer) & 31u)));
   }
 };
 

@@ -8,7 +8,9 @@
 namespace zor {
 
 namespace {
-engine::Random& random() { return engine::Runtime::current().random(); }
+engine::Random& random() {
+  return engine::Runtime::current().random();
+}
 
 std::string floatText(float f) {
   std::string s = std::to_string(f);
@@ -18,7 +20,9 @@ std::string floatText(float f) {
 }
 }  // namespace
 
-SequenceRandom::SequenceRandom(int count_) : count(count_) { Reset(0); }
+SequenceRandom::SequenceRandom(int count_) : count(count_) {
+  Reset(0);
+}
 
 void SequenceRandom::Reset(int newCount) {
   if (newCount > 0) count = newCount;

@@ -6,20 +6,30 @@
 
 namespace zor {
 
-DateTime DateTime::FromSystemTime(std::chrono::system_clock::time_point t, int64_t utcOffsetSeconds) {
+DateTime DateTime::FromSystemTime(std::chrono::system_clock::time_point t,
+                                  int64_t utcOffsetSeconds) {
   using namespace std::chrono;
-  int64_t sinceEpoch = duration_cast<duration<int64_t, std::ratio<1, kTicksPerSecond>>>(t.time_since_epoch()).count();
+  int64_t sinceEpoch =
+      duration_cast<duration<int64_t, std::ratio<1, kTicksPerSecond>>>(t.time_since_epoch())
+          .count();
   return DateTime{kUnixEpochTicks + sinceEpoch + utcOffsetSeconds * kTicksPerSecond};
 }
 
-DateTime DateTime::Now() { return FromSystemTime(engine::Time::now(), engine::Time::utcOffsetSeconds()); }
+DateTime DateTime::Now() {
+  return FromSystemTime(engine::Time::now(), engine::Time::utcOffsetSeconds());
+}
 
-int64_t TimeUtil::NowMilliseconds() { return DateTime::Now().Ticks / DateTime::kTicksPerMillisecond; }
+int64_t TimeUtil::NowMilliseconds() {
+  return DateTime::Now().Ticks / DateTime::kTicksPerMillisecond;
+}
 
-std::string TimeUtil::NowText() { return Format(DateTime::Now()); }
+std::string TimeUtil::NowText() {
+  return Format(DateTime::Now());
+}
 
 double TimeUtil::SecondsFrom(DateTime date) {
-  return static_cast<double>(DateTime::Now().Ticks - date.Ticks) / static_cast<double>(DateTime::kTicksPerSecond);
+  return static_cast<double>(DateTime::Now().Ticks - date.Ticks) /
+         static_cast<double>(DateTime::kTicksPerSecond);
 }
 
 std::string TimeUtil::Format(DateTime t) {

@@ -68,7 +68,8 @@ inline std::shared_ptr<AdsMasterSetting> makeSettings() {
 
 inline std::string tempDir(const std::string& name) {
   std::random_device rd;
-  auto dir = std::filesystem::temp_directory_path() / ("curbside-ads-" + name + "-" + std::to_string(rd()));
+  auto dir = std::filesystem::temp_directory_path() /
+             ("curbside-ads-" + name + "-" + std::to_string(rd()));
   std::filesystem::create_directories(dir);
   return dir.string();
 }
@@ -77,13 +78,15 @@ inline std::string tempDir(const std::string& name) {
 // jump), the preference store in `dataDir` and a manual network.
 class AdsRun {
  public:
-  explicit AdsRun(std::string dataDir = ":memory:", sdk::NetworkSettings network = manualNetwork()) {
+  explicit AdsRun(std::string dataDir = ":memory:",
+                  sdk::NetworkSettings network = manualNetwork()) {
     AdsMaster::ResetStaticState();
     RemoteFileSync::ResetForTests();
     auto clock = std::make_unique<engine::ManualClock>(0.02);
     clock_ = clock.get();
     rt_ = std::make_unique<engine::Runtime>(
-        engine::RuntimeOptions{.headless = true, .fixedFrameTime = 0.02, .dataDir = std::move(dataDir), .seed = 7},
+        engine::RuntimeOptions{
+            .headless = true, .fixedFrameTime = 0.02, .dataDir = std::move(dataDir), .seed = 7},
         std::move(clock));
     net_ = &rt_->installService(std::make_unique<sdk::SimulatedNetwork>(network));
   }
@@ -136,7 +139,9 @@ class AdsRun {
     return n;
   }
 
-  AdmobProvider* provider() const { return dynamic_cast<AdmobProvider*>(AdsMaster::FindActiveAdProvider(ProviderID::Admob)); }
+  AdmobProvider* provider() const {
+    return dynamic_cast<AdmobProvider*>(AdsMaster::FindActiveAdProvider(ProviderID::Admob));
+  }
 
  private:
   std::unique_ptr<engine::Runtime> rt_;

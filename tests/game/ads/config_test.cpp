@@ -100,7 +100,8 @@ TEST(AdsConfig, AcceptsNumbersWhereTheyFitAndUnknownEnumValues) {
   EXPECT_EQ(static_cast<int>(c->interstitialProfileMode), 9);
   EXPECT_EQ(static_cast<int>(c->AdmobBannerUnits[0].size), 17);
   EXPECT_EQ(static_cast<int>(c->AdmobBannerUnits[0].position), -2);
-  EXPECT_EQ(c->BannerAndroid, (std::vector<ProviderID>{static_cast<ProviderID>(9), ProviderID::Admob}));
+  EXPECT_EQ(c->BannerAndroid,
+            (std::vector<ProviderID>{static_cast<ProviderID>(9), ProviderID::Admob}));
 }
 
 TEST(AdsConfig, WrittenDocumentReadsBackTheSame) {
@@ -134,9 +135,10 @@ TEST(AdsConfig, ProviderSupportTable) {
     ProviderID id;
     bool interstitial, rewarded, banner;
   };
-  for (Row r : {Row{ProviderID::Admob, true, true, true}, Row{ProviderID::FbAd, true, false, true},
-                Row{ProviderID::LudoAd, true, false, false}, Row{ProviderID::Vungle, true, false, true},
-                Row{ProviderID::ChartBoost, true, false, false}}) {
+  for (Row r :
+       {Row{ProviderID::Admob, true, true, true}, Row{ProviderID::FbAd, true, false, true},
+        Row{ProviderID::LudoAd, true, false, false}, Row{ProviderID::Vungle, true, false, true},
+        Row{ProviderID::ChartBoost, true, false, false}}) {
     EXPECT_EQ(ProvidersConfig::IsSupport(r.id, AdType::Interstitial), r.interstitial);
     EXPECT_EQ(ProvidersConfig::IsSupport(r.id, AdType::Rewarded), r.rewarded);
     EXPECT_EQ(ProvidersConfig::IsSupport(r.id, AdType::Banner), r.banner);
@@ -182,7 +184,8 @@ TEST(AdsConfig, ShippedSettingsAreFair) {
   std::vector<std::string> keys;
   for (auto& u : panel->localConfig.admobInterstitials) keys.push_back(u.key);
   for (auto& u : panel->localConfig.AdmobBannerUnits) keys.push_back(u.key);
-  EXPECT_EQ(keys, (std::vector<std::string>{"default", "ad1", "ad2", "default", "top banner", "bottom banner"}));
+  EXPECT_EQ(keys, (std::vector<std::string>{"default", "ad1", "ad2", "default", "top banner",
+                                            "bottom banner"}));
 
   std::ifstream in(engine::contentPath(platform::admob::SimulatedNetwork::kSettingsPath));
   std::stringstream text;

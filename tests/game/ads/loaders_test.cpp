@@ -39,15 +39,16 @@ TEST(AdsLoaders, FirstRequestsGoOutOneFrameAfterCreation) {
   AdmobProvider* p = run.provider();
   ASSERT_NE(p, nullptr);
   ASSERT_TRUE(p->bannerManager);
-  EXPECT_EQ(childNames(p->object()), (std::vector<std::string>{"default", "banner", "second", "third"}));
+  EXPECT_EQ(childNames(p->object()),
+            (std::vector<std::string>{"default", "banner", "second", "third"}));
 
   run.frames(1);
   EXPECT_EQ(run.requestsOf(sdk::AdKind::Interstitial), 1u);
   EXPECT_EQ(run.requestsOf(sdk::AdKind::Banner), 3u);
   std::set<std::string> ids;
   for (const auto& r : run.net().requests()) ids.insert(r.adUnitId);
-  EXPECT_EQ(ids, (std::set<std::string>{test::kInterstitialId, test::kBannerId, test::kRewardedId, "sim-banner-second",
-                                        "sim-banner-third"}));
+  EXPECT_EQ(ids, (std::set<std::string>{test::kInterstitialId, test::kBannerId, test::kRewardedId,
+                                        "sim-banner-second", "sim-banner-third"}));
 }
 
 TEST(AdsLoaders, FailuresAreRetriedAfterTenSecondsOfGameTime) {
@@ -195,7 +196,8 @@ TEST(AdsLoaders, DebugRequestsCarryTheTestDevices) {
     ASSERT_EQ(run.net().requests().size(), 3u);
     for (const auto& r : run.net().requests()) {
       if (debug)
-        EXPECT_EQ(r.testDevices, (std::vector<std::string>{"SIMULATOR", "0123456789ABCDEF0123456789ABCDEF"}));
+        EXPECT_EQ(r.testDevices,
+                  (std::vector<std::string>{"SIMULATOR", "0123456789ABCDEF0123456789ABCDEF"}));
       else
         EXPECT_TRUE(r.testDevices.empty());
     }

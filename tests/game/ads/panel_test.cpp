@@ -59,7 +59,8 @@ TEST_F(AdsPanel, LabelsAndNetworkCycle) {
     names.push_back(p.network->text);
     withProvider.push_back(static_cast<bool>(p.sample->adPartner));
   }
-  EXPECT_EQ(names, (std::vector<std::string>{"Admob", "Chartboost", "LudoAd", "Vungle", "Facebook", "All"}));
+  EXPECT_EQ(names, (std::vector<std::string>{"Admob", "Chartboost", "LudoAd", "Vungle", "Facebook",
+                                             "All"}));
   EXPECT_EQ(withProvider, (std::vector<bool>{true, false, false, false, false, false}));
   EXPECT_STREQ(AdsMasterSample::NetworkName(9), "Unknown");
 }

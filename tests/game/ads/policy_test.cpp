@@ -83,7 +83,8 @@ TEST(AdsPolicy, ForcedRequestSkipsEveryLimitAndLeavesStampsAlone) {
   run.frames(1);
   ASSERT_NE(run.net().topFullScreen(), nullptr);
   run.net().closeFullScreen();
-  EXPECT_EQ(log.results, (std::vector<ShowAdResult>{ShowAdResult::NoInternet, ShowAdResult::Shown}));
+  EXPECT_EQ(log.results,
+            (std::vector<ShowAdResult>{ShowAdResult::NoInternet, ShowAdResult::Shown}));
 }
 
 TEST(AdsPolicy, FirstLimitedRequestPassesTheBetweenShowsTest) {
@@ -102,7 +103,8 @@ TEST(AdsPolicy, FirstLimitedRequestPassesTheBetweenShowsTest) {
   EXPECT_FALSE(AdsMaster::ShowInterstitial(log.callback()));
   run.jump(60);
   EXPECT_TRUE(AdsMaster::ShowInterstitial(log.callback()));
-  EXPECT_EQ(log.results, (std::vector<ShowAdResult>{ShowAdResult::Shown, ShowAdResult::SkipByOther}));
+  EXPECT_EQ(log.results,
+            (std::vector<ShowAdResult>{ShowAdResult::Shown, ShowAdResult::SkipByOther}));
 }
 
 // Delays across two runs on one store: the first-open delay applies only in
@@ -166,8 +168,9 @@ TEST(AdsPolicy, SkipRuleSteps) {
     int step;
     std::vector<bool> expected;
   };
-  for (const Case& c : {Case{2, {false, true, true, false, true, true, false}},
-                        Case{1, {false, true, false, true}}, Case{0, {false, false, false, false}}}) {
+  for (const Case& c :
+       {Case{2, {false, true, true, false, true, true, false}}, Case{1, {false, true, false, true}},
+        Case{0, {false, false, false, false}}}) {
     AdsRun run;
     auto s = makeSettings();
     s->localConfig.IsSkipInterstitial = true;
@@ -199,20 +202,22 @@ TEST(AdsPolicy, SequenceModeRotatesAndUnregisteredIdsArePassedOver) {
   s->localConfig.interstitialProfileMode = ProfileMode::Sequence;
   run.initReady(s);
   EXPECT_TRUE(AdsMaster::ShowInterstitial());
-  EXPECT_EQ(AdsMaster::config().InterstitialAndroid, (std::vector<ProviderID>{ProviderID::Vungle, ProviderID::Admob}));
+  EXPECT_EQ(AdsMaster::config().InterstitialAndroid,
+            (std::vector<ProviderID>{ProviderID::Vungle, ProviderID::Admob}));
   run.frames(1);
   run.net().closeFullScreen();
   run.frames(1);
   run.net().completeLoads(true);
   EXPECT_TRUE(AdsMaster::ShowInterstitial());
-  EXPECT_EQ(AdsMaster::config().InterstitialAndroid, (std::vector<ProviderID>{ProviderID::Vungle, ProviderID::Admob}));
+  EXPECT_EQ(AdsMaster::config().InterstitialAndroid,
+            (std::vector<ProviderID>{ProviderID::Vungle, ProviderID::Admob}));
 }
 
 TEST(AdsPolicy, RandomModeKeepsTheSetOfProviders) {
   AdsRun run;
   auto s = makeSettings();
-  const std::vector<ProviderID> all = {ProviderID::Admob, ProviderID::FbAd, ProviderID::LudoAd, ProviderID::Vungle,
-                                       ProviderID::ChartBoost};
+  const std::vector<ProviderID> all = {ProviderID::Admob, ProviderID::FbAd, ProviderID::LudoAd,
+                                       ProviderID::Vungle, ProviderID::ChartBoost};
   s->localConfig.InterstitialAndroid = all;
   s->localConfig.interstitialProfileMode = ProfileMode::Random;
   run.initReady(s);
@@ -285,12 +290,14 @@ TEST(AdsPolicy, NoLoadedInterstitialReportsNoAdsAndLeavesStamps) {
   run.frames(1);  // requests sent, none answered
   ResultLog log;
   std::vector<ShowAdResult> events;
-  auto token = AdsMaster::allInterstitialsEvent.subscribe([&](ShowAdResult r) { events.push_back(r); });
+  auto token =
+      AdsMaster::allInterstitialsEvent.subscribe([&](ShowAdResult r) { events.push_back(r); });
   EXPECT_FALSE(AdsMaster::ShowInterstitial(log.callback()));  // the skip rule's first request
   int32_t counter = Access::skipInterstitialCount();
   EXPECT_FALSE(AdsMaster::ShowInterstitial(log.callback()));
   EXPECT_FALSE(AdsMaster::IsLoadedInterstitial());
-  EXPECT_EQ(log.results, (std::vector<ShowAdResult>{ShowAdResult::SkipByOther, ShowAdResult::NoAds}));
+  EXPECT_EQ(log.results,
+            (std::vector<ShowAdResult>{ShowAdResult::SkipByOther, ShowAdResult::NoAds}));
   EXPECT_EQ(events, log.results);
   EXPECT_EQ(Access::skipInterstitialCount(), counter);
   EXPECT_EQ(Access::lastInterstitialTime(), DateTime{});

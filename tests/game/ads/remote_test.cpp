@@ -89,7 +89,9 @@ class Server {
     std::lock_guard<std::mutex> lock(mutex_);
     return hits_[path];
   }
-  std::string url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
+  std::string url(const std::string& path) const {
+    return "http://127.0.0.1:" + std::to_string(port_) + path;
+  }
 
  private:
   httplib::Server server_;
@@ -112,7 +114,9 @@ bool pumpUntil(AdsRun& run, const std::function<bool()>& done) {
   return false;
 }
 
-bool downloadsIdle(AdsRun&) { return engine::net::downloads().pendingCount() == 0; }
+bool downloadsIdle(AdsRun&) {
+  return engine::net::downloads().pendingCount() == 0;
+}
 
 std::shared_ptr<AdsMasterSetting> remoteSettings(const std::string& url, bool on = true) {
   auto s = makeSettings();
@@ -176,14 +180,16 @@ TEST_F(AdsRemote, FirstStartSwitchesToTheDownloadSecondStartUsesTheCache) {
       if (r.kind == platform::admob::AdKind::Interstitial) {
         EXPECT_EQ(r.adUnitId, "remote-1");
       }
-    ASSERT_TRUE(pumpUntil(run, [&] { return run.prefs().getString(AdsMaster::KeyRemoteConfigAd) == v2; }));
+    ASSERT_TRUE(
+        pumpUntil(run, [&] { return run.prefs().getString(AdsMaster::KeyRemoteConfigAd) == v2; }));
     EXPECT_EQ(AdsMaster::config().admobInterstitials[0].androidAdId, "remote-1");
   }
   {
     AdsRun run(dir_);
     AdsMaster::Initialize(remoteSettings(server_.url("/config.json")));
     EXPECT_EQ(AdsMaster::config().admobInterstitials[0].androidAdId, "remote-2");
-    EXPECT_TRUE(pumpUntil(run, [&] { return server_.hits("/config.json") == 3 && downloadsIdle(run); }));
+    EXPECT_TRUE(
+        pumpUntil(run, [&] { return server_.hits("/config.json") == 3 && downloadsIdle(run); }));
   }
 }
 
@@ -208,8 +214,9 @@ TEST_F(AdsRemote, FailedOrWrongDownloadsChangeNothing) {
     const char* name;
     std::string body;  // empty: the server fails
   };
-  for (const Case& c : {Case{"error", ""}, Case{"version 6", document(6, "six")}, Case{"version 8", document(8, "x")},
-                        Case{"not json", "{ nope"}, Case{"wrong types", R"({"Version": 7, "IsTimeLimited": "yes"})"}}) {
+  for (const Case& c : {Case{"error", ""}, Case{"version 6", document(6, "six")},
+                        Case{"version 8", document(8, "x")}, Case{"not json", "{ nope"},
+                        Case{"wrong types", R"({"Version": 7, "IsTimeLimited": "yes"})"}}) {
     for (bool withCache : {true, false}) {
       SCOPED_TRACE(std::string(c.name) + (withCache ? " with cache" : " without cache"));
       std::filesystem::remove_all(dir_);
@@ -226,7 +233,8 @@ TEST_F(AdsRemote, FailedOrWrongDownloadsChangeNothing) {
       int hitsBefore = server_.hits("/c.json");
       AdsRun run(dir_);
       AdsMaster::Initialize(remoteSettings(server_.url("/c.json")));
-      ASSERT_TRUE(pumpUntil(run, [&] { return server_.hits("/c.json") > hitsBefore && downloadsIdle(run); }));
+      ASSERT_TRUE(pumpUntil(
+          run, [&] { return server_.hits("/c.json") > hitsBefore && downloadsIdle(run); }));
       run.frames(2);
       EXPECT_EQ(Access::remoteConfig() != nullptr, withCache);
       EXPECT_EQ(run.prefs().hasKey(AdsMaster::KeyRemoteConfigAd), withCache);
@@ -264,7 +272,7 @@ TEST(AdsKeyValue, LineSplittingTable) {
            {"x=1\ry=2", {}},           // a lone CR does not end a line; three pieces
            {"x=1\rz\ny=2", {{"x", "1\rz"}, {"y", "2"}}},
            {"novalue\n==\n=\n", {}},
-           {"=k=v", {{"k", "v"}}},  // empty pieces go first, then the count
+           {"=k=v", {{"k", "v"}}},      // empty pieces go first, then the count
            {"k=v\nk=w", {{"k", "v"}}},  // a repeated name: the first line wins
            {"k=v=", {{"k", "v"}}},
        }) {
@@ -276,8 +284,9 @@ TEST(AdsKeyValue, FieldsByTypeAndParseErrorsLogged) {
   AdsRun run;
   CLog::SetEnabledDeviceLog(true);
   engine::Log::Capture capture;
-  run.prefs().setString(RemoteFileSync::GetKey<RemoteTuning>(),
-                        "lives=7\nspeed=fast\nnight=TRUE\nbonus=-4\nfactor=2.5e1\nmusic=False\nwhere=1,2,3\nextra=1");
+  run.prefs().setString(
+      RemoteFileSync::GetKey<RemoteTuning>(),
+      "lives=7\nspeed=fast\nnight=TRUE\nbonus=-4\nfactor=2.5e1\nmusic=False\nwhere=1,2,3\nextra=1");
   std::optional<RemoteTuning> t = RemoteFileSync::GetData<RemoteTuning>();
   CLog::ResetSwitches();
   ASSERT_TRUE(t);
@@ -287,7 +296,8 @@ TEST(AdsKeyValue, FieldsByTypeAndParseErrorsLogged) {
   EXPECT_EQ(t->bonus, -4);
   EXPECT_EQ(t->factor, 25.0f);
   EXPECT_EQ(t->music, false);
-  EXPECT_TRUE(capture.contains("ZOR>RemoteFileSync>speed: \"fast\" is not a valid floating-point number"));
+  EXPECT_TRUE(
+      capture.contains("ZOR>RemoteFileSync>speed: \"fast\" is not a valid floating-point number"));
   EXPECT_TRUE(capture.contains("Has not data for where"));
   EXPECT_EQ(RemoteFileSync::GetKey<RemoteTuning>(), "RemoteFileSync_zor.ad.RemoteTuning");
 }
@@ -298,10 +308,12 @@ TEST(AdsKeyValue, ValueParsers) {
   EXPECT_EQ(ParseIntValue("+5", error), 5);
   EXPECT_FALSE(ParseIntValue("2147483648", error));
   EXPECT_NE(error.find("range"), std::string::npos);
-  for (const char* bad : {"", "1.5", " 1", "0x10", "1e3", "--1"}) EXPECT_FALSE(ParseIntValue(bad, error)) << bad;
+  for (const char* bad : {"", "1.5", " 1", "0x10", "1e3", "--1"})
+    EXPECT_FALSE(ParseIntValue(bad, error)) << bad;
   EXPECT_EQ(ParseFloatValue("-0.25", error), -0.25f);
   EXPECT_EQ(ParseFloatValue("3", error), 3.0f);
-  for (const char* bad : {"", "1,5", "nan", "inf", "1e99", "1.5f", "."}) EXPECT_FALSE(ParseFloatValue(bad, error)) << bad;
+  for (const char* bad : {"", "1,5", "nan", "inf", "1e99", "1.5f", "."})
+    EXPECT_FALSE(ParseFloatValue(bad, error)) << bad;
   EXPECT_EQ(ParseBoolValue("tRuE", error), true);
   EXPECT_FALSE(ParseBoolValue("1", error));
 }
@@ -345,8 +357,8 @@ TEST_F(AdsRemote, FetchWithoutRetryGivesUpAfterOneFailure) {
   server_.set("/t.txt", "lives=1", /*failFirst=*/5);
   AdsRun run(dir_);
   bool called = false;
-  RemoteFileSync::Instance()->FetchData<RemoteTuning>(server_.url("/t.txt"),
-                                                      [&](std::optional<RemoteTuning>) { called = true; }, 0.0f);
+  RemoteFileSync::Instance()->FetchData<RemoteTuning>(
+      server_.url("/t.txt"), [&](std::optional<RemoteTuning>) { called = true; }, 0.0f);
   ASSERT_TRUE(pumpUntil(run, [&] { return server_.hits("/t.txt") == 1 && downloadsIdle(run); }));
   run.runFor(5);
   EXPECT_EQ(server_.hits("/t.txt"), 1);

@@ -66,8 +66,9 @@ TEST_F(AdsUtil, TimeStampsIncludeTheLocalTime) {
   AdsRun run;
   // 2026-01-01 13:05:09.250 local, one hour east of UTC.
   run.clock().setUtcOffset(3600);
-  run.clock().setNow(std::chrono::system_clock::time_point{std::chrono::seconds{1767225600 + 12 * 3600 + 309}} +
-                     std::chrono::milliseconds{250});
+  run.clock().setNow(
+      std::chrono::system_clock::time_point{std::chrono::seconds{1767225600 + 12 * 3600 + 309}} +
+      std::chrono::milliseconds{250});
   EXPECT_EQ(TimeUtil::NowText(), "01:05:09.25");
   CLog::SetEnabledDeviceLog(true);
   CLog::IncludeTime = true;
@@ -75,8 +76,8 @@ TEST_F(AdsUtil, TimeStampsIncludeTheLocalTime) {
   CLog::Log("tag", "message");
   ASSERT_EQ(capture.lines().size(), 1u);
   EXPECT_EQ(capture.lines()[0].text, "ZOR>tag>01:05:09.25>message");
-  EXPECT_EQ(TimeUtil::NowMilliseconds(), (DateTime::kUnixEpochTicks / 10'000) +
-                                             (1767225600LL + 13 * 3600 + 309) * 1000 + 250);
+  EXPECT_EQ(TimeUtil::NowMilliseconds(),
+            (DateTime::kUnixEpochTicks / 10'000) + (1767225600LL + 13 * 3600 + 309) * 1000 + 250);
 }
 
 TEST_F(AdsUtil, TimeFormatTable) {
@@ -84,10 +85,12 @@ TEST_F(AdsUtil, TimeFormatTable) {
     int hour, minute, second, millis;
     const char* text;
   };
-  for (Case c : {Case{0, 0, 0, 0, "12:00:00"}, Case{12, 30, 5, 100, "12:30:05.1"}, Case{23, 59, 59, 999, "11:59:59.999"},
-                 Case{9, 1, 2, 20, "09:01:02.02"}, Case{1, 0, 0, 5, "01:00:00.005"}}) {
+  for (Case c : {Case{0, 0, 0, 0, "12:00:00"}, Case{12, 30, 5, 100, "12:30:05.1"},
+                 Case{23, 59, 59, 999, "11:59:59.999"}, Case{9, 1, 2, 20, "09:01:02.02"},
+                 Case{1, 0, 0, 5, "01:00:00.005"}}) {
     int64_t ticks = DateTime::kUnixEpochTicks +
-                    ((c.hour * 3600LL + c.minute * 60 + c.second) * 1000 + c.millis) * DateTime::kTicksPerMillisecond;
+                    ((c.hour * 3600LL + c.minute * 60 + c.second) * 1000 + c.millis) *
+                        DateTime::kTicksPerMillisecond;
     EXPECT_EQ(TimeUtil::Format(DateTime{ticks}), c.text);
   }
 }
@@ -182,7 +185,8 @@ TEST_F(AdsUtil, ListPopAndAlpha) {
   SetFade(t, 0.0f);
   EXPECT_FLOAT_EQ(t.color.a, 0.0f);
   // A 200 x 100 pixel object filling half a 1280 x 720 screen's width.
-  EXPECT_FLOAT_EQ(CameraExtension::OrthographicSizeFor(1280, 720, 200, 100, 0.5f, 1.0f), 720.0f * 200 / (0.5f * 200 * 1280));
+  EXPECT_FLOAT_EQ(CameraExtension::OrthographicSizeFor(1280, 720, 200, 100, 0.5f, 1.0f),
+                  720.0f * 200 / (0.5f * 200 * 1280));
   // Taller than wide: the height decides.
   AdsRun run;
   engine::Device::setHeadlessScreen(1280, 720);

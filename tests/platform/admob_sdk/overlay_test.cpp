@@ -59,7 +59,8 @@ TEST(AdmobOverlay, ClickOrKeyClosesOnlyOnceTheButtonIsShown) {
   auto& ui = engine::UiSystem::get();
   engine::Rect close = closeButtonRect(ui.screenWidth(), ui.screenHeight());
   // Pointer events are bottom-left pixels.
-  engine::Vec2 at{close.x + close.width / 2, static_cast<float>(ui.screenHeight()) - close.y - close.height / 2};
+  engine::Vec2 at{close.x + close.width / 2,
+                  static_cast<float>(ui.screenHeight()) - close.y - close.height / 2};
   for (bool byKey : {false, true}) {
     InterstitialAd ad("unit");
     int closed = 0;

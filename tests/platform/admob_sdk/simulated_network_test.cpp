@@ -33,13 +33,15 @@ NetworkSettings quick() {
 TEST(AdmobSdk, SettingsDocument) {
   NetworkSettings s;
   std::string error;
-  ASSERT_TRUE(readNetworkSettings(R"({"fillRate": 0.5, "loadLatency": 2, "manual": true, "seed": 9 /* c */})", s, error));
+  ASSERT_TRUE(readNetworkSettings(
+      R"({"fillRate": 0.5, "loadLatency": 2, "manual": true, "seed": 9 /* c */})", s, error));
   EXPECT_FLOAT_EQ(s.fillRate, 0.5f);
   EXPECT_FLOAT_EQ(s.loadLatency, 2.0f);
   EXPECT_TRUE(s.manual);
   EXPECT_EQ(s.seed, 9u);
   EXPECT_FLOAT_EQ(s.closeButtonDelay, 5.0f);
-  for (const char* bad : {"[]", R"({"fillRate": 2})", R"({"failureRate": "x"})", R"({"manual": 1})", R"({"seed": -1})"}) {
+  for (const char* bad : {"[]", R"({"fillRate": 2})", R"({"failureRate": "x"})", R"({"manual": 1})",
+                          R"({"seed": -1})"}) {
     NetworkSettings keep;
     keep.fillRate = 0.25f;
     EXPECT_FALSE(readNetworkSettings(bad, keep, error)) << bad;
@@ -100,7 +102,8 @@ TEST(AdmobSdk, FillAndFailureRates) {
   for (int i = 0; i < 400; ++i) {
     auto v = std::make_unique<BannerView>("b", AdSize::Banner, AdPosition::Top);
     v->onAdLoaded.subscribe([&] { ++loaded; });
-    v->onAdFailedToLoad.subscribe([&](const AdFailedToLoadEventArgs& e) { ++(e.message == "No fill" ? noFill : errors); });
+    v->onAdFailedToLoad.subscribe(
+        [&](const AdFailedToLoadEventArgs& e) { ++(e.message == "No fill" ? noFill : errors); });
     v->loadAd(AdRequest());
     views.push_back(std::move(v));
   }
