@@ -30,7 +30,7 @@ constexpr const char* kScene = R"({
   "objects": [
     {"id": "ground", "name": "Ground", "tag": "CityGround", "position": [0, -0.5, 0],
      "components": [{"type": "BoxCollider", "size": [400, 1, 400]}]},
-    {"id": "wall", "name": "Wall", "position": [0, 1, 60],
+    {"id": "wall", "name": "Wall", "position": [0, 1, 120],
      "components": [{"type": "BoxCollider", "size": [20, 2, 1]}]},
     {"template": "templates/taxi1.json", "id": "taxi", "position": [0, 0.05, 0]}
   ]
@@ -90,12 +90,25 @@ TEST_F(Drive, HittingAWallWithAPassengerAboardEndsTheMission) {
   ASSERT_NE(VehicleControl::crashRule, nullptr);
   LevelMananger::Parking = true;
   keys().press("up");
-  for (int i = 0; i < 600 && !LevelMananger::CrashOver; ++i) {
-    rt.frame();
-    if (i % 25 == 0) printf("%d z=%.2f v=%.2f rbz=%.2f\n", i, pos().z, car->speed(), car->rigidbody()->position().z);
-  }
+  for (int i = 0; i < 900 && !LevelMananger::CrashOver; ++i) rt.frame();
   EXPECT_TRUE(LevelMananger::CrashOver);
-  EXPECT_GT(pos().z, 50.0f);  // it got there
+  EXPECT_GT(pos().z, 110.0f);  // it got there
   ASSERT_TRUE(car->carSounds.crash);
   EXPECT_TRUE(car->carSounds.crash->isPlaying());
+}
+
+TEST_F(Drive, FlatOutReachesTopSpeedAndKeepsGoing) {
+  car->rigidbody()->movePosition({50, 0.05f, -150});
+  seconds(0.5f);
+  float z0 = pos().z;
+  keys().press("up");
+  float previous = z0;
+  for (int second = 0; second < 10; ++second) {
+    seconds(1.0f);
+    EXPECT_GT(pos().z, previous + 1.0f) << "stalled in second " << second << " at " << car->speed() << " m/s";
+    previous = pos().z;
+  }
+  EXPECT_GT(car->speed(), 0.8f * car->topSpeed);
+  EXPECT_LT(car->speed(), car->topSpeed + 1.0f);
+  EXPECT_GT(pos().z - z0, 150.0f);
 }
