@@ -141,25 +141,54 @@ bool buildShape(ColliderRec& r, const Collider& c) {
   return true;
 }
 
-template <class Valid>
-void deliverTo(SceneObject& target, HookBit bit, Collider& other, const Valid& stillValid) {
+void callTriggerHook(Behaviour* b, HookBit bit, Collider& other, SceneObject& target) {
+  try {
+    if (bit == kHookTriggerEnter)
+      b->onTriggerEnter(other);
+    else if (bit == kHookTriggerStay)
+      b->onTriggerStay(other);
+    else
+      b->onTriggerExit(other);
+  } catch (const std::exception& e) {
+    Log::error(std::string(b->typeName()) + " on '" + target.name() + "' threw: " + e.what());
+  }
+}
+
+// Calls the hook on the target's behaviours while `stillValid()`; false
+// when it stopped early. `reached(b)` hears of every behaviour called.
+template <class Valid, class Reached>
+bool deliverTo(SceneObject& target, HookBit bit, Collider& other, const Valid& stillValid, const Reached& reached) {
   auto& comps = target.components();
   // Handlers may add components: index over the live list.
   for (size_t i = 0; i < comps.size(); ++i) {
     auto* b = dynamic_cast<Behaviour*>(comps[i].get());
     if (!b || !b->hasHook(bit) || !b->isActiveAndEnabled()) continue;
-    if (!stillValid()) return;
-    try {
-      if (bit == kHookTriggerEnter)
-        b->onTriggerEnter(other);
-      else if (bit == kHookTriggerStay)
-        b->onTriggerStay(other);
-      else
-        b->onTriggerExit(other);
-    } catch (const std::exception& e) {
-      Log::error(std::string(b->typeName()) + " on '" + target.name() + "' threw: " + e.what());
-    }
+    if (!stillValid()) return false;
+    reached(b);
+    callTriggerHook(b, bit, other, target);
   }
+  return true;
+}
+
+template <class Valid>
+bool deliverTo(SceneObject& target, HookBit bit, Collider& other, const Valid& stillValid) {
+  return deliverTo(target, bit, other, stillValid, [](Behaviour*) {});
+}
+
+// The four receivers of a pair's event: each collider's object and its
+// rigid body's object when that is another one.
+struct Receivers {
+  SceneObject* targets[4];
+  Receivers(Collider& a, SceneObject* aBody, Collider& b, SceneObject* bBody)
+      : targets{&a.object(), aBody, &b.object(), bBody} {
+    if (targets[1] == targets[0]) targets[1] = nullptr;
+    if (targets[3] == targets[2]) targets[3] = nullptr;
+  }
+};
+
+SceneObject* rigidbodyObjectOf(const Collider& c) {
+  Rigidbody* rb = c.attachedRigidbody();
+  return rb ? &rb->object() : nullptr;
 }
 
 }  // namespace
@@ -177,6 +206,15 @@ struct PhysicsWorld::Impl {
 
   struct TriggerEvent {
     uint32_t slotA, genA, slotB, genB;
+  };
+  // Exits hold handles: either collider may be unregistered by a handler
+  // before its turn, and its exit is still owed.
+  struct ExitEvent {
+    Ref<Collider> a, b;
+  };
+  struct Reached {
+    Ref<Behaviour> behaviour;
+    bool firstSide;
   };
   struct PairEntry {
     uint64_t key;
@@ -219,7 +257,9 @@ struct PhysicsWorld::Impl {
   std::vector<PairEntry> triggerPairs, nextTriggerPairs;  // sorted by key
   std::vector<ContactCandidate> curContacts;
   std::vector<uint64_t> contactPairs, nextContactPairs;  // sorted
-  std::vector<TriggerEvent> enters, stays, exits;
+  std::vector<TriggerEvent> enters, stays;
+  std::vector<ExitEvent> exits;
+  std::vector<Reached> reached;  // receivers of the enter being delivered
   std::vector<CollisionEvent> collisions;
   std::vector<ContactPoint> contactPool;
   Collision scratch;
@@ -925,6 +965,7 @@ struct PhysicsWorld::Impl {
   void collectEvents();
   void dispatchEvents();
   void dispatchTrigger(HookBit bit, const TriggerEvent& e);
+  void dispatchExit(const ExitEvent& e);
   void dispatchCollision(const CollisionEvent& e);
   void purgePairs(uint32_t slot, std::vector<uint32_t>* announcedOthers);
   void removeCollider(Collider& c, bool notify);
@@ -1141,7 +1182,10 @@ void PhysicsWorld::Impl::collectEvents() {
   size_t i = 0, j = 0;
   while (i < triggerPairs.size() || j < curTriggerKeys.size()) {
     if (j == curTriggerKeys.size() || (i < triggerPairs.size() && triggerPairs[i].key < curTriggerKeys[j])) {
-      if (triggerPairs[i].announced) exits.push_back(event(triggerPairs[i].key));
+      if (triggerPairs[i].announced) {
+        uint64_t k = triggerPairs[i].key;
+        exits.push_back({colliders[keyLo(k)]->collider, colliders[keyHi(k)]->collider});
+      }
       ++i;
     } else if (i == triggerPairs.size() || curTriggerKeys[j] < triggerPairs[i].key) {
       enters.push_back(event(curTriggerKeys[j]));
@@ -1191,26 +1235,59 @@ void PhysicsWorld::Impl::dispatchTrigger(HookBit bit, const TriggerEvent& e) {
   ColliderRec* b = liveCollider(e.slotB, e.genB);
   if (!a || !b) return;
   if (!a->trigger && b->trigger) std::swap(a, b);
-  if (bit == kHookTriggerEnter) {
-    uint64_t key = pairKey(a->slot, b->slot);
-    auto it = std::lower_bound(triggerPairs.begin(), triggerPairs.end(), key,
-                               [](const PairEntry& p, uint64_t k) { return p.key < k; });
-    if (it != triggerPairs.end() && it->key == key) it->announced = true;
-  }
   // Objects are only freed at the end of the frame, and a live record means
   // a live collider: raw pointers are safe while the records check out.
   Collider* ca = a->collider;
   Collider* cb = b->collider;
-  SceneObject* targets[4] = {&ca->object(), bodyObject(*a), &cb->object(), bodyObject(*b)};
-  if (targets[1] == targets[0]) targets[1] = nullptr;
-  if (targets[3] == targets[2]) targets[3] = nullptr;
+  Receivers r(*ca, bodyObject(*a), *cb, bodyObject(*b));
   uint32_t slotA = a->slot, genA = a->gen, slotB = b->slot, genB = b->gen;
   auto valid = [&] { return liveCollider(slotA, genA) && liveCollider(slotB, genB); };
-  for (int k = 0; k < 4; ++k) {
-    if (!targets[k]) continue;
-    if (!valid()) return;
-    deliverTo(*targets[k], bit, k < 2 ? *cb : *ca, valid);
+  if (bit != kHookTriggerEnter) {
+    for (int k = 0; k < 4; ++k)
+      if (r.targets[k] && !deliverTo(*r.targets[k], bit, k < 2 ? *cb : *ca, valid)) return;
+    return;
   }
+
+  // An enter counts once every receiver has it; if a handler removes either
+  // collider first, exactly the receivers that heard the enter hear the exit.
+  reached.clear();
+  Ref<Collider> refA(ca), refB(cb);
+  bool complete = true;
+  for (int k = 0; k < 4 && complete; ++k) {
+    if (!r.targets[k]) continue;
+    bool first = k < 2;
+    complete = deliverTo(*r.targets[k], bit, first ? *cb : *ca, valid,
+                         [&](Behaviour* beh) { reached.push_back({beh, first}); });
+  }
+  if (complete && valid()) {
+    uint64_t key = pairKey(slotA, slotB);
+    auto it = std::lower_bound(triggerPairs.begin(), triggerPairs.end(), key,
+                               [](const PairEntry& p, uint64_t k) { return p.key < k; });
+    if (it != triggerPairs.end() && it->key == key) it->announced = true;
+    return;
+  }
+  std::vector<Reached> owed;
+  owed.swap(reached);
+  for (Reached& rc : owed) {
+    Behaviour* beh = rc.behaviour.get();
+    if (!beh || !refA.get() || !refB.get() || !beh->hasHook(kHookTriggerExit) || !beh->isActiveAndEnabled())
+      continue;
+    callTriggerHook(beh, kHookTriggerExit, rc.firstSide ? *refB.get() : *refA.get(), beh->object());
+  }
+  owed.clear();
+  reached.swap(owed);
+}
+
+void PhysicsWorld::Impl::dispatchExit(const ExitEvent& e) {
+  Collider* ca = e.a.get();
+  Collider* cb = e.b.get();
+  if (!ca || !cb) return;
+  if (!ca->isTrigger_ && cb->isTrigger_) std::swap(ca, cb);
+  Ref<Collider> refA(ca), refB(cb);
+  Receivers r(*ca, rigidbodyObjectOf(*ca), *cb, rigidbodyObjectOf(*cb));
+  auto valid = [&] { return refA.get() && refB.get(); };
+  for (int k = 0; k < 4; ++k)
+    if (r.targets[k] && !deliverTo(*r.targets[k], kHookTriggerExit, k < 2 ? *cb : *ca, valid)) return;
 }
 
 void PhysicsWorld::Impl::dispatchCollision(const CollisionEvent& e) {
@@ -1263,7 +1340,7 @@ void PhysicsWorld::Impl::dispatchEvents() {
   // do not touch these lists); every event is checked against live records.
   for (size_t i = 0; i < enters.size(); ++i) dispatchTrigger(kHookTriggerEnter, enters[i]);
   for (size_t i = 0; i < stays.size(); ++i) dispatchTrigger(kHookTriggerStay, stays[i]);
-  for (size_t i = 0; i < exits.size(); ++i) dispatchTrigger(kHookTriggerExit, exits[i]);
+  for (size_t i = 0; i < exits.size(); ++i) dispatchExit(exits[i]);
   for (size_t i = 0; i < collisions.size(); ++i) dispatchCollision(collisions[i]);
   dispatching = false;
 }
@@ -1303,21 +1380,15 @@ void PhysicsWorld::Impl::removeCollider(Collider& c, bool notify) {
 
   // Exits for the pairs it was in, now, while the collider still exists.
   Ref<Collider> self(&c);
-  std::vector<std::pair<uint32_t, uint32_t>> live;
-  for (uint32_t s : others) live.emplace_back(s, colliders[s]->gen);
-  for (auto [slot, gen] : live) {
-    ColliderRec* o = liveCollider(slot, gen);
-    if (!o || !self.get()) continue;
-    Collider* oc = o->collider;
-    Ref<SceneObject> targets[4] = {&oc->object(), bodyObject(*o), &c.object(), selfBody};
-    if (targets[1].get() == targets[0].get()) targets[1].reset();
-    if (targets[3].get() == targets[2].get()) targets[3].reset();
-    auto valid = [&, slot = slot, gen = gen] { return self.get() && liveCollider(slot, gen) != nullptr; };
-    for (int k = 0; k < 4; ++k) {
-      SceneObject* target = targets[k].get();
-      if (!target || !valid()) continue;
-      deliverTo(*target, kHookTriggerExit, k < 2 ? c : *oc, valid);
-    }
+  std::vector<Ref<Collider>> partners;
+  for (uint32_t s : others) partners.emplace_back(colliders[s]->collider);
+  for (Ref<Collider>& partner : partners) {
+    Collider* oc = partner.get();
+    if (!oc || !self.get()) continue;
+    Receivers rc(*oc, rigidbodyObjectOf(*oc), c, selfBody.get());
+    auto valid = [&] { return self.get() && partner.get(); };
+    for (int k = 0; k < 4; ++k)
+      if (rc.targets[k] && !deliverTo(*rc.targets[k], kHookTriggerExit, k < 2 ? c : *oc, valid)) break;
   }
 }
 
