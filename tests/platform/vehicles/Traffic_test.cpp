@@ -1,0 +1,114 @@
+// Traffic cars and pedestrians on a small road network loaded from a scene file.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "engine/core/Runtime.h"
+#include "engine/core/Scene.h"
+#include "engine/data/SceneLoader.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "platform/vehicles/AIVehicle.h"
+#include "platform/vehicles/Pedestrians.h"
+#include "platform/vehicles/RoadNetwork.h"
+
+using engine::Vec3;
+using platform::AIVehicle;
+
+namespace {
+
+// A T: a long road west-east (0 - 1 - 2) and a branch north from the middle (1 - 3).
+constexpr const char* kScene = R"({
+  "name": "Roads",
+  "objects": [
+    {"id": "ground", "name": "Ground", "position": [0, -0.5, 0],
+     "components": [{"type": "BoxCollider", "size": [600, 1, 600]}]},
+    {"id": "roads", "name": "Roads", "components": [{"type": "RoadNetwork", "laneOffset": 2.0,
+      "nodes": [[-100, 0, 0], [0, 0, 0], [100, 0, 0], [0, 0, 100]],
+      "links": [{"a": 0, "b": 1}, {"a": 1, "b": 2}, {"a": 1, "b": 3}]}]},
+    {"id": "car", "name": "Car", "tag": "Vehicle", "position": [-80, 0, -2],
+     "components": [
+       {"type": "Rigidbody", "isKinematic": true, "useGravity": false},
+       {"type": "BoxCollider", "size": [1.8, 1.2, 4.2], "center": [0, 0.9, 0]},
+       {"type": "AIVehicle", "trafficStatus": 2, "cruiseSpeed": 9, "startLane": 0, "startAlong": 20}]},
+    {"id": "blocker", "name": "ParkedCar", "position": [-40, 0, -2],
+     "components": [{"type": "AIVehicle", "trafficStatus": 0}]},
+    {"id": "walker", "name": "Walker", "position": [10, 0, 10],
+     "components": [
+       {"type": "CapsuleCollider", "radius": 0.3, "height": 1.8, "center": [0, 0.9, 0]},
+       {"type": "Rigidbody", "mass": 70},
+       {"type": "PedestrianWalker", "speed": 1.5,
+        "points": [[10, 0, 10], [20, 0, 10], [20, 0, 20], [10, 0, 20]], "next": 1}]}
+  ]
+})";
+
+struct Roads : ::testing::Test {
+  engine::Runtime rt{{.headless = true, .fixedFrameTime = 0.02, .seed = 3}};
+  AIVehicle* car = nullptr;
+  engine::SceneObject* blocker = nullptr;
+
+  void SetUp() override {
+    rt.service<engine::PhysicsWorld>();
+    std::string error;
+    ASSERT_TRUE(engine::loadSceneFromString(rt.scene(), kScene, "roads.json", error)) << error;
+    car = rt.scene().findByName("Car")->getComponent<AIVehicle>();
+    blocker = rt.scene().findByName("ParkedCar");
+    ASSERT_NE(car, nullptr);
+  }
+  void seconds(float s) {
+    for (int i = 0; i < static_cast<int>(s / 0.02f); ++i) rt.frame();
+  }
+  Vec3 carPos() const { return car->transform().position(); }
+};
+
+}  // namespace
+
+TEST_F(Roads, NetworkComesFromTheSceneFile) {
+  auto* net = platform::RoadNetwork::find();
+  ASSERT_NE(net, nullptr);
+  EXPECT_EQ(net->graph().nodeCount(), 4u);
+  EXPECT_EQ(net->graph().laneCount(), 6u);
+  EXPECT_FLOAT_EQ(net->graph().laneOffset, 2.0f);
+}
+
+TEST_F(Roads, StopsBehindWhatStandsInItsLaneAndGoesOnWhenItLeaves) {
+  seconds(12.0f);
+  // Queued behind the parked car, on the right lane (z = -2 heading east).
+  EXPECT_LT(car->currentSpeed(), 0.1f);
+  float gap = blocker->transform().position().x - carPos().x;
+  EXPECT_GT(gap, 6.0f);
+  EXPECT_LT(gap, 9.0f);
+  EXPECT_NEAR(carPos().z, -2.0f, 0.05f);
+  EXPECT_GT(car->waitedSeconds(), 1.0f);
+  blocker->setActive(false);
+  seconds(3.0f);
+  EXPECT_GT(car->currentSpeed(), 5.0f);
+  EXPECT_GT(carPos().x, -40.0f);
+}
+
+TEST_F(Roads, AtTheJunctionItTurnsOrGoesOnButNeverTurnsBack) {
+  blocker->setActive(false);
+  seconds(16.0f);  // about 140 m: through the junction at x = 0
+  Vec3 p = carPos();
+  bool east = p.x > 20.0f && std::fabs(p.z + 2.0f) < 0.3f;
+  bool north = p.z > 20.0f && std::fabs(p.x - 2.0f) < 0.3f;
+  EXPECT_TRUE(east || north) << p.x << ", " << p.z;
+  // Heading along its lane.
+  Vec3 f = car->transform().forward();
+  EXPECT_GT(east ? f.x : f.z, 0.95f);
+}
+
+TEST_F(Roads, PedestriansWalkTheirLoopAndStandStillWhileKnockedDown) {
+  auto* walker = rt.scene().findByName("Walker");
+  auto* legs = walker->getComponent<platform::PedestrianWalker>();
+  seconds(5.0f);
+  Vec3 p = walker->transform().position();
+  EXPECT_GT(p.x, 15.0f);  // 7.5 m along the first side
+  EXPECT_NEAR(p.z, 10.0f, 0.2f);
+  seconds(5.0f);
+  EXPECT_EQ(legs->next, 2);  // rounded the first corner, heading for the second
+  walker->getComponent<engine::Rigidbody>()->setKinematic(true);
+  Vec3 down = walker->transform().position();
+  seconds(2.0f);
+  EXPECT_LT(engine::distance(walker->transform().position(), down), 0.01f);
+}
