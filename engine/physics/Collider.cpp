@@ -26,11 +26,14 @@ Rigidbody* Collider::attachedRigidbody() const {
   if (rec_ && rec_->body) return rec_->body->rb;
   for (const Transform* t = &transform(); t; t = t->parent())
     for (auto& comp : t->object().components())
-      if (auto* rb = dynamic_cast<Rigidbody*>(comp.get()); rb && rb->isActiveAndEnabled()) return rb;
+      if (auto* rb = dynamic_cast<Rigidbody*>(comp.get()); rb && rb->isActiveAndEnabled())
+        return rb;
   return nullptr;
 }
 
-void Collider::onActivate() { PhysicsWorld::get().addCollider(*this); }
+void Collider::onActivate() {
+  PhysicsWorld::get().addCollider(*this);
+}
 
 void Collider::onDeactivate() {
   if (rec_) rec_->world->removeCollider(*this);
@@ -64,7 +67,8 @@ bool MeshCollider::loadMeshFile() {
     if (kind == "v") {
       Vec3 v;
       if (!(ls >> v.x >> v.y >> v.z)) {
-        Log::error("mesh file \"" + mesh + "\" line " + std::to_string(lineNo) + ": expected three numbers");
+        Log::error("mesh file \"" + mesh + "\" line " + std::to_string(lineNo) +
+                   ": expected three numbers");
         return false;
       }
       verts.push_back(v);
@@ -81,7 +85,8 @@ bool MeshCollider::loadMeshFile() {
         }
         if (idx < 0) idx = static_cast<int32_t>(verts.size()) + idx + 1;
         if (idx <= 0 || idx > static_cast<int32_t>(verts.size())) {
-          Log::error("mesh file \"" + mesh + "\" line " + std::to_string(lineNo) + ": bad vertex index");
+          Log::error("mesh file \"" + mesh + "\" line " + std::to_string(lineNo) +
+                     ": bad vertex index");
           return false;
         }
         face.push_back(idx - 1);

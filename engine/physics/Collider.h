@@ -114,10 +114,10 @@ struct ContactPoint {
 
 // Delivered with onCollisionEnter.
 struct Collision {
-  Collider* collider = nullptr;     // the other collider
-  SceneObject* object = nullptr;    // its object
-  Rigidbody* rigidbody = nullptr;   // its rigid body, if any
-  Vec3 relativeVelocity;            // other's minus own linear velocity, before the impact was resolved
+  Collider* collider = nullptr;    // the other collider
+  SceneObject* object = nullptr;   // its object
+  Rigidbody* rigidbody = nullptr;  // its rigid body, if any
+  Vec3 relativeVelocity;  // other's minus own linear velocity, before the impact was resolved
   std::vector<ContactPoint> contacts;
 };
 
@@ -196,7 +196,8 @@ struct RaycastHit {
 
 namespace physics {
 constexpr int kIgnoreRaycastLayer = 2;
-constexpr int kDefaultRaycastLayers = ~(1 << kIgnoreRaycastLayer);  // everything but "Ignore Raycast"
+constexpr int kDefaultRaycastLayers =
+    ~(1 << kIgnoreRaycastLayer);  // everything but "Ignore Raycast"
 constexpr int kAllLayers = ~0;
 // Rays longer than this are cut: single-precision hit points would lose
 // centimetres beyond it.

@@ -6,7 +6,9 @@
 
 namespace engine {
 
-void Joint::onActivate() { PhysicsWorld::get().addJoint(*this); }
+void Joint::onActivate() {
+  PhysicsWorld::get().addJoint(*this);
+}
 
 void Joint::onDeactivate() {
   if (rec_) rec_->world->removeJoint(*this);
@@ -29,7 +31,9 @@ ENGINE_REGISTER_TYPE(Joint, "Joint") {
       .field("enableCollision", &Joint::enableCollision)
       .field("breakForce", &Joint::breakForce);
 }
-ENGINE_REGISTER_TYPE(FixedJoint, "FixedJoint") { type.base<Joint>(); }
+ENGINE_REGISTER_TYPE(FixedJoint, "FixedJoint") {
+  type.base<Joint>();
+}
 ENGINE_REGISTER_TYPE(HingeJoint, "HingeJoint") {
   type.base<Joint>()
       .field("axis", &HingeJoint::axis)

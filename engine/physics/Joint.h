@@ -19,9 +19,9 @@ struct JointRec;
 class Joint : public Behaviour {
  public:
   Ref<Rigidbody> connectedBody;
-  Vec3 anchor{};                   // in this object's local space
-  bool enableCollision = false;    // the joined bodies collide with each other
-  float breakForce = INFINITY;     // newtons; the joint breaks (disables itself) above it
+  Vec3 anchor{};                 // in this object's local space
+  bool enableCollision = false;  // the joined bodies collide with each other
+  float breakForce = INFINITY;   // newtons; the joint breaks (disables itself) above it
 
   bool isBroken() const { return broken_; }
   void onActivate() override;

@@ -14,11 +14,21 @@
 
 namespace engine::physics_detail {
 
-inline btVector3 toBt(Vec3 v) { return {v.x, v.y, v.z}; }
-inline Vec3 toVec(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
-inline btQuaternion toBt(Quat q) { return {q.x, q.y, q.z, q.w}; }
-inline Quat toQuat(const btQuaternion& q) { return {q.x(), q.y(), q.z(), q.w()}; }
-inline btTransform makeTf(Vec3 p, Quat q) { return btTransform(toBt(q), toBt(p)); }
+inline btVector3 toBt(Vec3 v) {
+  return {v.x, v.y, v.z};
+}
+inline Vec3 toVec(const btVector3& v) {
+  return {v.x(), v.y(), v.z()};
+}
+inline btQuaternion toBt(Quat q) {
+  return {q.x, q.y, q.z, q.w};
+}
+inline Quat toQuat(const btQuaternion& q) {
+  return {q.x(), q.y(), q.z(), q.w()};
+}
+inline btTransform makeTf(Vec3 p, Quat q) {
+  return btTransform(toBt(q), toBt(p));
+}
 
 // What a btCollisionObject stands for (its user index); its user pointer is
 // the matching record.

@@ -20,21 +20,29 @@ using namespace physics_detail;
 
 namespace {
 
-constexpr float kRollInfluence = 0.2f;       // tyre forces act this far below the centre of mass
+constexpr float kRollInfluence = 0.2f;        // tyre forces act this far below the centre of mass
 constexpr float kRollingResistance = 0.015f;  // times the wheel load
 constexpr int kFrictionIterations = 4;
-constexpr btScalar kTriggerDepth = 0.0f;      // overlap needed for a trigger pair
-constexpr float kTeleportDistance = 10.0f;    // a kinematic body moving further in one step jumped
+constexpr btScalar kTriggerDepth = 0.0f;    // overlap needed for a trigger pair
+constexpr float kTeleportDistance = 10.0f;  // a kinematic body moving further in one step jumped
 
 uint64_t pairKey(uint32_t a, uint32_t b) {
   if (a > b) std::swap(a, b);
   return (static_cast<uint64_t>(a) << 32) | b;
 }
-uint32_t keyLo(uint64_t k) { return static_cast<uint32_t>(k >> 32); }
-uint32_t keyHi(uint64_t k) { return static_cast<uint32_t>(k & 0xffffffffu); }
+uint32_t keyLo(uint64_t k) {
+  return static_cast<uint32_t>(k >> 32);
+}
+uint32_t keyHi(uint64_t k) {
+  return static_cast<uint32_t>(k & 0xffffffffu);
+}
 
-float maxAbs(Vec3 v) { return std::max({std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)}); }
-Vec3 absVec(Vec3 v) { return {std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)}; }
+float maxAbs(Vec3 v) {
+  return std::max({std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)});
+}
+Vec3 absVec(Vec3 v) {
+  return {std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)};
+}
 
 int shapeTypeOf(const Collider& c) {
   if (dynamic_cast<const BoxCollider*>(&c)) return kShapeBox;
@@ -104,7 +112,8 @@ bool buildShape(ColliderRec& r, const Collider& c) {
     case kShapeCapsule: {
       int d = std::clamp(s.direction, 0, 2);
       float axisScale = sc[d];
-      float sideScale = d == 0 ? std::max(sc.y, sc.z) : (d == 1 ? std::max(sc.x, sc.z) : std::max(sc.x, sc.y));
+      float sideScale =
+          d == 0 ? std::max(sc.y, sc.z) : (d == 1 ? std::max(sc.x, sc.z) : std::max(sc.x, sc.y));
       float radius = std::max(std::fabs(s.radius) * sideScale, 1e-4f);
       float height = std::fabs(s.height) * axisScale;
       float cyl = std::max(0.0f, height - 2.0f * radius);
@@ -126,7 +135,9 @@ bool buildShape(ColliderRec& r, const Collider& c) {
       for (size_t i = 0; i + 2 < m.triangles.size(); i += 3) {
         int32_t a = m.triangles[i], b = m.triangles[i + 1], d = m.triangles[i + 2];
         if (a < 0 || b < 0 || d < 0 || a >= n || b >= n || d >= n) continue;
-        auto at = [&](int32_t k) { return toBt(scale(m.vertices[static_cast<size_t>(k)], s.scale) + off); };
+        auto at = [&](int32_t k) {
+          return toBt(scale(m.vertices[static_cast<size_t>(k)], s.scale) + off);
+        };
         mesh->addTriangle(at(a), at(b), at(d), false);
       }
       if (mesh->getNumTriangles() == 0) return false;
@@ -157,7 +168,8 @@ void callTriggerHook(Behaviour* b, HookBit bit, Collider& other, SceneObject& ta
 // Calls the hook on the target's behaviours while `stillValid()`; false
 // when it stopped early. `reached(b)` hears of every behaviour called.
 template <class Valid, class Reached>
-bool deliverTo(SceneObject& target, HookBit bit, Collider& other, const Valid& stillValid, const Reached& reached) {
+bool deliverTo(SceneObject& target, HookBit bit, Collider& other, const Valid& stillValid,
+               const Reached& reached) {
   auto& comps = target.components();
   // Handlers may add components: index over the live list.
   for (size_t i = 0; i < comps.size(); ++i) {
@@ -355,7 +367,8 @@ struct PhysicsWorld::Impl {
   static ColliderRec* colliderOf(const btCollisionObject* o, int index) {
     if (o->getUserIndex() == kKindBody) {
       auto* b = static_cast<const BodyRec*>(o->getUserPointer());
-      if (index >= 0 && static_cast<size_t>(index) < b->solids.size()) return b->solids[static_cast<size_t>(index)];
+      if (index >= 0 && static_cast<size_t>(index) < b->solids.size())
+        return b->solids[static_cast<size_t>(index)];
       return b->solids.size() == 1 ? b->solids[0] : nullptr;
     }
     return static_cast<ColliderRec*>(o->getUserPointer());
@@ -409,7 +422,8 @@ struct PhysicsWorld::Impl {
       world.removeCollisionObject(r.object.get());
       r.object.reset();
       auto& list = r.body ? r.body->triggers : statics;
-      if (r.listIndex >= 0 && static_cast<size_t>(r.listIndex) < list.size() && list[static_cast<size_t>(r.listIndex)] == &r) {
+      if (r.listIndex >= 0 && static_cast<size_t>(r.listIndex) < list.size() &&
+          list[static_cast<size_t>(r.listIndex)] == &r) {
         list[static_cast<size_t>(r.listIndex)] = list.back();
         list[static_cast<size_t>(r.listIndex)]->listIndex = r.listIndex;
         list.pop_back();
@@ -482,7 +496,8 @@ struct PhysicsWorld::Impl {
     r.object->setCollisionFlags(flags);
     r.object->setUserIndex(kKindStatic);
     r.object->setUserPointer(&r);
-    r.object->setWorldTransform(makeTf(r.pos, r.rot) * btTransform(btQuaternion::getIdentity(), toBt(r.offset)));
+    r.object->setWorldTransform(makeTf(r.pos, r.rot) *
+                                btTransform(btQuaternion::getIdentity(), toBt(r.offset)));
     // Statics sleep; a sleeping body's contacts with them are kept as they
     // were, so a body at rest in a trigger keeps reporting. A new or moved
     // static trigger is awake for one step to meet bodies that sleep.
@@ -559,14 +574,17 @@ struct PhysicsWorld::Impl {
     btCollisionShape* shape = nullptr;
     if (b.solids.size() == 1) {
       ColliderRec* s = b.solids[0];
-      btTransform child = makeTf(s->pos - com, s->rot) * btTransform(btQuaternion::getIdentity(), toBt(s->offset));
+      btTransform child =
+          makeTf(s->pos - com, s->rot) * btTransform(btQuaternion::getIdentity(), toBt(s->offset));
       btQuaternion q = child.getRotation();
-      if (child.getOrigin().length2() < 1e-12f && std::fabs(q.w()) > 1.0f - 1e-7f) shape = s->shape.get();
+      if (child.getOrigin().length2() < 1e-12f && std::fabs(q.w()) > 1.0f - 1e-7f)
+        shape = s->shape.get();
     }
     if (!shape) {
       compound = std::make_unique<btCompoundShape>(true, static_cast<int>(b.solids.size()));
       for (ColliderRec* s : b.solids) {
-        btTransform child = makeTf(s->pos - com, s->rot) * btTransform(btQuaternion::getIdentity(), toBt(s->offset));
+        btTransform child = makeTf(s->pos - com, s->rot) *
+                            btTransform(btQuaternion::getIdentity(), toBt(s->offset));
         compound->addChildShape(child, s->shape.get());
       }
       shape = compound.get();
@@ -634,7 +652,8 @@ struct PhysicsWorld::Impl {
     b.body->setCcdMotionThreshold(0);
 
     b.layer = rb.object().layer();
-    world.addRigidBody(b.body.get(), btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
+    world.addRigidBody(b.body.get(), btBroadphaseProxy::DefaultFilter,
+                       btBroadphaseProxy::AllFilter);
     b.inWorld = true;
     b.drag = -1.0f;  // re-apply the cheap parameters below
     b.gravity = !rb.useGravity;
@@ -789,7 +808,8 @@ struct PhysicsWorld::Impl {
       if (b.kinematic) {
         btTransform tf = makeTf(p, q) * btTransform(btQuaternion::getIdentity(), toBt(b.com));
         // A jump (respawn, reset) is a teleport: no huge velocity from it.
-        if ((tf.getOrigin() - b.body->getWorldTransform().getOrigin()).length2() > kTeleportDistance * kTeleportDistance)
+        if ((tf.getOrigin() - b.body->getWorldTransform().getOrigin()).length2() >
+            kTeleportDistance * kTeleportDistance)
           b.body->setInterpolationWorldTransform(tf);
         b.body->setWorldTransform(tf);
       } else if (b.written && (p != b.writtenPos || !(q == b.writtenRot))) {
@@ -818,7 +838,8 @@ struct PhysicsWorld::Impl {
       if (p != r.pos || !(q == r.rot)) {
         r.pos = p;
         r.rot = q;
-        r.object->setWorldTransform(makeTf(p, q) * btTransform(btQuaternion::getIdentity(), toBt(r.offset)));
+        r.object->setWorldTransform(makeTf(p, q) *
+                                    btTransform(btQuaternion::getIdentity(), toBt(r.offset)));
         world.updateSingleAabb(r.object.get());
         if (r.trigger) wakeForOneStep(r);
       }
@@ -903,7 +924,8 @@ struct PhysicsWorld::Impl {
           return false;
       }
     }
-    btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
+    btScalar addSingleResult(btCollisionWorld::LocalRayResult& r,
+                             bool normalInWorldSpace) override {
       int index = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
       ColliderRec* c = colliderOf(r.m_collisionObject, index);
       if (!c || c->trigger || !layerOk(c->layer) || r.m_hitFraction > m_closestHitFraction)
@@ -911,8 +933,9 @@ struct PhysicsWorld::Impl {
       m_closestHitFraction = r.m_hitFraction;
       m_collisionObject = r.m_collisionObject;
       hitCollider = c;
-      hitNormal = normalInWorldSpace ? r.m_hitNormalLocal
-                                     : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+      hitNormal = normalInWorldSpace
+                      ? r.m_hitNormalLocal
+                      : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
       return r.m_hitFraction;
     }
   };
@@ -930,15 +953,18 @@ struct PhysicsWorld::Impl {
     const Impl* w;
     const btCollisionObject* me;
     btVector3 motion;
-    SweepCallback(const Impl* world, const btCollisionObject* self, const btVector3& from, const btVector3& to)
+    SweepCallback(const Impl* world, const btCollisionObject* self, const btVector3& from,
+                  const btVector3& to)
         : ClosestConvexResultCallback(from, to), w(world), me(self), motion(to - from) {}
     bool needsCollision(btBroadphaseProxy* proxy) const override {
       auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
       return o != me && o->hasContactResponse() && w->shouldCollide(o, me);
     }
-    btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override {
+    btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r,
+                             bool normalInWorldSpace) override {
       btVector3 n = normalInWorldSpace ? r.m_hitNormalLocal
-                                       : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+                                       : r.m_hitCollisionObject->getWorldTransform().getBasis() *
+                                             r.m_hitNormalLocal;
       // Moving away from (or along) the surface is never clamped.
       if (n.dot(motion) >= -1e-4f) return 1.0f;
       return ClosestConvexResultCallback::addSingleResult(r, true);
@@ -954,7 +980,8 @@ struct PhysicsWorld::Impl {
     if ((to - from).length2() <= b.ccdThreshold * b.ccdThreshold) return;
     btSphereShape sphere(b.ccdRadius);
     SweepCallback cb(this, b.body.get(), from, to);
-    world.convexSweepTest(&sphere, btTransform(tf.getRotation(), from), btTransform(tf.getRotation(), to), cb);
+    world.convexSweepTest(&sphere, btTransform(tf.getRotation(), from),
+                          btTransform(tf.getRotation(), to), cb);
     if (!cb.hasHit() || cb.m_closestHitFraction >= 1.0f) return;
     tf.setOrigin(from.lerp(to, cb.m_closestHitFraction));
     b.body->setInterpolationWorldTransform(tf);
@@ -1062,7 +1089,8 @@ void PhysicsWorld::Impl::simulateWheels(BodyRec& b, float dt) {
     w->limitSide = wc.sidewaysFriction * load;
     float gripFwd = wc.forwardFriction * load;
     float drive = std::clamp(wc.motorTorque / radius * dt, -gripFwd, gripFwd);
-    w->limitFwd = std::min(gripFwd, std::max(0.0f, wc.brakeTorque) / radius * dt + kRollingResistance * load);
+    w->limitFwd =
+        std::min(gripFwd, std::max(0.0f, wc.brakeTorque) / radius * dt + kRollingResistance * load);
     w->accSide = w->accFwd = 0.0f;
     if (simulate && drive != 0.0f) body.applyImpulse(toBt(f * drive), toBt(rel));
     Vec3 vc = toVec(body.getVelocityInLocalPoint(toBt(rel)));
@@ -1083,7 +1111,8 @@ void PhysicsWorld::Impl::simulateWheels(BodyRec& b, float dt) {
         float nf = std::clamp(w->accFwd + jf, -w->limitFwd, w->limitFwd);
         float df = nf - w->accFwd;
         w->accFwd = nf;
-        if (ds != 0.0f || df != 0.0f) body.applyImpulse(toBt(w->side * ds + w->fwd * df), toBt(w->rel));
+        if (ds != 0.0f || df != 0.0f)
+          body.applyImpulse(toBt(w->side * ds + w->fwd * df), toBt(w->rel));
       }
     }
   }
@@ -1164,7 +1193,8 @@ void PhysicsWorld::Impl::collectEvents() {
     if (!a || !b || a == b) continue;
     if (a->trigger || b->trigger) {
       bool overlap = false;
-      for (int k = 0; k < points && !overlap; ++k) overlap = m->getContactPoint(k).getDistance() <= kTriggerDepth;
+      for (int k = 0; k < points && !overlap; ++k)
+        overlap = m->getContactPoint(k).getDistance() <= kTriggerDepth;
       if (overlap) curTriggerKeys.push_back(pairKey(a->slot, b->slot));
     } else {
       curContacts.push_back({pairKey(a->slot, b->slot), m});
@@ -1173,7 +1203,8 @@ void PhysicsWorld::Impl::collectEvents() {
 
   // Triggers: compare with the last step.
   std::sort(curTriggerKeys.begin(), curTriggerKeys.end());
-  curTriggerKeys.erase(std::unique(curTriggerKeys.begin(), curTriggerKeys.end()), curTriggerKeys.end());
+  curTriggerKeys.erase(std::unique(curTriggerKeys.begin(), curTriggerKeys.end()),
+                       curTriggerKeys.end());
   nextTriggerPairs.clear();
   auto event = [this](uint64_t key) {
     uint32_t lo = keyLo(key), hi = keyHi(key);
@@ -1181,7 +1212,8 @@ void PhysicsWorld::Impl::collectEvents() {
   };
   size_t i = 0, j = 0;
   while (i < triggerPairs.size() || j < curTriggerKeys.size()) {
-    if (j == curTriggerKeys.size() || (i < triggerPairs.size() && triggerPairs[i].key < curTriggerKeys[j])) {
+    if (j == curTriggerKeys.size() ||
+        (i < triggerPairs.size() && triggerPairs[i].key < curTriggerKeys[j])) {
       if (triggerPairs[i].announced) {
         uint64_t k = triggerPairs[i].key;
         exits.push_back({colliders[keyLo(k)]->collider, colliders[keyHi(k)]->collider});
@@ -1216,7 +1248,8 @@ void PhysicsWorld::Impl::collectEvents() {
     const btManifoldPoint& p0 = m->getContactPoint(0);
     ColliderRec* a = colliderOf(m->getBody0(), p0.m_index0);
     ColliderRec* b = colliderOf(m->getBody1(), p0.m_index1);
-    CollisionEvent e{a->slot, a->gen, b->slot, b->gen, {}, {}, static_cast<uint32_t>(contactPool.size()), 0};
+    CollisionEvent e{
+        a->slot, a->gen, b->slot, b->gen, {}, {}, static_cast<uint32_t>(contactPool.size()), 0};
     if (a->body) e.velA = toVec(a->body->preVelocity);
     if (b->body) e.velB = toVec(b->body->preVelocity);
     for (int k2 = 0; k2 < m->getNumContacts(); ++k2) {
@@ -1256,8 +1289,9 @@ void PhysicsWorld::Impl::dispatchTrigger(HookBit bit, const TriggerEvent& e) {
   for (int k = 0; k < 4 && complete; ++k) {
     if (!r.targets[k]) continue;
     bool first = k < 2;
-    complete = deliverTo(*r.targets[k], bit, first ? *cb : *ca, valid,
-                         [&](Behaviour* beh) { reached.push_back({beh, first}); });
+    complete = deliverTo(*r.targets[k], bit, first ? *cb : *ca, valid, [&](Behaviour* beh) {
+      reached.push_back({beh, first});
+    });
   }
   if (complete && valid()) {
     uint64_t key = pairKey(slotA, slotB);
@@ -1270,7 +1304,8 @@ void PhysicsWorld::Impl::dispatchTrigger(HookBit bit, const TriggerEvent& e) {
   owed.swap(reached);
   for (Reached& rc : owed) {
     Behaviour* beh = rc.behaviour.get();
-    if (!beh || !refA.get() || !refB.get() || !beh->hasHook(kHookTriggerExit) || !beh->isActiveAndEnabled())
+    if (!beh || !refA.get() || !refB.get() || !beh->hasHook(kHookTriggerExit) ||
+        !beh->isActiveAndEnabled())
       continue;
     callTriggerHook(beh, kHookTriggerExit, rc.firstSide ? *refB.get() : *refA.get(), beh->object());
   }
@@ -1287,7 +1322,8 @@ void PhysicsWorld::Impl::dispatchExit(const ExitEvent& e) {
   Receivers r(*ca, rigidbodyObjectOf(*ca), *cb, rigidbodyObjectOf(*cb));
   auto valid = [&] { return refA.get() && refB.get(); };
   for (int k = 0; k < 4; ++k)
-    if (r.targets[k] && !deliverTo(*r.targets[k], kHookTriggerExit, k < 2 ? *cb : *ca, valid)) return;
+    if (r.targets[k] && !deliverTo(*r.targets[k], kHookTriggerExit, k < 2 ? *cb : *ca, valid))
+      return;
 }
 
 void PhysicsWorld::Impl::dispatchCollision(const CollisionEvent& e) {
@@ -1327,7 +1363,8 @@ void PhysicsWorld::Impl::dispatchCollision(const CollisionEvent& e) {
         try {
           beh->onCollisionEnter(c);
         } catch (const std::exception& ex) {
-          Log::error(std::string(beh->typeName()) + " on '" + target->name() + "' threw: " + ex.what());
+          Log::error(std::string(beh->typeName()) + " on '" + target->name() +
+                     "' threw: " + ex.what());
         }
       }
     }
@@ -1388,7 +1425,8 @@ void PhysicsWorld::Impl::removeCollider(Collider& c, bool notify) {
     Receivers rc(*oc, rigidbodyObjectOf(*oc), c, selfBody.get());
     auto valid = [&] { return self.get() && partner.get(); };
     for (int k = 0; k < 4; ++k)
-      if (rc.targets[k] && !deliverTo(*rc.targets[k], kHookTriggerExit, k < 2 ? c : *oc, valid)) break;
+      if (rc.targets[k] && !deliverTo(*rc.targets[k], kHookTriggerExit, k < 2 ? c : *oc, valid))
+        break;
   }
 }
 
@@ -1397,7 +1435,9 @@ void PhysicsWorld::Impl::removeCollider(Collider& c, bool notify) {
 PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<Impl>(this)) {}
 PhysicsWorld::~PhysicsWorld() = default;
 
-PhysicsWorld& PhysicsWorld::get() { return Runtime::current().service<PhysicsWorld>(); }
+PhysicsWorld& PhysicsWorld::get() {
+  return Runtime::current().service<PhysicsWorld>();
+}
 
 void PhysicsWorld::beginFrame() {
   impl_->accumulator += Runtime::current().deltaTime();
@@ -1418,7 +1458,9 @@ void PhysicsWorld::physicsStep(float dt) {
   w.sleepWoken();
 }
 
-void PhysicsWorld::afterPhysicsStep() { impl_->dispatchEvents(); }
+void PhysicsWorld::afterPhysicsStep() {
+  impl_->dispatchEvents();
+}
 
 void PhysicsWorld::render() {
   Impl& w = *impl_;
@@ -1435,10 +1477,16 @@ void PhysicsWorld::render() {
   }
 }
 
-void PhysicsWorld::sceneUnloading() { impl_->unloading = true; }
-void PhysicsWorld::sceneLoaded() { impl_->unloading = false; }
+void PhysicsWorld::sceneUnloading() {
+  impl_->unloading = true;
+}
+void PhysicsWorld::sceneLoaded() {
+  impl_->unloading = false;
+}
 
-Vec3 PhysicsWorld::gravity() const { return toVec(impl_->world.getGravity()); }
+Vec3 PhysicsWorld::gravity() const {
+  return toVec(impl_->world.getGravity());
+}
 
 void PhysicsWorld::setGravity(Vec3 g) {
   impl_->world.setGravity(toBt(g));
@@ -1467,7 +1515,8 @@ bool PhysicsWorld::getIgnoreLayerCollision(int a, int b) const {
   return !impl_->layersCollide(a, b);
 }
 
-bool PhysicsWorld::raycast(Vec3 origin, Vec3 direction, RaycastHit& hit, float maxDistance, int layerMask) {
+bool PhysicsWorld::raycast(Vec3 origin, Vec3 direction, RaycastHit& hit, float maxDistance,
+                           int layerMask) {
   Impl& w = *impl_;
   w.flush();
   Vec3 dir = direction.normalized();
@@ -1484,7 +1533,9 @@ bool PhysicsWorld::raycast(Vec3 origin, Vec3 direction, RaycastHit& hit, float m
   return true;
 }
 
-void PhysicsWorld::flush() { impl_->flush(); }
+void PhysicsWorld::flush() {
+  impl_->flush();
+}
 
 PhysicsWorld::Stats PhysicsWorld::stats() const {
   const Impl& w = *impl_;
@@ -1523,8 +1574,12 @@ void PhysicsWorld::addCollider(Collider& c) {
   w.markPending(r);
 }
 
-void PhysicsWorld::removeCollider(Collider& c) { impl_->removeCollider(c, true); }
-void PhysicsWorld::forgetCollider(Collider& c) { impl_->removeCollider(c, false); }
+void PhysicsWorld::removeCollider(Collider& c) {
+  impl_->removeCollider(c, true);
+}
+void PhysicsWorld::forgetCollider(Collider& c) {
+  impl_->removeCollider(c, false);
+}
 
 void PhysicsWorld::colliderChanged(Collider& c) {
   if (c.rec_) impl_->markPending(*c.rec_);
@@ -1647,8 +1702,9 @@ void PhysicsWorld::removeJoint(Joint& j) {
   if (!r) return;
   w.dropConstraint(*r);
   j.rec_ = nullptr;
-  w.joints.erase(std::remove_if(w.joints.begin(), w.joints.end(), [r](auto& u) { return u.get() == r; }),
-                 w.joints.end());
+  w.joints.erase(
+      std::remove_if(w.joints.begin(), w.joints.end(), [r](auto& u) { return u.get() == r; }),
+      w.joints.end());
 }
 
 namespace physics {
@@ -1669,8 +1725,12 @@ bool linecast(Vec3 from, Vec3 to, int layerMask) {
   RaycastHit hit;
   return linecast(from, to, hit, layerMask);
 }
-void ignoreLayerCollision(int a, int b, bool ignore) { PhysicsWorld::get().ignoreLayerCollision(a, b, ignore); }
-bool getIgnoreLayerCollision(int a, int b) { return PhysicsWorld::get().getIgnoreLayerCollision(a, b); }
+void ignoreLayerCollision(int a, int b, bool ignore) {
+  PhysicsWorld::get().ignoreLayerCollision(a, b, ignore);
+}
+bool getIgnoreLayerCollision(int a, int b) {
+  return PhysicsWorld::get().getIgnoreLayerCollision(a, b);
+}
 }  // namespace physics
 
 }  // namespace engine

@@ -45,14 +45,14 @@ class PhysicsWorld : public System {
   void flush();
 
   struct Stats {
-    int bodies = 0;          // rigid bodies in the world
+    int bodies = 0;  // rigid bodies in the world
     int staticColliders = 0;
-    int triggers = 0;        // trigger volumes (static and on bodies)
+    int triggers = 0;  // trigger volumes (static and on bodies)
     int wheels = 0;
     int joints = 0;
-    int manifolds = 0;       // contact manifolds after the last step
-    int triggerPairs = 0;    // overlapping trigger pairs after the last step
-    int contactPairs = 0;    // touching solid pairs after the last step
+    int manifolds = 0;     // contact manifolds after the last step
+    int triggerPairs = 0;  // overlapping trigger pairs after the last step
+    int contactPairs = 0;  // touching solid pairs after the last step
   };
   Stats stats() const;
 

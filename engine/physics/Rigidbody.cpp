@@ -156,7 +156,9 @@ Vec3 Rigidbody::worldCenterOfMass() const {
   return transform().transformPoint(centerOfMass());
 }
 
-void Rigidbody::setFreezeRotation(bool freeze) { freezeRotation = freeze; }
+void Rigidbody::setFreezeRotation(bool freeze) {
+  freezeRotation = freeze;
+}
 
 void Rigidbody::wakeUp() {
   if (btRigidBody* b = liveBody(*this, rec_)) b->activate(true);
@@ -177,7 +179,9 @@ bool Rigidbody::isSleeping() const {
 
 Vec3 Rigidbody::position() const {
   if (btRigidBody* b = liveBody(*this, rec_))
-    return toVec((b->getWorldTransform() * btTransform(btQuaternion::getIdentity(), toBt(-rec_->com))).getOrigin());
+    return toVec(
+        (b->getWorldTransform() * btTransform(btQuaternion::getIdentity(), toBt(-rec_->com)))
+            .getOrigin());
   return transform().position();
 }
 
@@ -186,10 +190,16 @@ Quat Rigidbody::rotation() const {
   return transform().rotation();
 }
 
-void Rigidbody::movePosition(Vec3 p) { transform().setPosition(p); }
-void Rigidbody::moveRotation(Quat q) { transform().setRotation(q); }
+void Rigidbody::movePosition(Vec3 p) {
+  transform().setPosition(p);
+}
+void Rigidbody::moveRotation(Quat q) {
+  transform().setRotation(q);
+}
 
-void Rigidbody::onActivate() { PhysicsWorld::get().addBody(*this); }
+void Rigidbody::onActivate() {
+  PhysicsWorld::get().addBody(*this);
+}
 
 void Rigidbody::onDeactivate() {
   if (rec_) rec_->world->removeBody(*this);

@@ -7,9 +7,13 @@
 
 namespace engine {
 
-bool WheelCollider::isGrounded() const { return rec_ && rec_->body && rec_->grounded; }
+bool WheelCollider::isGrounded() const {
+  return rec_ && rec_->body && rec_->grounded;
+}
 
-float WheelCollider::rpm() const { return rec_ ? rec_->omega * 60.0f / (2.0f * kPi) : 0.0f; }
+float WheelCollider::rpm() const {
+  return rec_ ? rec_->omega * 60.0f / (2.0f * kPi) : 0.0f;
+}
 
 void WheelCollider::getWorldPose(Vec3& position, Quat& rotation) const {
   const Transform& t = transform();
@@ -18,7 +22,8 @@ void WheelCollider::getWorldPose(Vec3& position, Quat& rotation) const {
   float length = rec_ && rec_->body && rec_->grounded ? rec_->length : suspensionDistance + radius;
   position = t.transformPoint(center) - up * (length - radius);
   float spin = rec_ ? rec_->spinRadians * kRad2Deg : 0.0f;
-  rotation = (r * Quat::angleAxis(steerAngle, Vec3::up()) * Quat::angleAxis(spin, Vec3::right())).normalized();
+  rotation = (r * Quat::angleAxis(steerAngle, Vec3::up()) * Quat::angleAxis(spin, Vec3::right()))
+                 .normalized();
 }
 
 bool WheelCollider::getGroundHit(WheelHit& hit) const {
@@ -39,7 +44,9 @@ Rigidbody* WheelCollider::attachedRigidbody() const {
   return object().getComponentInParent<Rigidbody>();
 }
 
-void WheelCollider::onActivate() { PhysicsWorld::get().addWheel(*this); }
+void WheelCollider::onActivate() {
+  PhysicsWorld::get().addWheel(*this);
+}
 
 void WheelCollider::onDeactivate() {
   if (rec_) rec_->world->removeWheel(*this);

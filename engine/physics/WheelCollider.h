@@ -28,14 +28,14 @@ struct WheelHit {
 
 class WheelCollider : public Behaviour {
  public:
-  float mass = 20.0f;                // kg, for the wheel's spin in the air
-  float radius = 0.5f;               // m
-  float suspensionDistance = 0.3f;   // m of travel below the mount point
-  float spring = 35000.0f;           // N per m of compression
-  float damper = 4500.0f;            // N per m/s of compression speed
-  float forwardFriction = 1.0f;      // grip along the tyre (times the load)
-  float sidewaysFriction = 1.0f;     // grip across it
-  Vec3 center{};                     // mount point in the wheel's local space
+  float mass = 20.0f;               // kg, for the wheel's spin in the air
+  float radius = 0.5f;              // m
+  float suspensionDistance = 0.3f;  // m of travel below the mount point
+  float spring = 35000.0f;          // N per m of compression
+  float damper = 4500.0f;           // N per m/s of compression speed
+  float forwardFriction = 1.0f;     // grip along the tyre (times the load)
+  float sidewaysFriction = 1.0f;    // grip across it
+  Vec3 center{};                    // mount point in the wheel's local space
 
   // Set by driving code every step as needed.
   float motorTorque = 0.0f;  // N·m, positive drives forward

@@ -68,7 +68,8 @@ void addCar(Runtime& rt, Vec3 at) {
   rb.mass = 1500.0f;
   box(rt, {0, 0.45f, 0}, {1.8f, 0.5f, 4.2f}, &car.transform());
   auto& d = car.addComponent<Driver>();
-  const Vec3 mounts[] = {{-0.8f, 0.3f, 1.3f}, {0.8f, 0.3f, 1.3f}, {-0.8f, 0.3f, -1.3f}, {0.8f, 0.3f, -1.3f}};
+  const Vec3 mounts[] = {
+      {-0.8f, 0.3f, 1.3f}, {0.8f, 0.3f, 1.3f}, {-0.8f, 0.3f, -1.3f}, {0.8f, 0.3f, -1.3f}};
   for (Vec3 m : mounts) {
     SceneObject& w = rt.scene().createObject("Wheel");
     w.transform().setParent(&car.transform(), false);
@@ -112,13 +113,15 @@ struct City {
     // Trigger volumes at the street crossings, where walkers pass.
     for (int i = 0; i < triggers; ++i) {
       int gx = i % 20, gz = i / 20;
-      SceneObject& t = box(*rt, {gx * 10.0f + 5.0f, 1.0f, gz * 10.0f + 5.0f}, {3, 2, 3}, &city, true);
+      SceneObject& t =
+          box(*rt, {gx * 10.0f + 5.0f, 1.0f, gz * 10.0f + 5.0f}, {3, 2, 3}, &city, true);
       t.addComponent<Sensor>();
     }
     // Cars circle in the open west of the city, walkers at crossings.
     for (int i = 0; i < 30; ++i) addCar(*rt, {-60.0f - (i % 6) * 40.0f, 0.25f, (i / 6) * 40.0f});
     for (int i = 0; i < 40; ++i)
-      addWalker(*rt, {(i % 20) * 10.0f + 5.0f, 0.05f, (i / 20) * 10.0f + 5.0f}, static_cast<float>(i));
+      addWalker(*rt, {(i % 20) * 10.0f + 5.0f, 0.05f, (i / 20) * 10.0f + 5.0f},
+                static_cast<float>(i));
     for (int i = 0; i < 100; ++i) rt->frame();  // settle and get moving
   }
 };

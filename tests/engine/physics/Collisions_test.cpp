@@ -154,9 +154,11 @@ TEST_F(Physics, KinematicBodyPushesDynamicOnesButIgnoresStatics) {
     pusher.transform().setPosition({0.05f * i, 0, 0});
     rt.frame();
   }
-  EXPECT_GT(crateBody.velocity().x + crate.transform().position().x, 1.6f) << "the crate was pushed";
+  EXPECT_GT(crateBody.velocity().x + crate.transform().position().x, 1.6f)
+      << "the crate was pushed";
   ASSERT_FALSE(pusherLog.collisions.empty());
-  for (auto& c : pusherLog.collisions) EXPECT_NE(c.object, &wall) << "kinematic and static never touch";
+  for (auto& c : pusherLog.collisions)
+    EXPECT_NE(c.object, &wall) << "kinematic and static never touch";
   for (auto& c : wallLog.collisions) EXPECT_NE(c.object, &pusher);
 }
 
@@ -230,7 +232,7 @@ TEST_F(Physics, CentreOfMassFollowsVolumesOrCode) {
   SceneObject& o = rt.scene().createObject("O");
   o.transform().setPosition({10, 0, 0});
   auto& rb = body(o, 1.0f, false, false);
-  box(rt, "Big", {1, 0, 0}, {2, 2, 2}, false, &o.transform());    // 8 m³ at x = 1
+  box(rt, "Big", {1, 0, 0}, {2, 2, 2}, false, &o.transform());     // 8 m³ at x = 1
   box(rt, "Small", {-1, 0, 0}, {1, 1, 1}, false, &o.transform());  // 1 m³ at x = -1
   rt.frame();
   EXPECT_NEAR(rb.worldCenterOfMass().x, 10.0f + (8.0f - 1.0f) / 9.0f, 1e-3f);

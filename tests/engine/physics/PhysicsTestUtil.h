@@ -13,8 +13,8 @@ namespace physics_test {
 
 using namespace engine;
 
-inline SceneObject& box(Runtime& rt, const std::string& name, Vec3 pos, Vec3 size, bool trigger = false,
-                        Transform* parent = nullptr) {
+inline SceneObject& box(Runtime& rt, const std::string& name, Vec3 pos, Vec3 size,
+                        bool trigger = false, Transform* parent = nullptr) {
   SceneObject& o = rt.scene().createObject(name);
   if (parent) o.transform().setParent(parent, false);
   o.transform().setLocalPosition(pos);
@@ -24,7 +24,8 @@ inline SceneObject& box(Runtime& rt, const std::string& name, Vec3 pos, Vec3 siz
   return o;
 }
 
-inline SceneObject& sphere(Runtime& rt, const std::string& name, Vec3 pos, float radius, bool trigger = false) {
+inline SceneObject& sphere(Runtime& rt, const std::string& name, Vec3 pos, float radius,
+                           bool trigger = false) {
   SceneObject& o = rt.scene().createObject(name);
   o.transform().setLocalPosition(pos);
   auto& c = o.addComponent<SphereCollider>();
@@ -33,7 +34,8 @@ inline SceneObject& sphere(Runtime& rt, const std::string& name, Vec3 pos, float
   return o;
 }
 
-inline Rigidbody& body(SceneObject& o, float mass = 1.0f, bool kinematic = false, bool gravity = true) {
+inline Rigidbody& body(SceneObject& o, float mass = 1.0f, bool kinematic = false,
+                       bool gravity = true) {
   auto& rb = o.addComponent<Rigidbody>();
   rb.mass = mass;
   rb.isKinematic = kinematic;

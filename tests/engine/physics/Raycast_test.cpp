@@ -73,7 +73,8 @@ TEST_F(Rays, HitsTheChildColliderOfABodyAndObeysItsLayer) {
   EXPECT_EQ(hit.collider, cabin.getComponent<BoxCollider>());
   EXPECT_EQ(hit.rigidbody(), &rb);
   EXPECT_NEAR(hit.distance, 9.5f, 1e-3f);
-  EXPECT_FALSE(physics::raycast({0, 1, 0}, {0, 0, 1}, hit, 100.0f, ~(1 << 8))) << "cabin's layer masked out";
+  EXPECT_FALSE(physics::raycast({0, 1, 0}, {0, 0, 1}, hit, 100.0f, ~(1 << 8)))
+      << "cabin's layer masked out";
   ASSERT_TRUE(physics::raycast({0, 0, 0}, {0, 0, 1}, hit, 100.0f, ~(1 << 8)));
   EXPECT_EQ(hit.collider->object().name(), "Chassis");
   EXPECT_NEAR(hit.distance, 8.0f, 1e-3f);

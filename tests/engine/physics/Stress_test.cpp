@@ -16,7 +16,9 @@ std::mt19937* gRng = nullptr;
 int gEvents = 0;
 int gSerial = 0;
 
-bool chance(double p) { return std::uniform_real_distribution<double>(0, 1)(*gRng) < p; }
+bool chance(double p) {
+  return std::uniform_real_distribution<double>(0, 1)(*gRng) < p;
+}
 
 // Checks that every receiver hears enter, stays and exit in order for each
 // other collider, and meddles with the scene from inside its handlers.
@@ -33,7 +35,8 @@ class Checker : public Behaviour {
   }
   void onTriggerStay(Collider& other) override {
     ++gEvents;
-    EXPECT_TRUE(inside[other.object().name()]) << object().name() << " stay without enter from " << other.object().name();
+    EXPECT_TRUE(inside[other.object().name()])
+        << object().name() << " stay without enter from " << other.object().name();
     meddle(other);
   }
   void onTriggerExit(Collider& other) override {
@@ -87,8 +90,8 @@ TEST_P(PhysicsStress, RandomChangesFromHandlersAndOutside) {
       auto& rb = o.addComponent<Rigidbody>();
       rb.isKinematic = chance(0.3);
       for (int i = 0; i < 2; ++i) {
-        SceneObject& c = box(rt, name + "c" + std::to_string(i), {i ? 0.6f : -0.6f, 0, 0}, {0.5f, 0.5f, 0.5f},
-                             chance(0.3), &o.transform());
+        SceneObject& c = box(rt, name + "c" + std::to_string(i), {i ? 0.6f : -0.6f, 0, 0},
+                             {0.5f, 0.5f, 0.5f}, chance(0.3), &o.transform());
         c.addComponent<Checker>();
       }
       if (chance(0.3)) {
@@ -107,7 +110,8 @@ TEST_P(PhysicsStress, RandomChangesFromHandlersAndOutside) {
     things.emplace_back(&o);
   };
   std::uniform_real_distribution<float> pos(-3, 3);
-  for (int i = 0; i < 100; ++i) make({pos(rng), std::uniform_real_distribution<float>(0.5f, 4)(rng), pos(rng)});
+  for (int i = 0; i < 100; ++i)
+    make({pos(rng), std::uniform_real_distribution<float>(0.5f, 4)(rng), pos(rng)});
 
   for (int frame = 0; frame < 600; ++frame) {
     for (auto& r : things) {
@@ -117,7 +121,8 @@ TEST_P(PhysicsStress, RandomChangesFromHandlersAndOutside) {
       if (auto* rb = o->getComponent<Rigidbody>()) {
         if (chance(0.01)) rb->setKinematic(!rb->isKinematic);
         if (rb->isKinematic && o->activeInHierarchy())
-          o->transform().setPosition(o->transform().position() + Vec3{pos(rng), 0, pos(rng)} * 0.02f);
+          o->transform().setPosition(o->transform().position() +
+                                     Vec3{pos(rng), 0, pos(rng)} * 0.02f);
         else if (chance(0.05))
           rb->setVelocity({pos(rng), pos(rng) * 0.5f, pos(rng)});
       }
@@ -127,7 +132,8 @@ TEST_P(PhysicsStress, RandomChangesFromHandlersAndOutside) {
     if (chance(0.1)) make({pos(rng), 2, pos(rng)});
     // Keep everything near the middle.
     for (auto& r : things)
-      if (SceneObject* o = r.get(); o && !o->transform().parent() && o->transform().position().y < -5)
+      if (SceneObject* o = r.get();
+          o && !o->transform().parent() && o->transform().position().y < -5)
         o->transform().setPosition({0, 3, 0});
     rt.frame();
     if (testing::Test::HasFailure()) break;

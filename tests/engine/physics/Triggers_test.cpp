@@ -199,7 +199,9 @@ const TriggerCase kCases[] = {
      "T enter M T exit M | |"},
 };
 
-void PrintTo(const TriggerCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const TriggerCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class TriggerScenario : public testing::TestWithParam<TriggerCase> {};
 

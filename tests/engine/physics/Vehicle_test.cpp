@@ -36,9 +36,11 @@ Car makeCar(Runtime& rt, Vec3 at, const std::string& name = "Car") {
   car.root = &rt.scene().createObject(name);
   car.root->transform().setPosition(at);
   car.rb = &body(*car.root, 1500.0f);
-  SceneObject& chassis = box(rt, name + "Chassis", {0, 0.45f, 0}, {1.8f, 0.5f, 4.2f}, false, &car.root->transform());
+  SceneObject& chassis =
+      box(rt, name + "Chassis", {0, 0.45f, 0}, {1.8f, 0.5f, 4.2f}, false, &car.root->transform());
   (void)chassis;
-  const Vec3 mounts[] = {{-0.8f, 0.3f, 1.3f}, {0.8f, 0.3f, 1.3f}, {-0.8f, 0.3f, -1.3f}, {0.8f, 0.3f, -1.3f}};
+  const Vec3 mounts[] = {
+      {-0.8f, 0.3f, 1.3f}, {0.8f, 0.3f, 1.3f}, {-0.8f, 0.3f, -1.3f}, {0.8f, 0.3f, -1.3f}};
   for (int i = 0; i < 4; ++i) {
     SceneObject& w = rt.scene().createObject(name + "Wheel" + std::to_string(i));
     w.transform().setParent(&car.root->transform(), false);
@@ -171,7 +173,8 @@ TEST_P(Driving, CoastsWithLittleRollingLoss) {
 
 INSTANTIATE_TEST_SUITE_P(Physics, Driving, testing::Values(Ground::Box, Ground::Mesh),
                          [](const testing::TestParamInfo<Ground>& i) {
-                           return i.param == Ground::Box ? std::string("BoxRoad") : std::string("MeshRoad");
+                           return i.param == Ground::Box ? std::string("BoxRoad")
+                                                         : std::string("MeshRoad");
                          });
 
 TEST(PhysicsVehicle, ParkedCarSleepsAndWakesWhenDriven) {
