@@ -1,0 +1,88 @@
+// The taxi city as a player meets it, in process and headless: the
+// on-screen pedals and gear buttons work with the mouse, and the camera
+// follows the taxi the vehicle menu chose.
+#include <gtest/gtest.h>
+
+#include "engine/audio/AudioSystem.h"
+#include "engine/core/Runtime.h"
+#include "engine/core/Scene.h"
+#include "engine/data/SceneLoader.h"
+#include "engine/input/Input.h"
+#include "engine/input/ScriptedInputSource.h"
+#include "engine/prefs/Prefs.h"
+#include "engine/prefs/PreferenceStore.h"
+#include "engine/render/Renderer.h"
+#include "game/cameras/VehicleCamera.h"
+#include "game/state/SharedState.h"
+#include "game/vehicles/GearChange.h"
+#include "platform/vehicles/VehicleControl.h"
+
+namespace {
+
+struct City : ::testing::Test {
+  engine::Runtime rt{{.headless = true, .fixedFrameTime = 0.02, .dataDir = ":memory:", .seed = 5}};
+
+  void load(int carBuy) {
+    resetSharedStateForTests();
+    rt.service<engine::PreferenceStore>();
+    rt.service<engine::Input>();
+    rt.service<engine::AudioSystem>();
+    rt.service<engine::Renderer>();
+    engine::Prefs::setInt("CarBuy", carBuy);
+    std::string error;
+    ASSERT_TRUE(engine::installContent(rt, error)) << error;
+    rt.scenes().load("LevelFin");
+    rt.scenes().applyPending();
+    seconds(1.0f);
+  }
+  void seconds(float s) {
+    for (int i = 0; i < static_cast<int>(s / 0.02f); ++i) rt.frame();
+  }
+  VehicleControl* taxi() { return rt.scene().findComponent<VehicleControl>(); }
+  engine::ScriptedInputSource& in() { return engine::Input::get().scripted(); }
+  // Screen pixels (bottom-left origin) of a HUD element laid out for 1280 x 720.
+  void hold(engine::Vec2 at) {
+    in().moveMouse(at);
+    in().mouseButton(0, true);
+  }
+  void letGo() { in().mouseButton(0, false); }
+};
+
+constexpr engine::Vec2 kGasPedal{1280 - 40 - 65, 40 + 65};
+constexpr engine::Vec2 kGearButton{1280 - 60 - 45, 190 + 45};
+
+}  // namespace
+
+TEST_F(City, MouseOnTheOnScreenPedalDrivesAndTheGearButtonReverses) {
+  load(0);
+  VehicleControl* car = taxi();
+  ASSERT_NE(car, nullptr);
+  EXPECT_EQ(car->object().name(), "Taxi1");
+  hold(kGasPedal);
+  seconds(2.0f);
+  EXPECT_GT(car->speed(), 3.0f);
+  letGo();
+  seconds(4.0f);  // coast and brake to a stop with the pedal
+  in().mouseButton(0, false);
+  // Click the gear button: reverse; the same pedal now backs up.
+  in().click(kGearButton);
+  seconds(0.2f);
+  EXPECT_TRUE(GearChange::GearD);
+  hold(kGasPedal);
+  seconds(4.0f);
+  EXPECT_LT(car->speed(), -0.5f);
+  letGo();
+}
+
+TEST_F(City, TheChosenTaxiIsActiveAndTheCameraFollowsIt) {
+  load(2);
+  VehicleControl* car = taxi();
+  ASSERT_NE(car, nullptr);
+  EXPECT_EQ(car->object().name(), "Taxi3");
+  auto* cam = rt.scene().findComponent<VehicleCamera>();
+  ASSERT_NE(cam, nullptr);
+  ASSERT_TRUE(cam->target);
+  EXPECT_EQ(&cam->target->object(), &car->object());
+  EXPECT_EQ(cam->cameraSwitchView.size(), 3u);
+  EXPECT_LT(engine::distance(cam->transform().position(), car->transform().position()), 9.0f);
+}
