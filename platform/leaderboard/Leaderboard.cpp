@@ -3,7 +3,14 @@
 #include <algorithm>
 
 #include "engine/core/Log.h"
+#include "engine/core/Scene.h"
+#include "engine/input/Input.h"
+#include "engine/platform/Device.h"
 #include "engine/prefs/Prefs.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/Selectable.h"
+#include "engine/ui/Gui.h"
+#include "engine/ui/UiSystem.h"
 
 namespace platform {
 
@@ -60,9 +67,27 @@ void Leaderboard::showLeaderboard(std::string_view board) {
   Leaderboard& lb = instance();
   lb.showing_ = true;
   lb.shownBoard_ = validBoardName(board) ? std::string(board) : std::string(kDefaultBoard);
+  if (!lb.panel_) {
+    // The panel draws and takes clicks through the UI's immediate-mode pass.
+    engine::UiSystem::get();
+    engine::EventSystem::get();
+    engine::SceneObject& o = engine::Runtime::current().scene().createObject("LeaderboardPanel");
+    o.addComponent<LeaderboardPanel>();
+    lb.panel_ = &o;
+  }
 }
 
-void Leaderboard::hideLeaderboard() { instance().showing_ = false; }
+void Leaderboard::hideLeaderboard() {
+  Leaderboard& lb = instance();
+  lb.showing_ = false;
+  if (engine::SceneObject* o = lb.panel_.get()) o->scene().destroy(*o);
+  lb.panel_.reset();
+}
+
+void Leaderboard::sceneUnloading() {
+  showing_ = false;
+  panel_.reset();
+}
 
 bool Leaderboard::isShowing() {
   auto* lb = engine::Runtime::current().findService<Leaderboard>();
@@ -83,6 +108,26 @@ std::vector<std::string> Leaderboard::panelLines() {
   return lines;
 }
 
-void Leaderboard::beginGui() {}
+void LeaderboardPanel::onFrameTick() {
+  if (engine::Input::get().getKeyDown("escape")) Leaderboard::hideLeaderboard();
+}
+
+void LeaderboardPanel::onGui() {
+  const float w = static_cast<float>(engine::Device::screenWidth());
+  const float h = static_cast<float>(engine::Device::screenHeight());
+  const engine::Rect panel{w * 0.5f - 220.0f, h * 0.5f - 160.0f, 440.0f, 320.0f};
+  engine::gui::box({0, 0, w, h}, {0, 0, 0, 0.55f});
+  engine::gui::box(panel, {0.10f, 0.12f, 0.16f, 0.95f});
+  const auto lines = Leaderboard::panelLines();
+  float y = panel.y + 24.0f;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const int size = i == 0 ? 30 : 22;
+    engine::gui::label({panel.x, y, panel.width, 40.0f}, lines[i], size, engine::Color::white(),
+                       engine::TextAnchor::MiddleCenter);
+    y += i == 0 ? 64.0f : 40.0f;
+  }
+  if (engine::gui::button({panel.x + 140.0f, panel.y + panel.height - 70.0f, 160.0f, 48.0f}, "Close", 22))
+    Leaderboard::hideLeaderboard();
+}
 
 }  // namespace platform

@@ -12,7 +12,10 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/core/Behaviour.h"
+#include "engine/core/Object.h"
 #include "engine/core/Runtime.h"
+#include "engine/core/SceneObject.h"
 
 namespace platform {
 
@@ -32,7 +35,7 @@ class Leaderboard final : public engine::System {
   static int32_t lastScore(std::string_view board = kDefaultBoard);
   static int32_t reportCount(std::string_view board = kDefaultBoard);
 
-  // The board panel: shown over the game until closed.
+  // The board panel: drawn over the game until closed (its Close button or Escape).
   static void showLeaderboard(std::string_view board = kDefaultBoard);
   static void hideLeaderboard();
   static bool isShowing();
@@ -43,11 +46,20 @@ class Leaderboard final : public engine::System {
   // Store key of one value of a board: "__LEADERBOARDID.<board>.<what>".
   static std::string key(std::string_view board, std::string_view what);
 
-  void beginGui() override;
+  // The panel's object goes with the scene it was opened in.
+  void sceneUnloading() override;
 
  private:
   bool showing_ = false;
   std::string shownBoard_ = kDefaultBoard;
+  engine::Ref<engine::SceneObject> panel_;
+};
+
+// Draws the open board in the immediate-mode pass.
+class LeaderboardPanel : public engine::Behaviour {
+ public:
+  void onFrameTick() override;
+  void onGui() override;
 };
 
 }  // namespace platform

@@ -2,6 +2,8 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
+#include "engine/core/Scene.h"
+#include "engine/input/ScriptedInputSource.h"
 #include "engine/prefs/Prefs.h"
 #include "platform/leaderboard/Leaderboard.h"
 
@@ -58,6 +60,39 @@ TEST_F(LeaderboardTest, PanelShowsTheBoardUntilHidden) {
   EXPECT_EQ(lines[2], "Last score  7");
   Leaderboard::hideLeaderboard();
   EXPECT_FALSE(Leaderboard::isShowing());
+  rt.frame();
+}
+
+int panels(engine::Runtime& rt) {
+  int n = 0;
+  for (auto* o : rt.scene().objects()) n += o->name() == "LeaderboardPanel" && !o->isDestroyed() ? 1 : 0;
+  return n;
+}
+
+TEST_F(LeaderboardTest, PanelIsDrawnUntilEscapeOrItsCloseButton) {
+  engine::Log::Capture log;
+  Leaderboard::reportScore(3);
+  Leaderboard::showLeaderboard();
+  Leaderboard::showLeaderboard();  // opening twice keeps one panel
+  rt.frame();
+  EXPECT_EQ(panels(rt), 1);
+  EXPECT_FALSE(log.contains("outside"));  // drawn from the immediate-mode pass
+
+  auto& input = engine::Input::get().scripted();
+  input.tap("escape");
+  rt.frame();
+  rt.frame();
+  EXPECT_FALSE(Leaderboard::isShowing());
+  EXPECT_EQ(panels(rt), 0);
+
+  // The Close button sits at the bottom middle of the panel (1280 x 720
+  // screen; pointer positions count from the bottom-left corner).
+  Leaderboard::showLeaderboard();
+  rt.frame();
+  input.click({640.0f, 720.0f - 474.0f});
+  for (int i = 0; i < 3; ++i) rt.frame();
+  EXPECT_FALSE(Leaderboard::isShowing());
+  EXPECT_EQ(panels(rt), 0);
 }
 
 }  // namespace
