@@ -37,6 +37,9 @@ Runtime::Runtime(RuntimeOptions options, std::unique_ptr<Clock> clock)
 }
 
 Runtime::~Runtime() {
+  // Shutting down is a scene unload too: subsystems end their bookkeeping
+  // quietly (no trigger exits into half-destroyed callers).
+  for (System* s : orderedSystems()) s->sceneUnloading();
   scene_->destroyAll();
   scene_->removeDestroyed();
   scene_.reset();
