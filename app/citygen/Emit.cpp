@@ -534,10 +534,21 @@ J SceneWriter::world() {
   ground["tag"] = "CityGround";
   place(ground, {(x0 + x1) / 2, -0.5f, (z0 + z1) / 2});
   add(ground, boxCollider({x1 - x0, 1.0f, z1 - z0}));
-  child(ground, visualBox("groundVis", "Surface", {0, 0.49f, 0}, {x1 - x0, 0.02f, z1 - z0},
-                          mats_.add("ground", {0.42f, 0.44f, 0.40f, 1}, "Standard", "builtin/concrete", 0.08f),
-                          {}, "builtin/box", false));
   child(o, ground);
+  // The floor shows only outside town; roads, pavements and parks cover the
+  // rest, and drawing it under them would only cost fill rate.
+  std::string groundMat = mats_.add("ground", {0.42f, 0.44f, 0.40f, 1}, "Standard", "builtin/concrete", 0.08f);
+  float in0 = -kRoadHalfWidth - kPavementWidth, in1 = edge + kRoadHalfWidth + kPavementWidth;
+  struct Strip {
+    const char* id;
+    float ax, az, bx, bz;
+  };
+  const Strip strips[] = {{"groundWest", x0, z0, in0, z1},
+                          {"groundEast", in1, z0, x1, z1},
+                          {"groundNorth", in0, in1, in1, z1}};
+  for (const Strip& st : strips)
+    child(o, visualBox(st.id, "Surface", {(st.ax + st.bx) / 2, -0.01f, (st.az + st.bz) / 2},
+                       {st.bx - st.ax, 0.02f, st.bz - st.az}, groundMat, {}, "builtin/box", false));
   // Harbour: a quay edge and the water below it.
   J quay = visualBox("quay", "QuayEdge", {(x0 + x1) / 2, -0.8f, kQuayZ - 0.25f}, {x1 - x0, 1.6f, 0.5f},
                      mats_.add("quay", {0.55f, 0.52f, 0.48f, 1}, "Standard", "builtin/concrete", 0.25f));
