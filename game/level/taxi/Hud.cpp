@@ -1,5 +1,7 @@
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <initializer_list>
 #include <string>
 
 #include "engine/core/Runtime.h"
@@ -14,36 +16,45 @@
 
 namespace {
 
-// "{i:Dn}" as .NET formats an integer: at least n digits, zero-padded, with
-// the sign in front of the padding.
-std::string formatD(int64_t value, int width) {
-  std::string digits = std::to_string(value < 0 ? -value : value);
-  if (static_cast<int>(digits.size()) < width)
-    digits.insert(0, static_cast<size_t>(width) - digits.size(), '0');
-  return value < 0 ? "-" + digits : digits;
+// Appends "{i:Dn}"-style items as an integer with at least n digits,
+// zero-padded, the sign in front of the padding.
+void appendD(char*& out, const char* end, int64_t value, int width) {
+  char digits[24];
+  int n = 0;
+  uint64_t v = value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
+  do {
+    digits[n++] = static_cast<char>('0' + v % 10);
+    v /= 10;
+  } while (v && n < 24);
+  if (value < 0 && out < end) *out++ = '-';
+  for (int pad = width - n; pad > 0 && out < end; --pad) *out++ = '0';
+  while (n > 0 && out < end) *out++ = digits[--n];
 }
 
-// Fills a composite format made of literal text and "{index:Dwidth}" items.
-std::string fill(const std::string& format, const int64_t* args, size_t argCount) {
-  std::string out;
-  out.reserve(format.size() + 8);
-  for (size_t i = 0; i < format.size(); ++i) {
-    if (format[i] != '{') {
-      out += format[i];
-      continue;
+// Fills the pieces of a composite format (literal text and "{index:Dwidth}"
+// items) in order, without building the format itself: this runs every frame.
+std::string fill(std::initializer_list<const std::string*> pieces, const int64_t* args, size_t argCount) {
+  char buf[96];
+  char* out = buf;
+  const char* end = buf + sizeof buf;
+  for (const std::string* piece : pieces) {
+    const std::string& f = *piece;
+    for (size_t i = 0; i < f.size(); ++i) {
+      const size_t close = f[i] == '{' ? f.find('}', i) : std::string::npos;
+      const size_t colon = f[i] == '{' ? f.find(':', i) : std::string::npos;
+      if (close == std::string::npos || colon == std::string::npos || colon > close || colon + 2 > close) {
+        if (out < end) *out++ = f[i];
+        continue;
+      }
+      size_t index = 0;
+      for (size_t k = i + 1; k < colon; ++k) index = index * 10 + static_cast<size_t>(f[k] - '0');
+      int width = 0;
+      for (size_t k = colon + 2; k < close; ++k) width = width * 10 + (f[k] - '0');
+      if (index < argCount) appendD(out, end, args[index], width);
+      i = close;
     }
-    const size_t close = format.find('}', i);
-    const size_t colon = format.find(':', i);
-    if (close == std::string::npos || colon == std::string::npos || colon > close) {
-      out += format[i];
-      continue;
-    }
-    const size_t index = std::stoul(format.substr(i + 1, colon - i - 1));
-    const int width = std::stoi(format.substr(colon + 2, close - colon - 2));
-    if (index < argCount) out += formatD(args[index], width);
-    i = close;
   }
-  return out;
+  return std::string(buf, out);
 }
 
 }  // namespace
@@ -157,7 +168,7 @@ std::string Timer::FormatSeconds(float elapsed) {
     second = static_cast<int32_t>(secs);
     millisecond = static_cast<int32_t>(millis);
     const int64_t args[] = {days, hours, minutes, secs, millis};
-    return fill(d + h + m + s + ms, args, 5);
+    return fill({&d, &h, &m, &s, &ms}, args, 5);
   }
 
   h = timerFormat.hours ? "{0:D2}:" : "";
@@ -169,7 +180,7 @@ std::string Timer::FormatSeconds(float elapsed) {
   if (!leadingZero.minutes && minutes < 10 && timerFormat.minutes) m = "{1:D1}:";
   if (!leadingZero.hours && hours < 10 && timerFormat.hours) h = "{0:D1}:";
   const int64_t args[] = {hours, minutes, secs, millis};
-  return fill(h + m + s + ms, args, 4);
+  return fill({&h, &m, &s, &ms}, args, 4);
 }
 
 }  // namespace Kestrel::Timer
