@@ -124,4 +124,6 @@ inline std::string ringKey(int32_t modelId, int32_t rim) {
   return std::to_string(modelId) + kRingInfix + std::to_string(rim);
 }
 // id + "RingID".
-inline std::string ringIdKey(int32_t modelId) { return std::to_string(modelId) + kRingIDSuffix; }
+inline std::string ringIdKey(int32_t modelId) {
+  return std::to_string(modelId) + kRingIDSuffix;
+}

@@ -56,7 +56,8 @@ engine::Vec3 CameraShakeInstance::update(float dt) {
   // Sample at the current fade first, so a shake with no fade-in is felt on
   // its first frame.
   const float amount = magnitude * fade_;
-  const engine::Vec3 sample{noise(tick_, seed_) * amount, noise(tick_ + 31.7f, seed_ ^ 0x5bd1e995U) * amount,
+  const engine::Vec3 sample{noise(tick_, seed_) * amount,
+                            noise(tick_ + 31.7f, seed_ ^ 0x5bd1e995U) * amount,
                             noise(tick_ + 67.3f, seed_ ^ 0x27d4eb2dU) * amount};
   tick_ += dt * roughness * std::max(fade_, 0.05f);
 
@@ -79,7 +80,9 @@ engine::Vec3 CameraShakeInstance::update(float dt) {
   return sample;
 }
 
-CameraShaker& CameraShaker::instance() { return engine::Runtime::current().service<CameraShaker>(); }
+CameraShaker& CameraShaker::instance() {
+  return engine::Runtime::current().service<CameraShaker>();
+}
 
 CameraShakeInstance& CameraShaker::shakeOnce(float magnitude, float roughness, float fadeInTime,
                                              float fadeOutTime) {
@@ -133,7 +136,9 @@ void CameraShaker::restore() {
   }
 }
 
-void CameraShaker::endGui() { restore(); }
+void CameraShaker::endGui() {
+  restore();
+}
 
 void CameraShaker::sceneUnloading() {
   restore();

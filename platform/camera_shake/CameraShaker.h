@@ -24,7 +24,8 @@ namespace platform {
 class CameraShakeInstance {
  public:
   CameraShakeInstance(float magnitude, float roughness, float fadeInTime, float fadeOutTime,
-                      engine::Vec3 positionInfluence, engine::Vec3 rotationInfluence, uint32_t seed);
+                      engine::Vec3 positionInfluence, engine::Vec3 rotationInfluence,
+                      uint32_t seed);
 
   // Moves on by `dt` seconds and returns the noise sample of this step, each
   // axis in -1 ... 1, already scaled by magnitude and the current fade.
@@ -57,9 +58,11 @@ class CameraShaker final : public engine::System {
 
   // Magnitude in scene units (scaled by the position influence) and degrees
   // (rotation influence); roughness is how fast the shake moves; fade times in seconds.
-  CameraShakeInstance& shakeOnce(float magnitude, float roughness, float fadeInTime, float fadeOutTime);
-  CameraShakeInstance& shakeOnce(float magnitude, float roughness, float fadeInTime, float fadeOutTime,
-                                 engine::Vec3 positionInfluence, engine::Vec3 rotationInfluence);
+  CameraShakeInstance& shakeOnce(float magnitude, float roughness, float fadeInTime,
+                                 float fadeOutTime);
+  CameraShakeInstance& shakeOnce(float magnitude, float roughness, float fadeInTime,
+                                 float fadeOutTime, engine::Vec3 positionInfluence,
+                                 engine::Vec3 rotationInfluence);
 
   size_t activeShakes() const { return shakes_.size(); }
   // Offsets of the last frame drawn (zero when nothing shakes).

@@ -8,13 +8,15 @@
 #include "engine/platform/Device.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/ui/EventSystem.h"
-#include "engine/ui/Selectable.h"
 #include "engine/ui/Gui.h"
+#include "engine/ui/Selectable.h"
 #include "engine/ui/UiSystem.h"
 
 namespace platform {
 
-Leaderboard& Leaderboard::instance() { return engine::Runtime::current().service<Leaderboard>(); }
+Leaderboard& Leaderboard::instance() {
+  return engine::Runtime::current().service<Leaderboard>();
+}
 
 bool Leaderboard::validBoardName(std::string_view board) {
   if (board.empty() || board.size() > 64) return false;
@@ -126,7 +128,8 @@ void LeaderboardPanel::onGui() {
                        engine::TextAnchor::MiddleCenter);
     y += i == 0 ? 64.0f : 40.0f;
   }
-  if (engine::gui::button({panel.x + 140.0f, panel.y + panel.height - 70.0f, 160.0f, 48.0f}, "Close", 22))
+  if (engine::gui::button({panel.x + 140.0f, panel.y + panel.height - 70.0f, 160.0f, 48.0f},
+                          "Close", 22))
     Leaderboard::hideLeaderboard();
 }
 

@@ -30,7 +30,9 @@ const std::string& otherTag(const engine::Collision& c) {
   return kNoTag;
 }
 
-bool panelUp() { return LevelMananger::LosePre || GoalCom::LevelComPre; }
+bool panelUp() {
+  return LevelMananger::LosePre || GoalCom::LevelComPre;
+}
 
 void setActive(const engine::Ref<engine::SceneObject>& o, bool active) {
   if (o) o->setActive(active);
@@ -75,7 +77,9 @@ engine::Sequence CrashAD::penalty() {
 
 // ---- driven vehicle ----
 
-float crashVolumeForSpeed(float speed) { return std::clamp(speed / 10.0f, 0.1f, 1.0f); }
+float crashVolumeForSpeed(float speed) {
+  return std::clamp(speed / 10.0f, 0.1f, 1.0f);
+}
 
 void applyVehicleCrashRule(const VehicleCrashParts& parts, const engine::Collision& collision) {
   const std::string& tag = otherTag(collision);
@@ -87,8 +91,8 @@ void applyVehicleCrashRule(const VehicleCrashParts& parts, const engine::Collisi
       if (auto* voice = parts.voices[static_cast<size_t>(pick)]) voice->play();
       *parts.canman = true;
       if (parts.owner)
-        parts.owner->startSequence(
-            vehiclePenalty(parts.canman, parts.adOB ? *parts.adOB : engine::Ref<engine::SceneObject>{}));
+        parts.owner->startSequence(vehiclePenalty(
+            parts.canman, parts.adOB ? *parts.adOB : engine::Ref<engine::SceneObject>{}));
     }
     if (parts.crash && !parts.crash->isPlaying()) {
       parts.crash->volume = crashVolumeForSpeed(parts.speed);
@@ -104,7 +108,8 @@ void CrashPos::onCollisionEnter(const engine::Collision& collision) {
   if (otherTag(collision) == "Player" || collision.relativeVelocity.length() <= 5.0f) return;
   if (!CarEffect) return;
   CarEffect->setActive(true);
-  if (!collision.contacts.empty()) CarEffect->transform().setPosition(collision.contacts.front().point);
+  if (!collision.contacts.empty())
+    CarEffect->transform().setPosition(collision.contacts.front().point);
 }
 
 // ---- Shakec ----
@@ -204,12 +209,21 @@ engine::Sequence CrackMan::stagger() {
 
 // ---- DesRag ----
 
-void DesRag::onFirstFrame() { object().scene().destroy(object(), destime); }
+void DesRag::onFirstFrame() {
+  object().scene().destroy(object(), destime);
+}
 
-ENGINE_REGISTER_TYPE(CrashAD, "CrashAD") { type.field("adOB", &CrashAD::adOB); }
-ENGINE_REGISTER_TYPE(CrashPos, "CrashPos") { type.field("CarEffect", &CrashPos::CarEffect); }
+ENGINE_REGISTER_TYPE(CrashAD, "CrashAD") {
+  type.field("adOB", &CrashAD::adOB);
+}
+ENGINE_REGISTER_TYPE(CrashPos, "CrashPos") {
+  type.field("CarEffect", &CrashPos::CarEffect);
+}
 ENGINE_REGISTER_TYPE(Shakec, "Shakec") {
-  type.field("x", &Shakec::x).field("y", &Shakec::y).field("z", &Shakec::z).field("time", &Shakec::time);
+  type.field("x", &Shakec::x)
+      .field("y", &Shakec::y)
+      .field("z", &Shakec::z)
+      .field("time", &Shakec::time);
 }
 ENGINE_REGISTER_TYPE(Shakeca, "Shakeca") {
   type.field("axisShakeMin", &Shakeca::axisShakeMin)
@@ -226,4 +240,6 @@ ENGINE_REGISTER_TYPE(CrackMan, "CrackMan") {
       .field("MR", &CrackMan::MR)
       .field("Me", &CrackMan::Me);
 }
-ENGINE_REGISTER_TYPE(DesRag, "DesRag") { type.field("destime", &DesRag::destime); }
+ENGINE_REGISTER_TYPE(DesRag, "DesRag") {
+  type.field("destime", &DesRag::destime);
+}

@@ -33,7 +33,8 @@ void appendD(char*& out, const char* end, int64_t value, int width) {
 
 // Fills the pieces of a composite format (literal text and "{index:Dwidth}"
 // items) in order, without building the format itself: this runs every frame.
-std::string fill(std::initializer_list<const std::string*> pieces, const int64_t* args, size_t argCount) {
+std::string fill(std::initializer_list<const std::string*> pieces, const int64_t* args,
+                 size_t argCount) {
   char buf[96];
   char* out = buf;
   const char* end = buf + sizeof buf;
@@ -42,7 +43,8 @@ std::string fill(std::initializer_list<const std::string*> pieces, const int64_t
     for (size_t i = 0; i < f.size(); ++i) {
       const size_t close = f[i] == '{' ? f.find('}', i) : std::string::npos;
       const size_t colon = f[i] == '{' ? f.find(':', i) : std::string::npos;
-      if (close == std::string::npos || colon == std::string::npos || colon > close || colon + 2 > close) {
+      if (close == std::string::npos || colon == std::string::npos || colon > close ||
+          colon + 2 > close) {
         if (out < end) *out++ = f[i];
         continue;
       }
@@ -121,9 +123,13 @@ void Timer::finish() {
   if (loadSceneOn == LoadSceneOn::TimesUp) loadScene();
 }
 
-void Timer::loadScene() { engine::Runtime::current().scenes().load(loadSceneName); }
+void Timer::loadScene() {
+  engine::Runtime::current().scenes().load(loadSceneName);
+}
 
-void Timer::StartTimer() { timerState = TimerState::Counting; }
+void Timer::StartTimer() {
+  timerState = TimerState::Counting;
+}
 
 void Timer::StopTimer() {
   timerState = TimerState::Disabled;
@@ -187,7 +193,9 @@ std::string Timer::FormatSeconds(float elapsed) {
 
 // ---- elapsed-time label ----
 
-void Timer::onFirstFrame() { starttime = engine::Time::timeSinceLevelLoad(); }
+void Timer::onFirstFrame() {
+  starttime = engine::Time::timeSinceLevelLoad();
+}
 
 void Timer::onFrameTick() {
   timecount = engine::Time::timeSinceLevelLoad() - starttime;
@@ -201,14 +209,18 @@ void Timer::onFrameTick() {
 
 // ---- self-hiding elements ----
 
-void UIHide::onActivate() { startSequence(hideLater()); }
+void UIHide::onActivate() {
+  startSequence(hideLater());
+}
 
 engine::Sequence UIHide::hideLater() {
   co_await engine::waitSeconds(1.0f);
   object().setActive(false);
 }
 
-void ACTIVEFLASE::onActivate() { startSequence(hideLater()); }
+void ACTIVEFLASE::onActivate() {
+  startSequence(hideLater());
+}
 
 engine::Sequence ACTIVEFLASE::hideLater() {
   co_await engine::waitSeconds(0.5f);
@@ -255,7 +267,8 @@ ENGINE_REGISTER_RECORD(KTimer::LeadingZero, "Kestrel.Timer.Timer.LeadingZero") {
       .field("hours", &KTimer::LeadingZero::hours);
 }
 ENGINE_REGISTER_ENUM(KTimer::TimerState, "Kestrel.Timer.Timer.TimerState") {
-  type.value("Disabled", KTimer::TimerState::Disabled).value("Counting", KTimer::TimerState::Counting);
+  type.value("Disabled", KTimer::TimerState::Disabled)
+      .value("Counting", KTimer::TimerState::Counting);
 }
 ENGINE_REGISTER_ENUM(KTimer::TimerType, "Kestrel.Timer.Timer.TimerType") {
   type.value("CountUp", KTimer::TimerType::CountUp)
@@ -298,10 +311,20 @@ ENGINE_REGISTER_TYPE(KTimer, "Kestrel.Timer.Timer") {
       .method("AddTime", &KTimer::AddTime);
 }
 
-ENGINE_REGISTER_TYPE(::Timer, "Timer") { type.field("timerLabel", &::Timer::timerLabel); }
-ENGINE_REGISTER_TYPE(UIHide, "UIHide") { (void)type; }
-ENGINE_REGISTER_TYPE(ACTIVEFLASE, "ACTIVEFLASE") { (void)type; }
-ENGINE_REGISTER_TYPE(WORLD, "WORLD") { (void)type; }
+ENGINE_REGISTER_TYPE(::Timer, "Timer") {
+  type.field("timerLabel", &::Timer::timerLabel);
+}
+ENGINE_REGISTER_TYPE(UIHide, "UIHide") {
+  (void)type;
+}
+ENGINE_REGISTER_TYPE(ACTIVEFLASE, "ACTIVEFLASE") {
+  (void)type;
+}
+ENGINE_REGISTER_TYPE(WORLD, "WORLD") {
+  (void)type;
+}
 ENGINE_REGISTER_TYPE(Disable, "Disable") {
-  type.field("my", &Disable::my).field("DriverGui", &Disable::DriverGui).field("NDriverGui", &Disable::NDriverGui);
+  type.field("my", &Disable::my)
+      .field("DriverGui", &Disable::DriverGui)
+      .field("NDriverGui", &Disable::NDriverGui);
 }

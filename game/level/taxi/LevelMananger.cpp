@@ -33,7 +33,9 @@ int32_t addMoney(int32_t money, int32_t reward) {
   if (sum < std::numeric_limits<int32_t>::min()) return std::numeric_limits<int32_t>::min();
   return static_cast<int32_t>(sum);
 }
-void requestInterstitial() { zor::ad::AdsMaster::ShowInterstitial(); }
+void requestInterstitial() {
+  zor::ad::AdsMaster::ShowInterstitial();
+}
 
 const bool kResetRegistered = addSharedStateReset("LevelMananger", [] {
   LevelMananger::Lose = false;
@@ -165,13 +167,21 @@ void LevelMananger::LevelComOk() {
   playVoice(comman, ComManSound);
 }
 
-void LevelMananger::ButtonS() { play(ButtonSound); }
+void LevelMananger::ButtonS() {
+  play(ButtonSound);
+}
 
-void LevelMananger::rate() { engine::Application::openUrl(kRateLink); }
+void LevelMananger::rate() {
+  engine::Application::openUrl(kRateLink);
+}
 
-void LevelMananger::AD01() { engine::Application::openUrl(kMoreGamesLink); }
+void LevelMananger::AD01() {
+  engine::Application::openUrl(kMoreGamesLink);
+}
 
-void LevelMananger::DeleData() { engine::Prefs::deleteAll(); }
+void LevelMananger::DeleData() {
+  engine::Prefs::deleteAll();
+}
 
 void LevelMananger::playVoice(bool& flag,
                               const std::array<engine::Ref<engine::AudioSource>, 5>& voices) {

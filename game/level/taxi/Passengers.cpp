@@ -19,9 +19,13 @@ const bool kResetRegistered = addSharedStateReset("PasCom", [] { PasCom::Pass = 
 
 // ---- PassAn ----
 
-void PassAn::onActivate() { PassOut::PassOu = false; }
+void PassAn::onActivate() {
+  PassOut::PassOu = false;
+}
 
-void PassAn::onFirstFrame() { PassOut::PassOu = false; }
+void PassAn::onFirstFrame() {
+  PassOut::PassOu = false;
+}
 
 void PassAn::onFrameTick() {
   if (LevelMananger::Lose && animator) animator->setBool("GetOut", true);
@@ -37,7 +41,9 @@ void PassAn::onFrameTick() {
 
 // ---- state hooks ----
 
-void passencarin::onStateExit(engine::Animator&, int) { GoalCom::TimerCan = true; }
+void passencarin::onStateExit(engine::Animator&, int) {
+  GoalCom::TimerCan = true;
+}
 
 void PassOut::onStateExit(engine::Animator&, int) {
   PassOu = true;
@@ -51,7 +57,9 @@ void PasCom::refresh() {
   if (PassText) PassText->setText("Mission: " + std::to_string(Pass));
 }
 
-void PasCom::onFirstFrame() { refresh(); }
+void PasCom::onFirstFrame() {
+  refresh();
+}
 
 void PasCom::onFrameTick() {
   if (GoalCom::LPass) {
@@ -74,10 +82,18 @@ void LevelActivePass::onFrameTick() {
   }
 }
 
-ENGINE_REGISTER_TYPE(PassAn, "PassAn") { type.field("animator", &PassAn::animator); }
-ENGINE_REGISTER_TYPE(passencarin, "passencarin") { (void)type; }
-ENGINE_REGISTER_TYPE(PassOut, "PassOut") { (void)type; }
-ENGINE_REGISTER_TYPE(PasCom, "PasCom") { type.field("PassText", &PasCom::PassText); }
+ENGINE_REGISTER_TYPE(PassAn, "PassAn") {
+  type.field("animator", &PassAn::animator);
+}
+ENGINE_REGISTER_TYPE(passencarin, "passencarin") {
+  (void)type;
+}
+ENGINE_REGISTER_TYPE(PassOut, "PassOut") {
+  (void)type;
+}
+ENGINE_REGISTER_TYPE(PasCom, "PasCom") {
+  type.field("PassText", &PasCom::PassText);
+}
 ENGINE_REGISTER_TYPE(LevelActivePass, "LevelActivePass") {
   type.field("LevelCGoal", &LevelActivePass::LevelCGoal)
       .field("LevelPGoal", &LevelActivePass::LevelPGoal);

@@ -21,18 +21,20 @@ void play(const engine::Ref<engine::AudioSource>& s) {
   if (s) s->play();
 }
 
-const bool kResetRegistered = addSharedStateReset("GOALGO", [] { GOALGO::p = false; }) &&
-                              addSharedStateReset("GoalCom", [] {
-                                GoalCom::LevelComPre = false;
-                                GoalCom::LPass = false;
-                                GoalCom::TimerCan = false;
-                              });
+const bool kResetRegistered =
+    addSharedStateReset("GOALGO", [] { GOALGO::p = false; }) && addSharedStateReset("GoalCom", [] {
+      GoalCom::LevelComPre = false;
+      GoalCom::LPass = false;
+      GoalCom::TimerCan = false;
+    });
 
 }  // namespace
 
 // ---- pickup zone ----
 
-void GOALGO::clearCorners() { Rdd = Ldd = RUU = LUU = false; }
+void GOALGO::clearCorners() {
+  Rdd = Ldd = RUU = LUU = false;
+}
 
 void GOALGO::onActivate() {
   LevelMananger::Parking = false;
@@ -61,7 +63,9 @@ void GOALGO::onFrameTick() {
 
 // ---- destination zone ----
 
-void GoalCom::clearCorners() { Rdd = Ldd = RUU = LUU = false; }
+void GoalCom::clearCorners() {
+  Rdd = Ldd = RUU = LUU = false;
+}
 
 void GoalCom::onActivate() {
   p = false;

@@ -1,9 +1,10 @@
+#include "game/state/SharedState.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
 #include "game/state/PrefKeys.h"
-#include "game/state/SharedState.h"
 
 namespace {
 

@@ -1,3 +1,5 @@
+#include "platform/camera_shake/CameraShaker.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -5,7 +7,6 @@
 #include "engine/core/Runtime.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
-#include "platform/camera_shake/CameraShaker.h"
 
 namespace {
 

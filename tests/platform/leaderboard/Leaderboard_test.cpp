@@ -1,3 +1,5 @@
+#include "platform/leaderboard/Leaderboard.h"
+
 #include <gtest/gtest.h>
 
 #include "engine/core/Log.h"
@@ -5,7 +7,6 @@
 #include "engine/core/Scene.h"
 #include "engine/input/ScriptedInputSource.h"
 #include "engine/prefs/Prefs.h"
-#include "platform/leaderboard/Leaderboard.h"
 
 namespace {
 
@@ -65,7 +66,8 @@ TEST_F(LeaderboardTest, PanelShowsTheBoardUntilHidden) {
 
 int panels(engine::Runtime& rt) {
   int n = 0;
-  for (auto* o : rt.scene().objects()) n += o->name() == "LeaderboardPanel" && !o->isDestroyed() ? 1 : 0;
+  for (auto* o : rt.scene().objects())
+    n += o->name() == "LeaderboardPanel" && !o->isDestroyed() ? 1 : 0;
   return n;
 }
 

@@ -1,8 +1,8 @@
 #include "engine/core/Time.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsWorld.h"
-#include "engine/render/MeshRenderer.h"
 #include "engine/reflect/Registry.h"
+#include "engine/render/MeshRenderer.h"
 #include "game/level/taxi/CrackMan.h"
 #include "game/level/taxi/CrashAD.h"
 #include "game/level/taxi/CrashPos.h"
@@ -176,8 +176,9 @@ TEST_F(CrashTest, PedestrianFallsOnlyAboveFiveAndStaggersOnlyAboveThree) {
     bool falls, staggers;
   };
   const Case cases[] = {
-      {"traffic", 5.0f, false, false}, {"traffic", 5.01f, true, false}, {"traffic", 6.0f, true, false},
-      {"other", 2.0f, false, false},   {"other", 3.0f, false, false},   {"other", 4.0f, false, true},
+      {"traffic", 5.0f, false, false}, {"traffic", 5.01f, true, false},
+      {"traffic", 6.0f, true, false},  {"other", 2.0f, false, false},
+      {"other", 3.0f, false, false},   {"other", 4.0f, false, true},
       {"other", 9.0f, false, true},    {"wall", 20.0f, false, false},
   };
   load(std::string(R"({"objects": [)") + kObstacles + R"(
@@ -185,7 +186,8 @@ TEST_F(CrashTest, PedestrianFallsOnlyAboveFiveAndStaggersOnlyAboveThree) {
         {"type": "CapsuleCollider"}, {"type": "CrackMan", "AH": "@ah", "DeadS": "@dead",
          "DeadB": "templates/lying_body.json", "Body": "@figure", "MR": "@man", "Me": "@man"}],
      "children": [{"id": "figure", "name": "figure", "components": [{"type": "MeshRenderer"}]}]},
-    )" + taxitest::sound("ah") + "," + taxitest::sound("dead") + "]}");
+    )" +
+       taxitest::sound("ah") + "," + taxitest::sound("dead") + "]}");
   frames(1);
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.other) + " at " + std::to_string(c.speed));
@@ -236,7 +238,8 @@ TEST_F(CrashTest, FallenPedestrianIsReplacedByABodyAndStandsAgainAfterTenSeconds
 }
 
 TEST_F(CrashTest, LyingBodyRemovesItselfAfterItsTime) {
-  load(R"({"objects": [{"id": "b", "name": "b", "components": [{"type": "DesRag", "destime": 3}]}]})");
+  load(
+      R"({"objects": [{"id": "b", "name": "b", "components": [{"type": "DesRag", "destime": 3}]}]})");
   seconds(2.9);
   bool there = false;
   for (auto* o : rt.scene().objects()) there |= o->name() == "b";
@@ -251,7 +254,8 @@ TEST(VehicleCrash, CrashVolumeFollowsSpeed) {
   struct Case {
     float speed, volume;
   };
-  for (const Case& c : {Case{3, 0.3f}, Case{0.5f, 0.1f}, Case{20, 1.0f}, Case{0, 0.1f}, Case{10, 1.0f}})
+  for (const Case& c :
+       {Case{3, 0.3f}, Case{0.5f, 0.1f}, Case{20, 1.0f}, Case{0, 0.1f}, Case{10, 1.0f}})
     EXPECT_FLOAT_EQ(crashVolumeForSpeed(c.speed), c.volume) << c.speed;
 }
 
@@ -271,8 +275,10 @@ TEST_F(CrashTest, DrivenVehicleRuleVoicesSoundAndWater) {
   load(std::string(R"({"objects": [)") + kObstacles + R"(
     {"id": "notice", "name": "notice", "active": false},
     {"id": "v", "name": "v"},
-    )" + taxitest::sound("crash") + "," + taxitest::sound("cm1") + "," + taxitest::sound("cm2") + "," +
-       taxitest::sound("cm3") + "," + taxitest::sound("cm4") + "," + taxitest::sound("cm5") + "]}");
+    )" +
+       taxitest::sound("crash") + "," + taxitest::sound("cm1") + "," + taxitest::sound("cm2") +
+       "," + taxitest::sound("cm3") + "," + taxitest::sound("cm4") + "," + taxitest::sound("cm5") +
+       "]}");
   frames(1);
   auto& driven = obj("v").addComponent<Driven>();
   driven.adOB = &obj("notice");
@@ -280,7 +286,8 @@ TEST_F(CrashTest, DrivenVehicleRuleVoicesSoundAndWater) {
   parts.owner = &driven;
   parts.canman = &driven.canman;
   parts.adOB = &driven.adOB;
-  for (int i = 0; i < 5; ++i) parts.voices[static_cast<size_t>(i)] = &comp<engine::AudioSource>("cm" + std::to_string(i + 1));
+  for (int i = 0; i < 5; ++i)
+    parts.voices[static_cast<size_t>(i)] = &comp<engine::AudioSource>("cm" + std::to_string(i + 1));
   parts.crash = &comp<engine::AudioSource>("crash");
   parts.speed = 3.0f;
   const int start = ads.count;
@@ -353,7 +360,8 @@ TEST_F(CrashTest, CrashMarkerMovesToTheImpactPoint) {
 }
 
 TEST_F(CrashTest, JitterStaysInItsBoxAndReturnsToRestWhenTimeRunsOut) {
-  load(R"({"objects": [{"id": "j", "name": "j", "position": [10, 0, 0], "components": [{"type": "Shakeca",
+  load(
+      R"({"objects": [{"id": "j", "name": "j", "position": [10, 0, 0], "components": [{"type": "Shakeca",
       "axisShakeMin": [-0.5, 0, -0.2], "axisShakeMax": [0.5, 0.1, 0.2], "timeOfShake": 0.3}]}]})");
   frames(1);
   auto& j = comp<Shakeca>("j");
@@ -362,7 +370,8 @@ TEST_F(CrashTest, JitterStaysInItsBoxAndReturnsToRestWhenTimeRunsOut) {
   for (int i = 0; i < 10; ++i) {
     frames(1);
     engine::Vec3 d = obj("j").transform().position() - engine::Vec3{10, 0, 0};
-    EXPECT_TRUE(d.x >= -0.5f && d.x <= 0.5f && d.y >= 0.0f && d.y <= 0.1f && d.z >= -0.2f && d.z <= 0.2f);
+    EXPECT_TRUE(d.x >= -0.5f && d.x <= 0.5f && d.y >= 0.0f && d.y <= 0.1f && d.z >= -0.2f &&
+                d.z <= 0.2f);
   }
   frames(10);  // time is up: back at rest on every tick while still switched on
   EXPECT_EQ(obj("j").transform().position(), (engine::Vec3{10, 0, 0}));

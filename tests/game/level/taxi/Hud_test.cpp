@@ -19,7 +19,9 @@ struct TimeUpProbe : engine::Behaviour {
 
 }  // namespace
 
-ENGINE_REGISTER_TYPE(TimeUpProbe, "test.TimeUpProbe") { type.method("Hit", &TimeUpProbe::Hit); }
+ENGINE_REGISTER_TYPE(TimeUpProbe, "test.TimeUpProbe") {
+  type.method("Hit", &TimeUpProbe::Hit);
+}
 
 namespace {
 
@@ -186,7 +188,8 @@ TEST_F(TaxiTest, TimerOperations) {
 
 TEST(ElapsedLabel, ShowsMinutesSecondsAndHundredthsSinceTheSceneStarted) {
   TaxiWorld w(0.25);
-  w.load(R"({"objects": [{"id": "l", "name": "l", "components": [{"type": "Text"}, {"type": "Timer", "timerLabel": "@l"}]}]})");
+  w.load(
+      R"({"objects": [{"id": "l", "name": "l", "components": [{"type": "Text"}, {"type": "Timer", "timerLabel": "@l"}]}]})");
   w.frames(1);
   EXPECT_EQ(w.comp<engine::Text>("l").text, "00 : 00 : 00");
   w.frames(301);  // 75.25 s later

@@ -12,8 +12,12 @@ using taxitest::ManagerOptions;
 using taxitest::TaxiTest;
 using taxitest::TaxiWorld;
 
-LevelMananger& manager(TaxiWorld& w) { return w.comp<LevelMananger>("mgr"); }
-int level(TaxiWorld& w) { return TaxiTestAccess::Level(manager(w)); }
+LevelMananger& manager(TaxiWorld& w) {
+  return w.comp<LevelMananger>("mgr");
+}
+int level(TaxiWorld& w) {
+  return TaxiTestAccess::Level(manager(w));
+}
 int activeGoals(TaxiWorld& w, int missions) {
   int n = 0;
   for (int i = 1; i <= missions; ++i) n += w.active("goal" + std::to_string(i)) ? 1 : 0;
@@ -35,7 +39,8 @@ TEST(LevelManangerSelection, MissionFollowsTheDeliveredCountOnTheFirstFrameTick)
     o.missions = 50;
     o.allLevel = c.allLevel;
     // The counter on screen is what reads "Passen" into PasCom::Pass.
-    o.extraObjects = R"({"id": "counter", "name": "counter", "components": [{"type": "Text"}, {"type": "PasCom", "PassText": "@counter"}]},)";
+    o.extraObjects =
+        R"({"id": "counter", "name": "counter", "components": [{"type": "Text"}, {"type": "PasCom", "PassText": "@counter"}]},)";
     w.load(taxitest::managerScene(o));
     w.frames(1);
     EXPECT_EQ(level(w), c.mission);
@@ -336,7 +341,8 @@ TEST_F(TaxiTest, ButtonsPlayTheClickAndResetClearsTheStore) {
   engine::Application::clearOpenedUrls();
   m.rate();
   m.AD01();
-  EXPECT_EQ(engine::Application::openedUrls(), (std::vector<std::string>{kRateLink, kMoreGamesLink}));
+  EXPECT_EQ(engine::Application::openedUrls(),
+            (std::vector<std::string>{kRateLink, kMoreGamesLink}));
 }
 
 }  // namespace

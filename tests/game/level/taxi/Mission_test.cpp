@@ -18,7 +18,9 @@ struct ClickButton : engine::Behaviour {
 
 }  // namespace
 
-ENGINE_REGISTER_TYPE(ClickButton, "test.ClickButton") { type.field("onClick", &ClickButton::onClick); }
+ENGINE_REGISTER_TYPE(ClickButton, "test.ClickButton") {
+  type.field("onClick", &ClickButton::onClick);
+}
 
 namespace {
 
@@ -32,22 +34,26 @@ std::string sensors(const char* prefix, float halfX, float halfZ) {
   std::string s;
   for (const auto& c : corners) {
     const std::string type = std::string(prefix) + c.corner;
-    s += R"({"id": "{N})" + type + R"(", "name": "{N})" + type + R"(", "position": [)" +
-         std::to_string(c.sx * halfX) + ", 0.5, " + std::to_string(c.sz * halfZ) +
-         R"(], "components": [{"type": "BoxCollider", "isTrigger": true, "size": [0.4, 0.4, 0.4]}, {"type": ")" +
-         type + R"("}]},)";
+    s +=
+        R"({"id": "{N})" + type + R"(", "name": "{N})" + type + R"(", "position": [)" +
+        std::to_string(c.sx * halfX) + ", 0.5, " + std::to_string(c.sz * halfZ) +
+        R"(], "components": [{"type": "BoxCollider", "isTrigger": true, "size": [0.4, 0.4, 0.4]}, {"type": ")" +
+        type + R"("}]},)";
   }
   return s;
 }
 
 // Mission N: pickup at z = 20 N, destination at z = 20 N + 40, on the line x = 30 (N - 1).
 std::string goalChildren() {
-  std::string s = R"({"id": "pickup{N}", "name": "pickup{N}", "position": [0, 0, 0], "components": [{"type": "GOALGO",
+  std::string s =
+      R"({"id": "pickup{N}", "name": "pickup{N}", "position": [0, 0, 0], "components": [{"type": "GOALGO",
       "PPark": "@marker{N}", "GoalPark": "@dest{N}", "HelloMan01": "@hello{N}"}],
-     "children": [)" + sensors("G", 2, 3) + R"({"id": "marker{N}", "name": "marker{N}"}]},
+     "children": [)" +
+      sensors("G", 2, 3) + R"({"id": "marker{N}", "name": "marker{N}"}]},
     {"id": "dest{N}", "name": "dest{N}", "active": false, "position": [0, 0, 40], "components": [{"type": "GoalCom",
       "PPark": "@dmarker{N}", "GoalPark": "@dest{N}", "Timergui": "@display", "TimeOpen": "@open", "TimeOpena": "@opena"}],
-     "children": [)" + sensors("", 2, 3) + R"({"id": "dmarker{N}", "name": "dmarker{N}"},
+     "children": [)" +
+      sensors("", 2, 3) + R"({"id": "dmarker{N}", "name": "dmarker{N}"},
        {"id": "rider{N}", "name": "rider{N}", "components": [
          {"type": "Animator", "controller": "animators/passenger.json"}, {"type": "PassAn", "animator": "@rider{N}"}]}]},
     {"id": "hello{N}", "name": "hello{N}", "components": [{"type": "AudioSource", "playOnAwake": false}]})";
@@ -60,8 +66,8 @@ TEST_F(TaxiTest, OneWholeMissionFromPickupToTheNextMission) {
   taxitest::ManagerOptions o;
   o.missions = 2;
   o.allLevel = 2;
-  o.time = 29.0f;   // mission 1: 30 s, mission 2: 31 s
-  o.reward = 150;   // mission 1 pays 150
+  o.time = 29.0f;  // mission 1: 30 s, mission 2: 31 s
+  o.reward = 150;  // mission 1 pays 150
   o.goalChildren = goalChildren();
   o.extraObjects = R"(
     {"id": "counter", "name": "counter", "components": [{"type": "Text"}, {"type": "PasCom", "PassText": "@counter"}]},

@@ -16,7 +16,8 @@ bool exists(TaxiTest& t, const std::string& name) {
 }
 
 TEST_F(TaxiTest, MissionCounterShowsTheDeliveredCountAndRefreshesAfterEachDelivery) {
-  load(R"({"objects": [{"id": "c", "name": "c", "components": [{"type": "Text"}, {"type": "PasCom", "PassText": "@c"}]}]})");
+  load(
+      R"({"objects": [{"id": "c", "name": "c", "components": [{"type": "Text"}, {"type": "PasCom", "PassText": "@c"}]}]})");
   frames(1);
   EXPECT_EQ(comp<engine::Text>("c").text, "Mission: 0");
   engine::Prefs::setInt("Passen", 1);

@@ -8,7 +8,8 @@ namespace {
 
 TEST(TaxiSharedState, ResetPutsEveryTaxiFlagBackToItsStartValue) {
   LevelMananger::Lose = LevelMananger::LosePre = LevelMananger::MoneyLevelCom = true;
-  LevelMananger::SecOver = LevelMananger::Parking = LevelMananger::CrashOver = LevelMananger::CrashADCan = true;
+  LevelMananger::SecOver = LevelMananger::Parking = LevelMananger::CrashOver =
+      LevelMananger::CrashADCan = true;
   LevelMananger::TimerTime = 20.0f;
   LevelMananger::Money = 99;
   GoalCom::LevelComPre = GoalCom::LPass = GoalCom::TimerCan = true;

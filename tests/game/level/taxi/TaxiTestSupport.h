@@ -160,11 +160,11 @@ inline std::string sound(const std::string& id) {
 }
 
 struct ManagerOptions {
-  int missions = 3;     // missions with a goal object, time and reward
+  int missions = 3;  // missions with a goal object, time and reward
   int allLevel = 3;
   bool levelText = false;
-  float time = 60.0f;   // time of mission N: time + N
-  int reward = 100;     // reward of mission N: reward * N
+  float time = 60.0f;        // time of mission N: time + N
+  int reward = 100;          // reward of mission N: reward * N
   std::string extraObjects;  // appended to the scene's objects
   std::string goalChildren;  // children of every goal object (with {N} replaced)
 };
@@ -188,7 +188,8 @@ inline std::string managerScene(const ManagerOptions& o) {
     s += "\"Level" + k + "Goal\": \"@goal" + k + "\",";
     s += "\"MoneyLevel" + k + "\": " + std::to_string(o.reward * n) + ",";
   }
-  s += "\"AllLevel\": " + std::to_string(o.allLevel) + ", \"LevelText\": " + (o.levelText ? "true" : "false");
+  s += "\"AllLevel\": " + std::to_string(o.allLevel) +
+       ", \"LevelText\": " + (o.levelText ? "true" : "false");
   s += "}]},";
   s += R"({"id": "money", "name": "money", "components": [{"type": "Text"}]},)";
   s += R"({"id": "coin", "name": "coin"},)";
@@ -207,8 +208,10 @@ inline std::string managerScene(const ManagerOptions& o) {
   }
   s += R"({"id": "fail", "name": "fail", "active": false},)";
   s += R"({"id": "com", "name": "com", "active": false},)";
-  for (const char* id : {"sfx_fail", "sfx_com", "sfx_sec", "sfx_com2", "sfx_button"}) s += sound(id) + ",";
-  for (int i = 1; i <= 5; ++i) s += sound("lose" + std::to_string(i)) + "," + sound("cv" + std::to_string(i)) + ",";
+  for (const char* id : {"sfx_fail", "sfx_com", "sfx_sec", "sfx_com2", "sfx_button"})
+    s += sound(id) + ",";
+  for (int i = 1; i <= 5; ++i)
+    s += sound("lose" + std::to_string(i)) + "," + sound("cv" + std::to_string(i)) + ",";
   s += o.extraObjects;
   if (s.back() == ',') s.pop_back();
   s += "]}";

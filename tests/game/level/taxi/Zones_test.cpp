@@ -23,10 +23,11 @@ std::string pickupScene() {
     float x, z;
   } corners[] = {{"GRD", 2, -3}, {"GLD", -2, -3}, {"GRU", 2, 3}, {"GLU", -2, 3}};
   for (const auto& c : corners)
-    s += std::string(R"({"id": ")") + c.type + R"(", "name": ")" + c.type + R"(", "position": [)" +
-         std::to_string(c.x) + ", 0.5, " + std::to_string(c.z) +
-         R"(], "components": [{"type": "BoxCollider", "isTrigger": true, "size": [0.5, 0.5, 0.5]}, {"type": ")" +
-         c.type + R"("}]},)";
+    s +=
+        std::string(R"({"id": ")") + c.type + R"(", "name": ")" + c.type + R"(", "position": [)" +
+        std::to_string(c.x) + ", 0.5, " + std::to_string(c.z) +
+        R"(], "components": [{"type": "BoxCollider", "isTrigger": true, "size": [0.5, 0.5, 0.5]}, {"type": ")" +
+        c.type + R"("}]},)";
   s += R"({"id": "marker", "name": "marker"}]},
     {"id": "dest", "name": "dest", "active": false},
     {"id": "taxi", "name": "taxi", "position": [0, 0, 40],
@@ -41,7 +42,8 @@ std::string pickupScene() {
     {"id": "trailer", "name": "trailer", "tag": "Player", "position": [-30, 0, 0],
      "components": [{"type": "Rigidbody", "isKinematic": true, "useGravity": false}],
      "children": [{"id": "load", "name": "load", "components": [{"type": "BoxCollider", "size": [1, 2, 1]}]}]},
-    )" + taxitest::sound("h1") + "," + taxitest::sound("h2") + "," + taxitest::sound("h3") + "," +
+    )" +
+       taxitest::sound("h1") + "," + taxitest::sound("h2") + "," + taxitest::sound("h3") + "," +
        taxitest::sound("h4") + "," + taxitest::sound("h5") + "]}";
   return s;
 }
