@@ -168,6 +168,9 @@ void Scene::destroyBatch(const std::vector<SceneObject*>& roots) {
   // One pass over the scene's lists for the whole batch; the SceneObject
   // destructor unregisters its behaviours and ends every handle.
   std::unordered_set<SceneObject*> doomed(all.begin(), all.end());
+  // Nothing may still wait to be destroyed once it is gone.
+  std::erase_if(pendingDestroy_, [&](SceneObject* o) { return doomed.count(o) > 0; });
+  std::erase_if(pendingComponentDestroy_, [&](Component* c) { return doomed.count(&c->object()) > 0; });
   order_.erase(std::remove_if(order_.begin(), order_.end(), [&](SceneObject* o) { return doomed.count(o) > 0; }),
                order_.end());
   std::vector<std::unique_ptr<SceneObject>> dying;

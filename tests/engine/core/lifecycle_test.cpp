@@ -195,3 +195,21 @@ TEST(RandomSource, SameSeedSameDrawsAndRangesStayInBounds) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Teardown, ObjectsMarkedForDestructionAreFreedOnceWhenTheRuntimeEnds) {
+  journal().clear();
+  {
+    engine::Runtime rt{{.headless = true, .fixedFrameTime = 0.02}};
+    auto& o = rt.scene().createObject("x");
+    o.addComponent<Recorder>();
+    auto& c = rt.scene().createObject("y").addComponent<Recorder>();
+    rt.scene().destroy(o);
+    rt.scene().destroy(c);
+  }
+  EXPECT_EQ(std::count(journal().begin(), journal().end(), std::string("x.destroy")), 1);
+  EXPECT_EQ(std::count(journal().begin(), journal().end(), std::string("y.destroy")), 1);
+}
+
+}  // namespace
