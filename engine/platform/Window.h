@@ -26,6 +26,7 @@ struct QualityLevel {
   int msaaSamples;          // 0 = off
   float drawDistanceScale;  // multiplies camera far planes for culling
   int maxPointLights;
+  bool perPixelLighting;  // false: every surface lit per vertex (cheapest)
 };
 
 struct WindowConfig {

@@ -242,7 +242,7 @@ std::shared_ptr<Mesh> Mesh::wheel(int segments) {
         w.indices.insert(w.indices.end(), {a, a + 1, a + 2, a + 1, a + 3, a + 2});
     }
     addDisc(w, segments, s * hw * 0.9f, 0.32f, s > 0, rim);
-    addDisc(w, 12, s * hw * 0.95f, 0.09f, s > 0, hub);
+    addDisc(w, 6, s * hw * 0.95f, 0.09f, s > 0, hub);
   }
   auto m = std::make_shared<Mesh>();
   m->name = "builtin/wheel";

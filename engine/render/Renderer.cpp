@@ -61,13 +61,21 @@ bool writePng(const PixelImage& image, const std::string& path, std::string& err
 // ---- GPU state ----
 namespace {
 
-enum Variant : int { kVarShadows = 1, kVarSpecular = 2, kVarUnlit = 4, kVariantCount = 8 };
+enum Variant : int {
+  kVarShadows = 1,
+  kVarSpecular = 2,
+  kVarUnlit = 4,
+  kVarTextured = 8,
+  kVarVertexLit = 16,
+  kVariantCount = 32
+};
 
 struct LitProgram {
   GLuint id = 0;
   GLint viewProj, lightViewProj, uvST, worldUV, mainTex, shadowMap, color, emission, sunDir,
       sunColor, shadowStrength, shadowTexel, shadowTaps, ambientSky, ambientGround, pointCount,
-      pointPosRange, pointColor, camPos, fogColor, fog, gloss, windowGlow, exposure, receive;
+      pointPosRange, pointColor, camPos, fogColor, fog, gloss, windowGlow, exposure, receive,
+      sunDirV, sunColorV, ambientSkyV, ambientGroundV;
 };
 
 struct Target {
@@ -144,6 +152,12 @@ struct DrawItem {
   Mesh* mesh;
   uint32_t index;  // into the frame's renderer list
   float distance;
+  int band = 0;  // distance band for ordering opaque draws
+};
+
+struct Batch {
+  size_t begin, end;
+  float order;
 };
 
 }  // namespace
@@ -154,7 +168,7 @@ struct Renderer::Gpu {
   GLuint depthProgram = 0;
   GLint depthViewProj = -1;
   GLuint skyProgram = 0;
-  GLint skyInvViewProj, skyCamPos, skyTop, skyHorizon, skyGround, skySunDir, skySunColor,
+  GLint skyBasis, skyTop, skyHorizon, skyGround, skySunDir, skySunColor,
       skySunSize, skyStars;
   GLuint emptyVao = 0;
   GLuint instanceVbo = 0;
@@ -169,6 +183,7 @@ struct Renderer::Gpu {
   std::vector<Mat4> world;
   std::vector<Vec4> sphere;  // centre, radius
   std::vector<DrawItem> opaque, transparent, casters;
+  std::vector<Batch> batches;
   std::vector<float> instances;
   std::vector<Light*> points;
   std::unique_ptr<RenderSettings> fallback;
@@ -194,6 +209,8 @@ struct Renderer::Gpu {
     if (variant & kVarShadows) defs += "#define SHADOWS\n";
     if (variant & kVarSpecular) defs += "#define SPECULAR\n";
     if (variant & kVarUnlit) defs += "#define UNLIT\n";
+    if (variant & kVarTextured) defs += "#define TEXTURED\n";
+    if (variant & kVarVertexLit) defs += "#define VERTEX_LIT\n";
     p.id = gl::buildProgram(defs + gl::kLitVertex, defs + gl::kLitFragment,
                             "lit/" + std::to_string(variant));
     if (!p.id) return p;
@@ -223,6 +240,10 @@ struct Renderer::Gpu {
     p.windowGlow = u("uWindowGlow");
     p.exposure = u("uExposure");
     p.receive = u("uReceiveShadows");
+    p.sunDirV = u("uSunDirV");
+    p.sunColorV = u("uSunColorV");
+    p.ambientSkyV = u("uAmbientSkyV");
+    p.ambientGroundV = u("uAmbientGroundV");
     glUseProgram(p.id);
     glUniform1i(p.mainTex, 0);
     glUniform1i(p.shadowMap, 1);
@@ -237,8 +258,7 @@ struct Renderer::Gpu {
     if (!depthProgram || !skyProgram || !program(kVarShadows | kVarSpecular).id) return false;
     depthViewProj = glGetUniformLocation(depthProgram, "uViewProj");
     auto u = [&](const char* n) { return glGetUniformLocation(skyProgram, n); };
-    skyInvViewProj = u("uInvViewProj");
-    skyCamPos = u("uCamPos");
+    skyBasis = u("uSkyBasis");
     skyTop = u("uTop");
     skyHorizon = u("uHorizon");
     skyGround = u("uGround");
@@ -465,6 +485,8 @@ void Renderer::drawCamera(Camera& cam) {
   frustumPlanes(viewProj, planes);
   Vec3 camPos = cam.transform().position();
   Vec3 camFwd = cam.transform().forward();
+  // Pixels per world unit at distance 1.
+  float pixelScale = float(vh) * 0.5f / std::tan(cam.fieldOfView * kDeg2Rad * 0.5f);
 
   // World poses and bounds, once per renderer.
   size_t n = renderers_.size();
@@ -487,24 +509,44 @@ void Renderer::drawCamera(Camera& cam) {
     if (!(cam.cullingMask & (1 << r->object().layer()))) continue;
     Material* mat = r->sharedMaterial ? r->sharedMaterial.get() : Material::defaultMaterial().get();
     float dist = dot(c - camPos, camFwd);
-    bool visible = sphereVisible(planes, c, radius) && (c - camPos).length() - radius < farCull;
-    if (r->castShadows) g.casters.push_back({mat, r->mesh.get(), uint32_t(i), 0});
+    float range = (c - camPos).length();
+    // Too small to cover a pixel: skipped (cheap detail culling).
+    bool bigEnough = cam.orthographic || radius * pixelScale > 0.75f * std::max(range, 1e-3f);
+    bool visible = bigEnough && sphereVisible(planes, c, radius) && range - radius < farCull;
+    // Flat plates lying about (ground, roads, pavements) would only add a
+    // sliver of shadow and cost a whole shadow map fill.
+    if (r->castShadows) {
+      float height = std::fabs(sx.y * e.x) + std::fabs(sy.y * e.y) + std::fabs(sz.y * e.z);
+      if (height > 0.02f * radius) g.casters.push_back({mat, r->mesh.get(), uint32_t(i), 0, 0});
+    }
     if (!visible) {
       ++stats_.culled;
       continue;
     }
     ++stats_.visible;
     if (mat->transparent())
-      g.transparent.push_back({mat, r->mesh.get(), uint32_t(i), dist});
+      g.transparent.push_back({mat, r->mesh.get(), uint32_t(i), dist, 0});
     else
-      g.opaque.push_back({mat, r->mesh.get(), uint32_t(i), dist});
+      g.opaque.push_back({mat, r->mesh.get(), uint32_t(i), dist, 0});
   }
   auto byBatch = [](const DrawItem& a, const DrawItem& b) {
     if (a.material != b.material) return a.material < b.material;
     if (a.mesh != b.mesh) return a.mesh < b.mesh;
     return a.distance < b.distance;
   };
-  std::sort(g.opaque.begin(), g.opaque.end(), byBatch);
+  // Opaque surfaces go near to far so the depth test rejects hidden pixels
+  // before they are shaded (the software rasteriser is fill-bound): by
+  // distance band, then batched by material and mesh within a band. Huge
+  // ground pieces hide little and go last.
+  auto band = [&](const DrawItem& d) {
+    if (g.sphere[d.index].w > 60.0f) return 1000;
+    return int(std::log2(std::max(d.distance, 4.0f)) * 3.0f);
+  };
+  for (DrawItem& d : g.opaque) d.band = band(d);
+  std::sort(g.opaque.begin(), g.opaque.end(), [&](const DrawItem& a, const DrawItem& b) {
+    if (a.band != b.band) return a.band < b.band;
+    return byBatch(a, b);
+  });
   std::sort(g.transparent.begin(), g.transparent.end(),
             [](const DrawItem& a, const DrawItem& b) { return a.distance > b.distance; });
 
@@ -634,6 +676,10 @@ void Renderer::drawCamera(Camera& cam) {
     glUniformMatrix4fv(p.lightViewProj, 1, GL_FALSE, lightViewProj.m);
     glUniform3f(p.sunDir, sunDir.x, sunDir.y, sunDir.z);
     glUniform3f(p.sunColor, sunColor.x, sunColor.y, sunColor.z);
+    glUniform3f(p.sunDirV, sunDir.x, sunDir.y, sunDir.z);
+    glUniform3f(p.sunColorV, sunColor.x, sunColor.y, sunColor.z);
+    glUniform3f(p.ambientSkyV, ambSky.x, ambSky.y, ambSky.z);
+    glUniform3f(p.ambientGroundV, ambGround.x, ambGround.y, ambGround.z);
     glUniform1f(p.shadowStrength, sunShadowStrength);
     glUniform1f(p.shadowTexel, g.shadowSize > 0 ? 1.0f / float(g.shadowSize) : 0.0f);
     glUniform1i(p.shadowTaps, sunShadows == LightShadows::Hard ? 1 : q.shadowFilterTaps);
@@ -657,8 +703,13 @@ void Renderer::drawCamera(Camera& cam) {
 
   auto variantOf = [&](const Material& m) {
     const std::string& s = m.shader;
-    if (s.rfind("Unlit/", 0) == 0) return int(kVarUnlit);
-    int v = 0;
+    // Untextured materials skip the texture fetch entirely.
+    int v = m.mainTexture ? int(kVarTextured) : 0;
+    if (s.rfind("Unlit/", 0) == 0) return v | kVarUnlit;
+    // The cheap diffuse shader, and everything at the two lowest levels,
+    // is lit per vertex: no specular, no shadows.
+    if (s == "Mobile/Diffuse" || s == "Legacy Shaders/Diffuse" || !q.perPixelLighting)
+      return v | kVarVertexLit;
     if (shadows) v |= kVarShadows;
     if (s == "Standard" || s == "Transparent/Diffuse") v |= kVarSpecular;
     return v;
@@ -683,22 +734,28 @@ void Renderer::drawCamera(Camera& cam) {
   glCullFace(GL_BACK);
   glFrontFace(GL_CW);
   glDisable(GL_BLEND);
+  // Runs of the same material and mesh within a band become one draw.
+  g.batches.clear();
   for (size_t i = 0; i < g.opaque.size();) {
     size_t j = i + 1;
     const DrawItem& first = g.opaque[i];
     while (j < g.opaque.size() && g.opaque[j].material == first.material &&
-           g.opaque[j].mesh == first.mesh)
+           g.opaque[j].mesh == first.mesh && g.opaque[j].band == first.band)
       ++j;
+    g.batches.push_back({i, j, 0});
+    i = j;
+  }
+  for (const Batch& b : g.batches) {
+    const DrawItem& first = g.opaque[b.begin];
     LitProgram* p = useVariant(variantOf(*first.material));
     if (p) {
       setMaterial(*p, *first.material, renderers_[first.index]->receiveShadows);
       glBindVertexArray(first.mesh->glVertexArray());
-      g.bindInstances(i);
+      g.bindInstances(b.begin);
       glDrawElementsInstanced(GL_TRIANGLES, GLsizei(first.mesh->indices.size()), GL_UNSIGNED_INT,
-                              nullptr, GLsizei(j - i));
+                              nullptr, GLsizei(b.end - b.begin));
       ++stats_.drawCalls;
     }
-    i = j;
   }
 
   // Sky where nothing was drawn.
@@ -706,9 +763,12 @@ void Renderer::drawCamera(Camera& cam) {
     glDisable(GL_CULL_FACE);
     glDepthMask(GL_FALSE);
     glUseProgram(g.skyProgram);
-    Mat4 inv = viewProj.inverse();
-    glUniformMatrix4fv(g.skyInvViewProj, 1, GL_FALSE, inv.m);
-    glUniform3f(g.skyCamPos, camPos.x, camPos.y, camPos.z);
+    // Columns: right and up scaled to the frustum's half extents, forward.
+    const Transform& ct = cam.transform();
+    float ty = cam.orthographic ? 0.0f : std::tan(cam.fieldOfView * kDeg2Rad * 0.5f);
+    Vec3 r = ct.right() * (ty * aspect), u = ct.up() * ty, f = ct.forward();
+    float basis[9] = {r.x, r.y, r.z, u.x, u.y, u.z, f.x, f.y, f.z};
+    glUniformMatrix3fv(g.skyBasis, 1, GL_FALSE, basis);
     glUniform3f(g.skyTop, rs->skyTopColor.r, rs->skyTopColor.g, rs->skyTopColor.b);
     glUniform3f(g.skyHorizon, rs->skyHorizonColor.r, rs->skyHorizonColor.g, rs->skyHorizonColor.b);
     glUniform3f(g.skyGround, rs->skyGroundColor.r, rs->skyGroundColor.g, rs->skyGroundColor.b);

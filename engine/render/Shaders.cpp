@@ -53,7 +53,7 @@ uint32_t buildProgram(const std::string& vertex, const std::string& fragment,
   return p;
 }
 
-// Lit surfaces. Variants by #define: SHADOWS, SPECULAR, UNLIT.
+// Lit surfaces. Variants by #define: SHADOWS, SPECULAR, UNLIT, TEXTURED, VERTEX_LIT.
 const char* const kLitVertex = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
@@ -69,10 +69,20 @@ out vec3 vNormal;
 out vec2 vUv;
 out vec4 vColor;
 out vec4 vShadowPos;
+#ifdef VERTEX_LIT
+uniform vec3 uSunDirV;
+uniform vec3 uSunColorV;
+uniform vec3 uAmbientSkyV;
+uniform vec3 uAmbientGroundV;
+out vec3 vLight;
+#endif
 void main() {
   vec4 wp = iModel * vec4(aPos, 1.0);
-  mat3 nm = transpose(inverse(mat3(iModel)));
-  vNormal = normalize(nm * aNormal);
+  // Model matrices are rotation times scale, so the inverse transpose is
+  // the same matrix with each column divided by its squared length.
+  mat3 m3 = mat3(iModel);
+  vec3 s2 = vec3(dot(m3[0], m3[0]), dot(m3[1], m3[1]), dot(m3[2], m3[2]));
+  vNormal = normalize(m3 * (aNormal / s2));
   vWorldPos = wp.xyz;
   vec2 uv = aUv;
   if (uWorldUV > 0.0) {
@@ -83,6 +93,12 @@ void main() {
   vUv = uv * uUvST.xy + uUvST.zw;
   vColor = aColor;
   vShadowPos = uLightViewProj * vec4(wp.xyz + vNormal * 0.04, 1.0);
+#ifdef VERTEX_LIT
+  // Sun and sky light are constant across the flat faces this game is made
+  // of, so lighting them per vertex costs nothing in looks.
+  vLight = mix(uAmbientGroundV, uAmbientSkyV, vNormal.y * 0.5 + 0.5) +
+           uSunColorV * max(dot(vNormal, uSunDirV), 0.0);
+#endif
   gl_Position = uViewProj * wp;
 }
 )";
@@ -115,6 +131,9 @@ uniform float uWindowGlow;
 uniform float uExposure;
 uniform float uReceiveShadows;
 out vec4 fragColor;
+#ifdef VERTEX_LIT
+in vec3 vLight;
+#endif
 
 vec3 aces(vec3 x) {
   return clamp((x * (2.51 * x + 0.03)) / (x * (2.43 * x + 0.59) + 0.14), 0.0, 1.0);
@@ -123,29 +142,43 @@ vec3 aces(vec3 x) {
 #ifdef SHADOWS
 float shadowAt(vec3 p) {
   if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
-  if (uShadowTaps <= 1) return texture(uShadowMap, p);
-  float s = 0.0;
-  if (uShadowTaps <= 4) {
-    s += texture(uShadowMap, p + vec3(-0.5, -0.5, 0.0) * uShadowTexel);
-    s += texture(uShadowMap, p + vec3(0.5, -0.5, 0.0) * uShadowTexel);
-    s += texture(uShadowMap, p + vec3(-0.5, 0.5, 0.0) * uShadowTexel);
-    s += texture(uShadowMap, p + vec3(0.5, 0.5, 0.0) * uShadowTexel);
-    return s * 0.25;
-  }
-  for (int y = -1; y <= 1; ++y)
-    for (int x = -1; x <= 1; ++x)
-      s += texture(uShadowMap, p + vec3(float(x), float(y), 0.0) * uShadowTexel);
-  return s / 9.0;
+  // Each lookup already compares and filters 2 x 2 texels.
+  if (uShadowTaps <= 4) return texture(uShadowMap, p);
+  float s = texture(uShadowMap, p + vec3(-0.75, -0.75, 0.0) * uShadowTexel);
+  s += texture(uShadowMap, p + vec3(0.75, -0.75, 0.0) * uShadowTexel);
+  s += texture(uShadowMap, p + vec3(-0.75, 0.75, 0.0) * uShadowTexel);
+  s += texture(uShadowMap, p + vec3(0.75, 0.75, 0.0) * uShadowTexel);
+  return s * 0.25;
 }
 #endif
 
 void main() {
+#ifdef TEXTURED
   vec4 tex = texture(uMainTex, vUv);
+#else
+  const vec4 tex = vec4(1.0);
+#endif
   vec4 base = uColor * vColor * tex;
-  vec3 albedo = pow(base.rgb, vec3(2.2));
+  // Gamma 2 instead of 2.2: squares and square roots are far cheaper than
+  // pow on the software rasteriser, and look the same.
+  vec3 albedo = base.rgb * base.rgb;
   float glass = 1.0 - tex.a;
-#ifdef UNLIT
+#if defined(UNLIT)
   vec3 lit = albedo;
+#elif defined(VERTEX_LIT)
+  vec3 diffuse = vLight;
+  if (uPointCount > 0) {
+    vec3 n = normalize(vNormal);
+    for (int i = 0; i < uPointCount; ++i) {
+      vec3 l = uPointPosRange[i].xyz - vWorldPos;
+      float d = length(l);
+      float r = uPointPosRange[i].w;
+      float att = clamp(1.0 - (d * d) / (r * r), 0.0, 1.0);
+      att *= att;
+      diffuse += uPointColor[i] * (max(dot(n, l / max(d, 1e-4)), 0.0) * att);
+    }
+  }
+  vec3 lit = albedo * diffuse;
 #else
   vec3 n = normalize(vNormal);
   if (!gl_FrontFacing) n = -n;
@@ -166,8 +199,8 @@ void main() {
   if (ndl > 0.0) {
     vec3 h = normalize(uSunDir + v);
     float gloss = clamp(uGloss + glass * 0.6, 0.0, 1.0);
-    float power = exp2(gloss * 10.0 + 1.0);
-    spec = uSunColor * (pow(max(dot(n, h), 0.0), power) * gloss * 0.6 * sh);
+    float power = gloss * 96.0 + 4.0;
+    spec = uSunColor * (exp2(power * log2(max(dot(n, h), 1e-4)) - 1.0) * gloss * sh);
   }
 #endif
   for (int i = 0; i < uPointCount; ++i) {
@@ -192,8 +225,12 @@ void main() {
   } else if (uFog.x > 0.5) {
     fog = clamp((uFog.w - dist) / max(uFog.w - uFog.z, 1e-3), 0.0, 1.0);
   }
-  vec3 outc = aces(lit * uExposure);
-  outc = pow(outc, vec3(1.0 / 2.2));
+#ifdef UNLIT
+  // Unlit colours are shown as given.
+  vec3 outc = base.rgb + sqrt(uEmission);
+#else
+  vec3 outc = sqrt(aces(lit * uExposure));
+#endif
   outc = mix(uFogColor, outc, fog);
   fragColor = vec4(outc, base.a);
 }
@@ -212,18 +249,18 @@ void main() {}
 
 // Full-screen triangle behind everything: sky gradient, sun, stars.
 const char* const kSkyVertex = R"(
-out vec2 vNdc;
+uniform mat3 uSkyBasis;  // camera rotation with the frustum's half extents folded in
+out vec3 vDir;
 void main() {
   vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
-  vNdc = p;
+  // The view direction is linear in screen position, so it interpolates exactly.
+  vDir = uSkyBasis * vec3(p, 1.0);
   gl_Position = vec4(p, 1.0, 1.0);
 }
 )";
 
 const char* const kSkyFragment = R"(
-in vec2 vNdc;
-uniform mat4 uInvViewProj;
-uniform vec3 uCamPos;
+in vec3 vDir;
 uniform vec3 uTop;
 uniform vec3 uHorizon;
 uniform vec3 uGround;
@@ -238,20 +275,20 @@ float hash(vec3 p) {
   return fract(p.x * p.y * p.z * (p.x + p.y + p.z));
 }
 void main() {
-  vec4 far = uInvViewProj * vec4(vNdc, 1.0, 1.0);
-  vec3 dir = normalize(far.xyz / far.w - uCamPos);
+  vec3 dir = normalize(vDir);
   float h = dir.y;
-  vec3 c = h > 0.0 ? mix(uHorizon, uTop, pow(clamp(h, 0.0, 1.0), 0.55))
-                   : mix(uHorizon, uGround, clamp(-h * 4.0, 0.0, 1.0));
-  float sd = dot(dir, uSunDir);
-  if (uSunSize > 0.0) {
-    float disc = smoothstep(1.0 - uSunSize * 0.02, 1.0 - uSunSize * 0.015, sd);
-    float glow = pow(max(sd, 0.0), 64.0) * 0.35 + pow(max(sd, 0.0), 8.0) * 0.12;
-    c += uSunColor * (disc + glow);
-  }
+  vec3 c = h > 0.0 ? mix(uHorizon, uTop, sqrt(h)) : mix(uHorizon, uGround, clamp(-h * 4.0, 0.0, 1.0));
+  float sd = max(dot(dir, uSunDir), 0.0);
+  float s8 = sd * sd;
+  s8 *= s8;
+  s8 *= s8;
+  float s64 = s8 * s8;
+  s64 *= s64;
+  s64 *= s64;
+  float disc = smoothstep(1.0 - uSunSize * 0.02, 1.0 - uSunSize * 0.015, sd);
+  c += uSunColor * (disc + s64 * 0.35 + s8 * 0.12);
   if (uStars > 0.0 && h > 0.0) {
-    vec3 cell = floor(dir * 220.0);
-    float s = hash(cell);
+    float s = hash(floor(dir * 220.0));
     c += vec3(smoothstep(0.985, 1.0, s) * uStars * clamp(h * 3.0, 0.0, 1.0));
   }
   fragColor = vec4(c, 1.0);
