@@ -138,6 +138,7 @@ class Driver {
   void drive(float dt);
   float pursuitSteer(Vec3 pos, Vec3 fwd, float speed);
   float obstacleGap(Vec3 pos, Vec3 fwd);
+  float junctionTaken(Vec3 pos, Vec3 fwd);
 
   engine::Runtime& rt_;
   Options opt_;
@@ -328,19 +329,51 @@ void Driver::plan() {
   detail(buf);
 }
 
+// Distance along the route to whatever is in the way. Traffic that is
+// already holding back for the taxi is passed over (it lets the taxi go).
 float Driver::obstacleGap(Vec3 pos, Vec3 fwd) {
-  Vec3 right = rightOf(fwd);
-  float nearest = 1e9f;
-  for (const auto& e : platform::TrafficRegistry::get().entries()) {
-    engine::Transform* tr = e.transform.get();
-    if (!e.live || !tr || &tr->object() == &taxi_->object()) continue;
-    Vec3 rel = flat(e.position - pos);
-    float ahead = engine::dot(rel, fwd);
-    if (ahead <= 0.5f || ahead > 30.0f) continue;
-    if (std::fabs(engine::dot(rel, right)) > (e.vehicle ? 2.0f : 1.4f)) continue;
-    nearest = std::min(nearest, ahead);
+  (void)pos;
+  (void)fwd;
+  auto* me = taxi_->object().getComponent<platform::AIVehicle>();
+  const void* mine = me;
+  return platform::gapAlongPath(
+      path_, nearest_, 0.0f, 30.0f, mine,
+      [mine, this](const void* owner, const platform::AIVehicle* ai) {
+        if (owner == mine) return true;
+        if (ai && &ai->object() == &taxi_->object()) return true;
+        return ai && ai->trafficStatus == platform::kTrafficAI && ai->yieldingTo() == mine;
+      },
+      nullptr);
+}
+
+// Distance to the next junction ahead that traffic is in or about to enter
+// (and not holding back for the taxi), or a negative value when there is
+// none or the taxi is already in it.
+float Driver::junctionTaken(Vec3 pos, Vec3 fwd) {
+  constexpr float kInside = 9.5f;
+  const platform::RoadGraph& g = roads_->graph();
+  auto* me = taxi_->object().getComponent<platform::AIVehicle>();
+  Vec3 here = flat(pos);
+  for (size_t n = 0; n < g.nodeCount(); ++n) {
+    Vec3 node = flat(g.node(static_cast<int32_t>(n)));
+    float toNode = engine::distance(here, node);
+    if (toNode < kInside || toNode > 30.0f || engine::dot(node - here, fwd) < 0.7f * toNode) continue;
+    for (const auto& e : platform::TrafficRegistry::get().entries()) {
+      if (!e.live || !e.vehicle || !e.ai || e.ai == me || e.ai->trafficStatus != platform::kTrafficAI) continue;
+      if (e.ai->yieldingTo() == me) continue;
+      Vec3 p = flat(e.position);
+      float d = engine::distance(p, node);
+      if (d < kInside) return toNode;
+      // About to cross: near, moving, heading for the junction, and not just
+      // following the taxi down its own road.
+      if (d > 22.0f || e.ai->currentSpeed() < 1.0f) continue;
+      Vec3 f = flat(e.transform->forward()).normalized();
+      if (engine::dot(f, node - p) < 0.7f * d) continue;
+      if (engine::dot(f, fwd) > 0.9f && d > toNode) continue;
+      return toNode;
+    }
   }
-  return nearest;
+  return -1.0f;
 }
 
 float Driver::pursuitSteer(Vec3 pos, Vec3 fwd, float speed) {
@@ -481,6 +514,9 @@ void Driver::drive(float dt) {
   // Keep clear of what is ahead.
   float gap = obstacleGap(pos, fwd);
   if (gap < 1e8f) want = std::min(want, std::max(0.0f, (gap - 7.0f) * 0.7f));
+  // Wait at the edge of a junction that traffic is crossing.
+  if (float j = junctionTaken(pos, fwd); j >= 0.0f)
+    want = std::min(want, std::sqrt(2 * kStopDecel * std::max(0.0f, j - 10.5f)));
 
   if (remaining < 0.6f || (remaining < 2.5f && std::fabs(along) < 0.35f)) {
     phase_ = Phase::Park;

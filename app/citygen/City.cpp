@@ -172,7 +172,7 @@ void buildTraffic(City& city, Rng& rng) {
   lanes.insert(city.taxiStart.lane);
   lanes.insert(city.missions.front().pickup.lane);
   int look = 0;
-  while (city.traffic.size() < 12) {
+  while (city.traffic.size() < 24) {
     int32_t lane = rng.range(0, static_cast<int>(city.roads.laneCount()));
     if (!lanes.insert(lane).second) continue;
     city.traffic.push_back({{lane, 30.0f}, look++ % 4});

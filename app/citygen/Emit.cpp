@@ -274,9 +274,9 @@ J taxiTemplate(int n, Materials& mats) {
   fit["driving"] = true;
   J view;
   view["cameraViewPoints"] = J::array({"@view1", "@view2", "@view3"});
-  view["distance"] = 6.5;
-  view["height"] = 1.9;
-  view["angle"] = 12.0;
+  view["distance"] = 8.0;
+  view["height"] = 2.2;
+  view["angle"] = 10.0;
   fit["cameraViewSetting"] = view;
   add(o, fit);
   J shake = comp("Shakec");
@@ -383,13 +383,16 @@ J pedestrianTemplate() {
   J o = object("ped", "Pedestrian");
   o["tag"] = "RoadMan";
   place(o, {});
+  // The body floats a hand's breadth above the pavement without gravity, so
+  // walking costs no ground contact; cars still meet it.
   J cap = comp("CapsuleCollider");
   cap["radius"] = 0.3;
-  cap["height"] = 1.8;
-  cap["center"] = v3({0, 0.9f, 0});
+  cap["height"] = 1.7;
+  cap["center"] = v3({0, 1.0f, 0});
   add(o, cap);
   J body = comp("Rigidbody");
   body["mass"] = 70.0;
+  body["useGravity"] = false;
   body["angularDrag"] = 5.0;
   add(o, body);
   J anim = comp("Animator");
@@ -721,9 +724,9 @@ J SceneWriter::camera() {
   add(o, comp("AudioListener"));
   J vc = comp("VehicleCamera");
   vc["target"] = "@taxi1";
-  vc["distance"] = 6.5;
-  vc["height"] = 1.9;
-  vc["Angle"] = 12.0;
+  vc["distance"] = 8.0;
+  vc["height"] = 2.2;
+  vc["Angle"] = 10.0;
   vc["lineOfSightMask"] = 1;
   add(o, vc);
   add(o, comp("VehicleCameraHandOver"));
@@ -964,7 +967,7 @@ J uiObject(const std::string& id, const std::string& name, J rectTransform, bool
   add(o, std::move(rectTransform));
   return o;
 }
-J image(Color c, const std::string& sprite = "builtin/rounded") {
+J image(Color c, const std::string& sprite = "") {
   J i = comp("Image");
   i["color"] = rgba(c);
   if (!sprite.empty()) {

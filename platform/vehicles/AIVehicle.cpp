@@ -38,10 +38,50 @@ const std::vector<TrafficRegistry::Entry>& TrafficRegistry::entries() {
   return entries_;
 }
 
-void TrafficRegistry::add(const void* owner, engine::Transform& t, bool vehicle) {
+uint64_t TrafficRegistry::add(const void* owner, engine::Transform& t, bool vehicle, const AIVehicle* ai) {
   remove(owner);
-  entries_.push_back({engine::Ref<engine::Transform>(&t), owner, vehicle, false, {}});
+  uint64_t serial = nextSerial_++;
+  entries_.push_back({engine::Ref<engine::Transform>(&t), owner, vehicle, false, {}, ai, serial});
   refreshedStep_ = -1;
+  return serial;
+}
+
+float gapAlongPath(const std::vector<Vec3>& path, size_t from, float t, float reach, const void* self,
+                   const std::function<bool(const void*, const AIVehicle*)>& skip, const void** who) {
+  float best = 1e9f;
+  if (who) *who = nullptr;
+  if (from + 1 >= path.size()) return best;
+  Vec3 start = engine::lerp(path[from], path[from + 1], t);
+  start.y = 0;
+  for (const auto& e : TrafficRegistry::get().entries()) {
+    if (e.owner == self || !e.live) continue;
+    float halfWidth = e.vehicle ? kLaneHalfWidth : 1.2f;
+    Vec3 q{e.position.x, 0, e.position.z};
+    // Nothing farther than the look-ahead can be on the stretch looked at.
+    if ((q - start).lengthSquared() > (reach + halfWidth) * (reach + halfWidth)) continue;
+    if (skip && skip(e.owner, e.ai)) continue;
+    float along = 0.0f;
+    for (size_t i = from; i + 1 < path.size() && along < reach && along < best; ++i) {
+      Vec3 a{path[i].x, 0, path[i].z}, b{path[i + 1].x, 0, path[i + 1].z};
+      if (i == from) a = engine::lerp(a, b, t);
+      Vec3 ab = b - a;
+      float len = ab.length();
+      if (len < 1e-4f) continue;
+      float u = std::clamp(engine::dot(q - a, ab) / (len * len), 0.0f, 1.0f);
+      float off = engine::distance(q, a + ab * u);
+      // Only what is ahead: a point level with the start lies behind the bumper.
+      if (off < halfWidth && along + u * len > 0.5f) {
+        float at = along + u * len;
+        if (at < best) {
+          best = at;
+          if (who) *who = e.owner;
+        }
+        break;
+      }
+      along += len;
+    }
+  }
+  return best;
 }
 
 void TrafficRegistry::remove(const void* owner) {
@@ -50,7 +90,7 @@ void TrafficRegistry::remove(const void* owner) {
                  entries_.end());
 }
 
-void AIVehicle::onActivate() { TrafficRegistry::get().add(this, transform(), true); }
+void AIVehicle::onActivate() { serial_ = TrafficRegistry::get().add(this, transform(), true, this); }
 
 void AIVehicle::onDeactivate() {
   if (engine::Runtime::exists()) TrafficRegistry::get().remove(this);
@@ -91,21 +131,20 @@ void AIVehicle::planAhead() {
   segmentT_ = 0.0f;
 }
 
-float AIVehicle::obstacleDistance(Vec3 pos, Vec3 heading) const {
-  float lookAhead = kStopGap + 4.0f + speed_ * 1.5f;
-  Vec3 right{heading.z, 0, -heading.x};
-  float nearest = 1e9f;
-  for (const auto& e : TrafficRegistry::get().entries()) {
-    if (e.owner == this || !e.live) continue;
-    Vec3 rel = e.position - pos;
-    rel.y = 0;
-    float fwd = engine::dot(rel, heading);
-    if (fwd <= 0.5f || fwd > lookAhead) continue;
-    float lateral = std::fabs(engine::dot(rel, right));
-    if (lateral > (e.vehicle ? kLaneHalfWidth : 1.4f)) continue;
-    nearest = std::min(nearest, fwd);
-  }
-  return nearest;
+// Two cars in each other's way: the one already holding back for the other
+// keeps waiting; when both are, the earlier-registered one goes first. The
+// player's car and parked cars are never passed over.
+bool AIVehicle::givesWayTo(const AIVehicle& other) const {
+  if (other.trafficStatus != kTrafficAI) return true;
+  if (other.yieldingTo_ != this) return true;
+  return yieldingTo_ == &other && serial_ > other.serial_;
+}
+
+float AIVehicle::obstacleDistance(Vec3 /*pos*/, const void** who) const {
+  float reach = kStopGap + 6.0f + speed_ * 1.5f;
+  return gapAlongPath(
+      path_, segment_, segmentT_, reach, this,
+      [this](const void*, const AIVehicle* ai) { return ai && !givesWayTo(*ai); }, who);
 }
 
 bool AIVehicle::junctionBusy(Vec3 lookPoint) const {
@@ -114,6 +153,7 @@ bool AIVehicle::junctionBusy(Vec3 lookPoint) const {
   if (engine::distance(lookPoint, node) > kJunctionRadius) return false;
   for (const auto& e : TrafficRegistry::get().entries()) {
     if (e.owner == this || !e.vehicle || !e.live) continue;
+    if (e.ai && e.ai->trafficStatus == kTrafficAI && e.ai->yieldingTo_ == this) continue;  // it waits for me
     Vec3 p = e.position;
     p.y = node.y;
     if (engine::distance(p, node) < kJunctionRadius) return true;
@@ -145,8 +185,10 @@ void AIVehicle::onPhysicsTick() {
   bool nowInJunction = engine::distance(flatPos, node) < kJunctionRadius;
   if (turning && !nowInJunction && toEnd < 25.0f) target = std::min(target, cornerSpeed + toEnd * 0.25f);
   if (turning && nowInJunction) target = std::min(target, cornerSpeed);
-  float gap = obstacleDistance(pos, heading);
+  const void* blocker = nullptr;
+  float gap = obstacleDistance(pos, &blocker);
   if (gap < 1e8f) target = std::min(target, std::max(0.0f, (gap - kStopGap) * 0.8f));
+  yieldingTo_ = target < 0.5f ? blocker : nullptr;
   if (!nowInJunction && !inJunction_) {
     Vec3 look = pos + heading * (3.0f + speed_ * 0.8f);
     look.y = node.y;

@@ -6,6 +6,7 @@
 // junction, and stopping behind whatever stands in its lane (the player
 // included), with a honk when kept waiting.
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "engine/audio/AudioSource.h"
@@ -44,11 +45,16 @@ class AIVehicle final : public engine::Behaviour {
   int32_t lane() const { return lane_; }
   // Seconds spent stopped behind something since it last moved.
   float waitedSeconds() const { return waited_; }
+  // What it is holding back for (a registry owner: another AI, a pedestrian,
+  // the player's car's AI), or null. Others use it to see who gives way.
+  const void* yieldingTo() const { return yieldingTo_; }
 
  private:
   void planAhead();
-  float obstacleDistance(engine::Vec3 pos, engine::Vec3 heading) const;
+  // Distance along its path to the nearest thing in its way; `who` gets its owner.
+  float obstacleDistance(engine::Vec3 pos, const void** who) const;
   bool junctionBusy(engine::Vec3 lookPoint) const;
+  bool givesWayTo(const AIVehicle& other) const;
 
   engine::Ref<RoadNetwork> network_;
   engine::Ref<engine::Rigidbody> body_;
@@ -63,7 +69,18 @@ class AIVehicle final : public engine::Behaviour {
   float waited_ = 0.0f;
   float nextHonk_ = 3.0f;
   bool inJunction_ = false;
+  const void* yieldingTo_ = nullptr;
+  uint64_t serial_ = 0;  // registration order breaks ties between two cars
 };
+
+// Distance along a path (from point `from` + `t` of its segment on) to the
+// first of the registry's entries lying within `halfWidth` of it, looking at
+// most `reach` metres ahead; 1e9 when clear. Entries `skip` says to ignore
+// are passed over; `who` gets the owner of the one found.
+class TrafficRegistry;
+float gapAlongPath(const std::vector<engine::Vec3>& path, size_t from, float t, float reach,
+                   const void* self, const std::function<bool(const void* owner, const AIVehicle* ai)>& skip,
+                   const void** who);
 
 // Who is on the roads: vehicles (by their AI) and pedestrians, so traffic can
 // look ahead without a physics query.
@@ -76,8 +93,11 @@ class TrafficRegistry final : public engine::System {
     bool vehicle;
     bool live = false;       // active in the scene at the last refresh
     engine::Vec3 position;   // world position at the last refresh
+    const AIVehicle* ai = nullptr;
+    uint64_t serial = 0;
   };
-  void add(const void* owner, engine::Transform& t, bool vehicle);
+  // Returns the entry's serial number (registration order).
+  uint64_t add(const void* owner, engine::Transform& t, bool vehicle, const AIVehicle* ai = nullptr);
   void remove(const void* owner);
   // Positions as of this physics step (read once per step, not per query).
   const std::vector<Entry>& entries();
@@ -87,6 +107,7 @@ class TrafficRegistry final : public engine::System {
   std::vector<Entry> entries_;
   int64_t refreshedStep_ = -1;
   int64_t refreshedFrame_ = -1;
+  uint64_t nextSerial_ = 1;
 };
 
 }  // namespace platform

@@ -27,9 +27,11 @@ void PedestrianWalker::onPhysicsTick() {
   engine::Rigidbody* rb = body_.get();
   if (!rb || rb->isKinematic || points.empty()) return;
   Vec3 v = rb->velocity();
+  // Without gravity a bump must not send it floating off; with gravity it falls as usual.
+  float vy = rb->useGravity ? v.y : 0.0f;
   bool staggering = animator_ && animator_->getBool("HIT");
   if (staggering) {
-    rb->setVelocity({0, v.y, 0});
+    rb->setVelocity({0, vy, 0});
     return;
   }
   if (next < 0 || next >= static_cast<int32_t>(points.size())) next = 0;
@@ -42,7 +44,7 @@ void PedestrianWalker::onPhysicsTick() {
     to.y = 0;
   }
   Vec3 dir = to.normalized();
-  rb->setVelocity({dir.x * speed, v.y, dir.z * speed});
+  rb->setVelocity({dir.x * speed, vy, dir.z * speed});
   if (auto* f = figure.get(); f && dir.lengthSquared() > 0.5f)
     f->setRotation(engine::Quat::lookRotation(dir));
 }

@@ -23,7 +23,7 @@ struct GameRun {
 
 GameRun play(const fs::path& dataDir, int missions) {
   std::string cmd = std::string(CURBSIDE_BINARY) + " --headless --autoplay --missions " + std::to_string(missions) +
-                    " --data-dir " + dataDir.string() + " --dump-prefs --frames 60000 2>&1";
+                    " --data-dir " + dataDir.string() + " --seed 7 --dump-prefs --frames 60000 2>&1";
   GameRun r;
   FILE* p = popen(cmd.c_str(), "r");
   if (!p) return r;

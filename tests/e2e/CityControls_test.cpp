@@ -69,7 +69,7 @@ TEST_F(City, MouseOnTheOnScreenPedalDrivesAndTheGearButtonReverses) {
   seconds(0.2f);
   EXPECT_TRUE(GearChange::GearD);
   hold(kGasPedal);
-  seconds(4.0f);
+  seconds(2.0f);  // (not longer: traffic may be queuing behind)
   EXPECT_LT(car->speed(), -0.5f);
   letGo();
 }
