@@ -904,18 +904,17 @@ J SceneWriter::mission(const Mission& m) {
   J dest = object("m" + n + "dest", "Destination");
   dest["active"] = false;
   place(dest, dp, {0, dy, 0});
+  // The zone object is its own marker and zone: hidden at delivery, and shown
+  // whole (marker and sensors) whenever the pickup opens it again.
   J gc = comp("GoalCom");
-  gc["PPark"] = "@m" + n + "dmark";
-  gc["GoalPark"] = "@m" + n + "dzone";
+  gc["PPark"] = "@m" + n + "dest";
+  gc["GoalPark"] = "@m" + n + "dest";
   gc["Timergui"] = "@m" + n + "cd";
   gc["TimeOpen"] = "@sndTimeOpen";
   gc["TimeOpena"] = "@sndTimeOpenA";
   add(dest, gc);
   child(dest, marker("m" + n + "dmark", "materials/marker_dest.json", "materials/beam_dest.json"));
-  J zone = object("m" + n + "dzone", "Zone");
-  place(zone, {});
-  sensors(zone, false, "m" + n + "d");
-  child(dest, zone);
+  sensors(dest, false, "m" + n + "d");
   // The passenger appears at the pickup kerb when the zone opens and boards.
   Vec3 worldPass = pp + engine::Quat::euler(0, py, 0) * Vec3{3.2f, 0.06f, 0};
   Vec3 rel = worldPass - dp;

@@ -12,7 +12,10 @@
 #include "engine/prefs/Prefs.h"
 #include "engine/prefs/PreferenceStore.h"
 #include "engine/render/Renderer.h"
+#include "engine/physics/Collider.h"
 #include "game/cameras/VehicleCamera.h"
+#include "game/level/taxi/GoalCom.h"
+#include "game/level/taxi/LevelMananger.h"
 #include "game/state/SharedState.h"
 #include "game/vehicles/GearChange.h"
 #include "platform/vehicles/VehicleControl.h"
@@ -85,4 +88,58 @@ TEST_F(City, TheChosenTaxiIsActiveAndTheCameraFollowsIt) {
   EXPECT_EQ(&cam->target->object(), &car->object());
   EXPECT_EQ(cam->cameraSwitchView.size(), 3u);
   EXPECT_LT(engine::distance(cam->transform().position(), car->transform().position()), 9.0f);
+}
+
+namespace {
+
+// Puts the taxi on a zone (the middle of its four corner sensors, facing
+// along it) and lets physics settle.
+void parkOn(City& c, engine::SceneObject& zone) {
+  engine::Vec3 sum;
+  int n = 0;
+  for (engine::Transform* t : zone.transform().children())
+    if (auto* col = t->object().getComponent<engine::Collider>(); col && col->isTrigger()) {
+      sum += t->position();
+      ++n;
+    }
+  ASSERT_EQ(n, 4) << zone.name();
+  VehicleControl* car = c.taxi();
+  engine::Vec3 at = sum / 4.0f;
+  car->rigidbody()->setVelocity({});
+  car->rigidbody()->movePosition({at.x, 0.05f, at.z});
+  car->rigidbody()->moveRotation(zone.transform().rotation());
+  c.seconds(1.0f);
+}
+
+}  // namespace
+
+TEST_F(City, AMissionCanBeDrivenAgainAfterItWasDelivered) {
+  load(0);
+  auto* mission = rt.scene().findByName("Mission1");
+  ASSERT_NE(mission, nullptr);
+  engine::SceneObject* pickup = mission->transform().find("Pickup") ? &mission->transform().find("Pickup")->object() : nullptr;
+  engine::SceneObject* dest = mission->transform().find("Destination") ? &mission->transform().find("Destination")->object() : nullptr;
+  ASSERT_TRUE(pickup && dest);
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    ASSERT_TRUE(pickup->activeInHierarchy());
+    parkOn(*this, *pickup);
+    EXPECT_TRUE(LevelMananger::Parking);
+    ASSERT_TRUE(dest->activeInHierarchy());
+    // The destination shows whole: its marker and all four sensors.
+    auto* marker = dest->transform().find("Marker");
+    ASSERT_NE(marker, nullptr);
+    EXPECT_TRUE(marker->object().activeInHierarchy());
+    parkOn(*this, *dest);
+    EXPECT_TRUE(GoalCom::LevelComPre);
+    EXPECT_FALSE(dest->activeInHierarchy());
+    auto* mgr = rt.scene().findComponent<LevelMananger>();
+    mgr->LevelComOk();
+    seconds(1.5f);
+    // Offered again (as random missions are): the level switches it on anew.
+    mission->setActive(false);
+    mission->setActive(true);
+    seconds(0.5f);
+  }
+  EXPECT_EQ(engine::Prefs::getInt("Passen"), 2);
 }
