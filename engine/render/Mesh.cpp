@@ -215,21 +215,21 @@ std::shared_ptr<Mesh> Mesh::capsule(int rings, int segments) {
 }
 
 std::shared_ptr<Mesh> Mesh::wheel(int segments) {
-  // Built along Y, then turned so the axle is X.
+  // Built along Y, then turned so the axle is X: a rounded tyre, its side
+  // walls and an inset rim with a hub.
   Mesh w;
   uint32_t tyre = packColor({0.09f, 0.09f, 0.1f, 1});
   uint32_t rim = packColor({0.78f, 0.79f, 0.82f, 1});
-  uint32_t hub = packColor({0.45f, 0.46f, 0.5f, 1});
   const float hw = 0.15f;
-  addLathe(w, segments, -hw, 0.46f, -hw * 0.6f, 0.5f, 0, 1, tyre);
-  addLathe(w, segments, -hw * 0.6f, 0.5f, hw * 0.6f, 0.5f, 0, 1, tyre);
-  addLathe(w, segments, hw * 0.6f, 0.5f, hw, 0.46f, 0, 1, tyre);
-  // Side walls (rings from rim radius to tyre radius), then the rims.
+  addLathe(w, segments, -hw, 0.46f, -hw * 0.5f, 0.5f, 0, 1, tyre);
+  addLathe(w, segments, -hw * 0.5f, 0.5f, hw * 0.5f, 0.5f, 0, 1, tyre);
+  addLathe(w, segments, hw * 0.5f, 0.5f, hw, 0.46f, 0, 1, tyre);
   for (float s : {1.0f, -1.0f}) {
+    // Side wall from the tyre's edge in to the rim.
     uint32_t b = uint32_t(w.vertices.size());
     Vec3 n{0, s, 0};
     for (int i = 0; i <= segments; ++i) {
-      float a = 2 * kPi * float(i) / segments;
+      float a = 2 * kPi * float(i) / float(segments);
       float sx = std::sin(a), cz = std::cos(a);
       w.vertices.push_back({{sx * 0.46f, s * hw, cz * 0.46f}, n, {0, 0}, tyre});
       w.vertices.push_back({{sx * 0.32f, s * hw, cz * 0.32f}, n, {0, 0}, tyre});
@@ -242,7 +242,6 @@ std::shared_ptr<Mesh> Mesh::wheel(int segments) {
         w.indices.insert(w.indices.end(), {a, a + 1, a + 2, a + 1, a + 3, a + 2});
     }
     addDisc(w, segments, s * hw * 0.9f, 0.32f, s > 0, rim);
-    addDisc(w, 6, s * hw * 0.95f, 0.09f, s > 0, hub);
   }
   auto m = std::make_shared<Mesh>();
   m->name = "builtin/wheel";

@@ -55,10 +55,10 @@ class Mesh {
   static std::shared_ptr<Mesh> quad();
   // Segment counts are kept low: the software rasteriser sets up every
   // triangle on one thread.
-  static std::shared_ptr<Mesh> cylinder(int segments = 14);
-  static std::shared_ptr<Mesh> sphere(int rings = 9, int segments = 14);
-  static std::shared_ptr<Mesh> capsule(int rings = 4, int segments = 14);
-  static std::shared_ptr<Mesh> wheel(int segments = 14);
+  static std::shared_ptr<Mesh> cylinder(int segments = 12);
+  static std::shared_ptr<Mesh> sphere(int rings = 8, int segments = 12);
+  static std::shared_ptr<Mesh> capsule(int rings = 3, int segments = 12);
+  static std::shared_ptr<Mesh> wheel(int segments = 10);
   // A primitive by name (without "builtin/"), or nullptr.
   static std::shared_ptr<Mesh> primitive(const std::string& name);
   // "builtin/<name>", an OBJ file or a .model.json file; nullptr with `error`.

@@ -66,7 +66,7 @@ enum Variant : int {
   kVarSpecular = 2,
   kVarUnlit = 4,
   kVarTextured = 8,
-  kVarVertexLit = 16,
+  kVarPoints = 16,
   kVariantCount = 32
 };
 
@@ -74,8 +74,7 @@ struct LitProgram {
   GLuint id = 0;
   GLint viewProj, lightViewProj, uvST, worldUV, mainTex, shadowMap, color, emission, sunDir,
       sunColor, shadowStrength, shadowTexel, shadowTaps, ambientSky, ambientGround, pointCount,
-      pointPosRange, pointColor, camPos, fogColor, fog, gloss, windowGlow, exposure, receive,
-      sunDirV, sunColorV, ambientSkyV, ambientGroundV;
+      pointPosRange, pointColor, camPos, camForward, fogColor, fog, gloss, windowGlow, exposure, receive;
 };
 
 struct Target {
@@ -210,7 +209,8 @@ struct Renderer::Gpu {
     if (variant & kVarSpecular) defs += "#define SPECULAR\n";
     if (variant & kVarUnlit) defs += "#define UNLIT\n";
     if (variant & kVarTextured) defs += "#define TEXTURED\n";
-    if (variant & kVarVertexLit) defs += "#define VERTEX_LIT\n";
+    if (variant & kVarPoints) defs += "#define POINT_LIGHTS\n";
+    if (variant & (kVarShadows | kVarSpecular | kVarPoints)) defs += "#define PER_PIXEL\n";
     p.id = gl::buildProgram(defs + gl::kLitVertex, defs + gl::kLitFragment,
                             "lit/" + std::to_string(variant));
     if (!p.id) return p;
@@ -234,16 +234,14 @@ struct Renderer::Gpu {
     p.pointPosRange = u("uPointPosRange");
     p.pointColor = u("uPointColor");
     p.camPos = u("uCamPos");
+    p.camForward = u("uCamForward");
     p.fogColor = u("uFogColor");
     p.fog = u("uFog");
     p.gloss = u("uGloss");
     p.windowGlow = u("uWindowGlow");
     p.exposure = u("uExposure");
     p.receive = u("uReceiveShadows");
-    p.sunDirV = u("uSunDirV");
-    p.sunColorV = u("uSunColorV");
-    p.ambientSkyV = u("uAmbientSkyV");
-    p.ambientGroundV = u("uAmbientGroundV");
+
     glUseProgram(p.id);
     glUniform1i(p.mainTex, 0);
     glUniform1i(p.shadowMap, 1);
@@ -510,8 +508,9 @@ void Renderer::drawCamera(Camera& cam) {
     Material* mat = r->sharedMaterial ? r->sharedMaterial.get() : Material::defaultMaterial().get();
     float dist = dot(c - camPos, camFwd);
     float range = (c - camPos).length();
-    // Too small to cover a pixel: skipped (cheap detail culling).
-    bool bigEnough = cam.orthographic || radius * pixelScale > 0.75f * std::max(range, 1e-3f);
+    // Smaller than a couple of pixels: skipped (cheap detail culling; the
+    // software rasteriser shades vertices on one thread).
+    bool bigEnough = cam.orthographic || radius * pixelScale > 1.5f * std::max(range, 1e-3f);
     bool visible = bigEnough && sphereVisible(planes, c, radius) && range - radius < farCull;
     // Flat plates lying about (ground, roads, pavements) would only add a
     // sliver of shadow and cost a whole shadow map fill.
@@ -616,9 +615,12 @@ void Renderer::drawCamera(Camera& cam) {
     glClear(GL_DEPTH_BUFFER_BIT);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);
-    glDisable(GL_CULL_FACE);
+    // Back faces only: half the work, and no acne on lit faces.
+    glEnable(GL_CULL_FACE);
+    glFrontFace(GL_CW);
+    glCullFace(GL_FRONT);
     glEnable(GL_POLYGON_OFFSET_FILL);
-    glPolygonOffset(2.0f, 4.0f);
+    glPolygonOffset(1.5f, 2.0f);
     glUseProgram(g.depthProgram);
     glUniformMatrix4fv(g.depthViewProj, 1, GL_FALSE, lightViewProj.m);
     for (size_t i = 0; i < g.casters.size();) {
@@ -676,10 +678,7 @@ void Renderer::drawCamera(Camera& cam) {
     glUniformMatrix4fv(p.lightViewProj, 1, GL_FALSE, lightViewProj.m);
     glUniform3f(p.sunDir, sunDir.x, sunDir.y, sunDir.z);
     glUniform3f(p.sunColor, sunColor.x, sunColor.y, sunColor.z);
-    glUniform3f(p.sunDirV, sunDir.x, sunDir.y, sunDir.z);
-    glUniform3f(p.sunColorV, sunColor.x, sunColor.y, sunColor.z);
-    glUniform3f(p.ambientSkyV, ambSky.x, ambSky.y, ambSky.z);
-    glUniform3f(p.ambientGroundV, ambGround.x, ambGround.y, ambGround.z);
+
     glUniform1f(p.shadowStrength, sunShadowStrength);
     glUniform1f(p.shadowTexel, g.shadowSize > 0 ? 1.0f / float(g.shadowSize) : 0.0f);
     glUniform1i(p.shadowTaps, sunShadows == LightShadows::Hard ? 1 : q.shadowFilterTaps);
@@ -691,6 +690,7 @@ void Renderer::drawCamera(Camera& cam) {
       glUniform3fv(p.pointColor, pointCount, pointCol);
     }
     glUniform3f(p.camPos, camPos.x, camPos.y, camPos.z);
+    glUniform3f(p.camForward, camFwd.x, camFwd.y, camFwd.z);
     glUniform3f(p.fogColor, rs->fogColor.r, rs->fogColor.g, rs->fogColor.b);
     glUniform4f(p.fog, fogMode, rs->fogDensity, rs->fogStartDistance, rs->fogEndDistance);
     glUniform1f(p.windowGlow, rs->windowGlow);
@@ -708,10 +708,12 @@ void Renderer::drawCamera(Camera& cam) {
     if (s.rfind("Unlit/", 0) == 0) return v | kVarUnlit;
     // The cheap diffuse shader, and everything at the two lowest levels,
     // is lit per vertex: no specular, no shadows.
-    if (s == "Mobile/Diffuse" || s == "Legacy Shaders/Diffuse" || !q.perPixelLighting)
-      return v | kVarVertexLit;
+    if (pointCount > 0) v |= kVarPoints;
+    if (s == "Mobile/Diffuse" || s == "Legacy Shaders/Diffuse" || !q.perPixelLighting) return v;
     if (shadows) v |= kVarShadows;
-    if (s == "Standard" || s == "Transparent/Diffuse") v |= kVarSpecular;
+    // Highlights only where they show: glossy paint, glass, water.
+    if ((s == "Standard" || s == "Transparent/Diffuse") && m.getFloat("_Glossiness", 0.3f) >= 0.35f)
+      v |= kVarSpecular;
     return v;
   };
   auto setMaterial = [&](LitProgram& p, Material& m, bool receive) {
@@ -721,8 +723,8 @@ void Renderer::drawCamera(Camera& cam) {
     glUniform4f(p.uvST, sc.x, sc.y, off.x, off.y);
     glUniform1f(p.worldUV, m.getFloat("_WorldUV", 0.0f));
     glUniform4f(p.color, m.color.r, m.color.g, m.color.b, m.color.a);
-    Vec3 e = toLinear(m.emission, m.getFloat("_Intensity", 1.0f) * m.getFloat("_EmissionScale", 1.0f));
-    glUniform3f(p.emission, e.x, e.y, e.z);
+    float k = m.getFloat("_Intensity", 1.0f) * m.getFloat("_EmissionScale", 1.0f);
+    glUniform3f(p.emission, m.emission.r * k, m.emission.g * k, m.emission.b * k);
     glUniform1f(p.gloss, m.getFloat("_Glossiness", 0.3f));
     glUniform1f(p.receive, receive ? 1.0f : 0.0f);
   };

@@ -53,7 +53,14 @@ uint32_t buildProgram(const std::string& vertex, const std::string& fragment,
   return p;
 }
 
-// Lit surfaces. Variants by #define: SHADOWS, SPECULAR, UNLIT, TEXTURED, VERTEX_LIT.
+// Lit surfaces. Variants by #define: SHADOWS, SPECULAR, POINT_LIGHTS (the
+// three need PER_PIXEL), UNLIT, TEXTURED.
+//
+// Sun and sky light are constant across the flat faces this game is built
+// of, so they are lit per vertex and brought to display space there
+// (gamma 2: a square root per vertex instead of per pixel). Pixels only
+// darken for shadows, add highlights and point lights, and fog: the
+// software rasteriser is bound by per-pixel work.
 const char* const kLitVertex = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
@@ -64,62 +71,79 @@ uniform mat4 uViewProj;
 uniform mat4 uLightViewProj;
 uniform vec4 uUvST;
 uniform float uWorldUV;
+uniform vec3 uSunDir;
+uniform vec3 uSunColor;
+uniform vec3 uAmbientSky;
+uniform vec3 uAmbientGround;
+uniform float uExposure;
+uniform vec3 uCamPos;
+uniform vec3 uCamForward;
+out float vDepth;  // along the view direction: fog reads it (exact to interpolate)
+#ifdef PER_PIXEL
 out vec3 vWorldPos;
 out vec3 vNormal;
+#endif
 out vec2 vUv;
 out vec4 vColor;
+out vec3 vLit;    // display-space light multiplier in full light
+#ifdef SHADOWS
+out vec3 vShade;  // factor that leaves only the sky light (in shadow)
 out vec4 vShadowPos;
-#ifdef VERTEX_LIT
-uniform vec3 uSunDirV;
-uniform vec3 uSunColorV;
-uniform vec3 uAmbientSkyV;
-uniform vec3 uAmbientGroundV;
-out vec3 vLight;
 #endif
+vec3 toDisplay(vec3 l) { return sqrt(l * uExposure / (1.0 + 0.12 * l)); }
 void main() {
   vec4 wp = iModel * vec4(aPos, 1.0);
   // Model matrices are rotation times scale, so the inverse transpose is
   // the same matrix with each column divided by its squared length.
   mat3 m3 = mat3(iModel);
   vec3 s2 = vec3(dot(m3[0], m3[0]), dot(m3[1], m3[1]), dot(m3[2], m3[2]));
-  vNormal = normalize(m3 * (aNormal / s2));
+  vec3 n = normalize(m3 * (aNormal / s2));
+#ifdef PER_PIXEL
+  vNormal = n;
   vWorldPos = wp.xyz;
+#endif
+  vDepth = dot(wp.xyz - uCamPos, uCamForward);
   vec2 uv = aUv;
   if (uWorldUV > 0.0) {
-    vec3 an = abs(vNormal);
+    vec3 an = abs(n);
     uv = an.y > max(an.x, an.z) ? wp.xz : (an.x > an.z ? wp.zy : wp.xy);
     uv *= uWorldUV;
   }
   vUv = uv * uUvST.xy + uUvST.zw;
   vColor = aColor;
-  vShadowPos = uLightViewProj * vec4(wp.xyz + vNormal * 0.04, 1.0);
-#ifdef VERTEX_LIT
-  // Sun and sky light are constant across the flat faces this game is made
-  // of, so lighting them per vertex costs nothing in looks.
-  vLight = mix(uAmbientGroundV, uAmbientSkyV, vNormal.y * 0.5 + 0.5) +
-           uSunColorV * max(dot(vNormal, uSunDirV), 0.0);
+  vec3 ambient = mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5);
+  vec3 full = ambient + uSunColor * max(dot(n, uSunDir), 0.0);
+  vLit = toDisplay(full);
+#ifdef SHADOWS
+  vShade = toDisplay(ambient) / max(vLit, vec3(1e-4));
+  vShadowPos = uLightViewProj * vec4(wp.xyz + n * 0.04, 1.0);
 #endif
   gl_Position = uViewProj * wp;
 }
 )";
 
 const char* const kLitFragment = R"(
+#ifdef PER_PIXEL
 in vec3 vWorldPos;
 in vec3 vNormal;
+#endif
+in float vDepth;
 in vec2 vUv;
 in vec4 vColor;
+in vec3 vLit;
+#ifdef SHADOWS
+in vec3 vShade;
 in vec4 vShadowPos;
+#endif
 uniform sampler2D uMainTex;
 uniform sampler2DShadow uShadowMap;
 uniform vec4 uColor;
-uniform vec3 uEmission;
+uniform vec3 uEmission;  // display space, intensity applied
 uniform vec3 uSunDir;
 uniform vec3 uSunColor;
 uniform float uShadowStrength;
 uniform float uShadowTexel;
 uniform int uShadowTaps;
-uniform vec3 uAmbientSky;
-uniform vec3 uAmbientGround;
 uniform int uPointCount;
 uniform vec4 uPointPosRange[8];
 uniform vec3 uPointColor[8];
@@ -128,16 +152,8 @@ uniform vec3 uFogColor;
 uniform vec4 uFog;  // mode, density, start, end
 uniform float uGloss;
 uniform float uWindowGlow;
-uniform float uExposure;
 uniform float uReceiveShadows;
 out vec4 fragColor;
-#ifdef VERTEX_LIT
-in vec3 vLight;
-#endif
-
-vec3 aces(vec3 x) {
-  return clamp((x * (2.51 * x + 0.03)) / (x * (2.43 * x + 0.59) + 0.14), 0.0, 1.0);
-}
 
 #ifdef SHADOWS
 float shadowAt(vec3 p) {
@@ -159,80 +175,62 @@ void main() {
   const vec4 tex = vec4(1.0);
 #endif
   vec4 base = uColor * vColor * tex;
-  // Gamma 2 instead of 2.2: squares and square roots are far cheaper than
-  // pow on the software rasteriser, and look the same.
-  vec3 albedo = base.rgb * base.rgb;
   float glass = 1.0 - tex.a;
-#if defined(UNLIT)
-  vec3 lit = albedo;
-#elif defined(VERTEX_LIT)
-  vec3 diffuse = vLight;
-  if (uPointCount > 0) {
-    vec3 n = normalize(vNormal);
+#ifdef UNLIT
+  vec3 outc = base.rgb;
+#else
+  vec3 light = vLit;
+  float sh = 1.0;
+#ifdef SHADOWS
+  if (uReceiveShadows > 0.5) {
+    vec3 sp = vShadowPos.xyz / vShadowPos.w * 0.5 + 0.5;
+    sh = mix(1.0, shadowAt(sp), uShadowStrength);
+    light *= mix(vShade, vec3(1.0), sh);
+  }
+#endif
+  vec3 outc = base.rgb * light;
+#ifdef SPECULAR
+  vec3 n = normalize(vNormal);
+  float ndl = dot(n, uSunDir);
+  if (ndl > 0.0) {
+    vec3 v = normalize(uCamPos - vWorldPos);
+    vec3 h = normalize(uSunDir + v);
+    float gloss = clamp(uGloss + glass * 0.6, 0.0, 1.0);
+    float power = gloss * 96.0 + 4.0;
+    outc += uSunColor * (exp2(power * log2(max(dot(n, h), 1e-4)) - 1.0) * gloss * sh * 0.5);
+  }
+#endif
+#ifdef POINT_LIGHTS
+  {
+    vec3 np = normalize(vNormal);
+    vec3 p = vec3(0.0);
     for (int i = 0; i < uPointCount; ++i) {
       vec3 l = uPointPosRange[i].xyz - vWorldPos;
       float d = length(l);
       float r = uPointPosRange[i].w;
       float att = clamp(1.0 - (d * d) / (r * r), 0.0, 1.0);
       att *= att;
-      diffuse += uPointColor[i] * (max(dot(n, l / max(d, 1e-4)), 0.0) * att);
+      p += uPointColor[i] * (max(dot(np, l / max(d, 1e-4)), 0.0) * att);
+    }
+    // Added in linear light, back to display space.
+    outc = sqrt(outc * outc + base.rgb * base.rgb * p);
+  }
+#endif
+#endif
+  outc += uEmission + glass * uWindowGlow * vec3(1.0, 0.78, 0.45);
+  float fog = 1.0;
+  if (uFog.x > 0.5) {
+    float dist = vDepth;
+    if (uFog.x > 2.5) {
+      float k = uFog.y * dist;
+      fog = exp(-k * k);
+    } else if (uFog.x > 1.5) {
+      fog = exp(-uFog.y * dist);
+    } else {
+      fog = clamp((uFog.w - dist) / max(uFog.w - uFog.z, 1e-3), 0.0, 1.0);
     }
   }
-  vec3 lit = albedo * diffuse;
-#else
-  vec3 n = normalize(vNormal);
-  if (!gl_FrontFacing) n = -n;
-  float hemi = n.y * 0.5 + 0.5;
-  vec3 ambient = mix(uAmbientGround, uAmbientSky, hemi);
-  float ndl = max(dot(n, uSunDir), 0.0);
-  float sh = 1.0;
-#ifdef SHADOWS
-  if (ndl > 0.0 && uReceiveShadows > 0.5) {
-    vec3 sp = vShadowPos.xyz / vShadowPos.w * 0.5 + 0.5;
-    sh = mix(1.0, shadowAt(sp), uShadowStrength);
-  }
-#endif
-  vec3 diffuse = ambient + uSunColor * (ndl * sh);
-  vec3 spec = vec3(0.0);
-  vec3 v = normalize(uCamPos - vWorldPos);
-#ifdef SPECULAR
-  if (ndl > 0.0) {
-    vec3 h = normalize(uSunDir + v);
-    float gloss = clamp(uGloss + glass * 0.6, 0.0, 1.0);
-    float power = gloss * 96.0 + 4.0;
-    spec = uSunColor * (exp2(power * log2(max(dot(n, h), 1e-4)) - 1.0) * gloss * sh);
-  }
-#endif
-  for (int i = 0; i < uPointCount; ++i) {
-    vec3 l = uPointPosRange[i].xyz - vWorldPos;
-    float d = length(l);
-    float r = uPointPosRange[i].w;
-    float att = clamp(1.0 - (d * d) / (r * r), 0.0, 1.0);
-    att *= att;
-    diffuse += uPointColor[i] * (max(dot(n, l / max(d, 1e-4)), 0.0) * att);
-  }
-  vec3 lit = albedo * diffuse + spec;
-#endif
-  lit += uEmission;
-  lit += glass * uWindowGlow * vec3(1.0, 0.78, 0.45);
-  float dist = length(uCamPos - vWorldPos);
-  float fog = 1.0;
-  if (uFog.x > 2.5) {
-    float k = uFog.y * dist;
-    fog = exp(-k * k);
-  } else if (uFog.x > 1.5) {
-    fog = exp(-uFog.y * dist);
-  } else if (uFog.x > 0.5) {
-    fog = clamp((uFog.w - dist) / max(uFog.w - uFog.z, 1e-3), 0.0, 1.0);
-  }
-#ifdef UNLIT
-  // Unlit colours are shown as given.
-  vec3 outc = base.rgb + sqrt(uEmission);
-#else
-  vec3 outc = sqrt(aces(lit * uExposure));
-#endif
-  outc = mix(uFogColor, outc, fog);
-  fragColor = vec4(outc, base.a);
+  fragColor = vec4(mix(uFogColor, min(outc, vec3(1.0)), fog), base.a);
 }
 )";
 

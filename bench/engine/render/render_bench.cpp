@@ -75,8 +75,9 @@ int buildCity(Runtime& rt) {
   auto tyre = mat({1, 1, 1, 1});
   Random rng(42);
   add("Ground", {0, -0.05f, 0}, {800, 0.1f, 800}, box, grass);
-  // A 9 x 9 grid of blocks 40 m apart, streets between them.
-  const int n = 9;
+  // An 11 x 11 grid of blocks 40 m apart with streets between them: roads,
+  // pavements, four buildings, trees, a lamp and a bin per block.
+  const int n = 11;
   const float pitch = 40;
   for (int i = 0; i < n; ++i)
     for (int j = 0; j < n; ++j) {
@@ -84,25 +85,23 @@ int buildCity(Runtime& rt) {
       add("Road", {cx, 0.01f, cz + pitch / 2}, {8, 0.04f, pitch}, box, road);
       add("Road", {cx + pitch / 2, 0.01f, cz}, {pitch, 0.04f, 8}, box, road);
       add("Walk", {cx + pitch / 2, 0.1f, cz + pitch / 2}, {30, 0.2f, 30}, box, walk);
-      // Four buildings per block.
       for (int b = 0; b < 4; ++b) {
         float bx = cx + pitch / 2 + ((b & 1) ? 7.0f : -7.0f), bz = cz + pitch / 2 + ((b & 2) ? 7.0f : -7.0f);
         float h = float(rng.range(8, 40));
         add("Building", {bx, h / 2, bz}, {12, h, 12}, box, facades[(i + j + b) % 4]);
       }
-      // Two trees and a lamp on the corner.
       for (int t = 0; t < 2; ++t) {
         float tx = cx + 5.5f, tz = cz + 8 + float(t) * 12;
         add("Trunk", {tx, 1.2f, tz}, {0.3f, 1.2f, 0.3f}, cyl, bark);
         add("Crown", {tx, 3.4f, tz}, {2.6f, 2.8f, 2.6f}, sph, leaves);
       }
       add("Pole", {cx + 4.6f, 2.5f, cz - 5}, {0.16f, 2.5f, 0.16f}, cyl, pole);
+      add("Bin", {cx + 4.8f, 0.5f, cz + 3}, {0.6f, 0.8f, 0.6f}, box, pole);
     }
-  // Cars along the streets until there are 2,000 objects (6 parts each).
-  int car = 0;
-  while (objects + 6 <= 2000 && !std::getenv("BENCH_NOCARS")) {
-    float along = float(rng.range(-180, 180));
-    int lane = car % 9;
+  // Traffic: 40 cars of six parts each.
+  for (int car = 0; car < 40 && !std::getenv("BENCH_NOCARS"); ++car) {
+    float along = float(rng.range(-200, 200));
+    int lane = car % n;
     Vec3 base{(float(lane) - n / 2) * pitch + ((car & 1) ? 2.0f : -2.0f), 0, along};
     float yaw = (car & 1) ? 0.0f : 180.0f;
     Quat q = Quat::euler(0, yaw, 0);
@@ -113,7 +112,11 @@ int buildCity(Runtime& rt) {
     part({0, 1.13f, -0.25f}, {1.58f, 0.5f, 2.25f}, box, glass);
     for (int w = 0; w < 4; ++w)
       part({(w & 1) ? 0.86f : -0.86f, 0.36f, (w & 2) ? 1.35f : -1.35f}, {0.72f, 0.72f, 0.72f}, wheel, tyre);
-    ++car;
+  }
+  // Bollards along the kerbs up to 2,000 objects.
+  for (int k = 0; objects < 2000; ++k) {
+    float z = float(k % 100) * 4 - 200, x = (float(k / 100 % n) - n / 2) * pitch + 4.3f;
+    add("Bollard", {x, 0.45f, z}, {0.2f, 0.45f, 0.2f}, cyl, pole);
   }
   return objects;
 }
@@ -175,7 +178,7 @@ void BM_City(benchmark::State& state) {
   env.setLook("Day");
   auto& sun = rt.scene().createObject("Sun");
   sun.transform().setEulerAngles({48, -35, 0});
-  sun.addComponent<Light>().shadows = LightShadows::Soft;
+  sun.addComponent<Light>().shadows = std::getenv("BENCH_NOSHADOW") ? LightShadows::None : LightShadows::Soft;
   auto& cam = rt.scene().createObject("Camera");
   cam.setTag("MainCamera");
   cam.transform().setPosition({2, 6, -150});
@@ -183,7 +186,22 @@ void BM_City(benchmark::State& state) {
   if (std::getenv("BENCH_SKY")) cam.transform().setEulerAngles({-60, 10, 0});
   cam.addComponent<Camera>().farClipPlane = 600;
   if (std::getenv("BENCH_NOSKY")) cam.getComponent<Camera>()->clearFlags = CameraClearFlags::SolidColor;
-  int objects = std::getenv("BENCH_EMPTY") ? 0 : buildCity(rt);
+  int objects = 0;
+  if (std::getenv("BENCH_BOXES")) {
+    // 2,000 plain lit boxes in a block ahead of the camera.
+    auto box = Mesh::box();
+    auto m = mat({0.8f, 0.5f, 0.3f, 1});
+    for (int i = 0; i < 2000; ++i) {
+      auto& o = rt.scene().createObject("Box");
+      o.transform().setPosition({float(i % 20) * 3 - 30, float((i / 20) % 10) * 3, float(i / 200) * 3 - 100});
+      auto& r = o.addComponent<MeshRenderer>();
+      r.mesh = box;
+      r.setSharedMaterial(m);
+      ++objects;
+    }
+  } else if (!std::getenv("BENCH_EMPTY")) {
+    objects = buildCity(rt);
+  }
   if (!std::getenv("BENCH_NOUI")) buildUi(rt);
   for (int i = 0; i < 5; ++i) rt.frame();  // uploads, shader builds
   glFinish();
