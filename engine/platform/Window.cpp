@@ -16,8 +16,8 @@ const QualityLevel kLevels[Window::kQualityLevels] = {
     {"Fast", false, 0, 1, 0, 0.6f, 4, false},
     {"Simple", true, 1024, 1, 0, 0.75f, 4, true},
     {"Good", true, 1536, 4, 0, 0.9f, 8, true},
-    {"Beautiful", true, 2048, 4, 2, 1.0f, 8, true},
-    {"Fantastic", true, 2048, 9, 4, 1.2f, 8, true},
+    {"Beautiful", true, 2048, 4, 0, 1.0f, 8, true},
+    {"Fantastic", true, 2048, 9, 2, 1.2f, 8, true},
 };
 int& generationSlot() {
   static int generation = 0;

@@ -176,6 +176,7 @@ struct Renderer::Gpu {
   Target resolve;  // single-sample copy for read-back
   GLuint shadowFbo = 0, shadowTex = 0;
   int shadowSize = 0;
+  bool shadowSmooth = true;
   bool failed = false;
 
   // Per-frame scratch, kept to avoid allocations.
@@ -210,7 +211,7 @@ struct Renderer::Gpu {
     if (variant & kVarUnlit) defs += "#define UNLIT\n";
     if (variant & kVarTextured) defs += "#define TEXTURED\n";
     if (variant & kVarPoints) defs += "#define POINT_LIGHTS\n";
-    if (variant & (kVarShadows | kVarSpecular | kVarPoints)) defs += "#define PER_PIXEL\n";
+    if (variant & (kVarSpecular | kVarPoints)) defs += "#define PER_PIXEL\n";
     p.id = gl::buildProgram(defs + gl::kLitVertex, defs + gl::kLitFragment,
                             "lit/" + std::to_string(variant));
     if (!p.id) return p;
@@ -269,8 +270,18 @@ struct Renderer::Gpu {
     return true;
   }
 
-  void ensureShadowMap(int size) {
-    if (shadowTex && shadowSize == size) return;
+  void ensureShadowMap(int size, bool smooth) {
+    if (shadowTex && shadowSize == size) {
+      if (smooth != shadowSmooth) {
+        glBindTexture(GL_TEXTURE_2D, shadowTex);
+        GLint f = smooth ? GL_LINEAR : GL_NEAREST;
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, f);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, f);
+        shadowSmooth = smooth;
+      }
+      return;
+    }
+    shadowSmooth = true;
     if (shadowTex) glDeleteTextures(1, &shadowTex);
     if (!shadowFbo) glGenFramebuffers(1, &shadowFbo);
     glGenTextures(1, &shadowTex);
@@ -609,7 +620,8 @@ void Renderer::drawCamera(Camera& cam) {
 
   // Shadow pass.
   if (shadows) {
-    g.ensureShadowMap(q.shadowMapSize);
+    // Hard shadows compare one texel; soft ones filter 2 x 2 per lookup.
+    g.ensureShadowMap(q.shadowMapSize, sunShadows != LightShadows::Hard && q.shadowFilterTaps > 1);
     glBindFramebuffer(GL_FRAMEBUFFER, g.shadowFbo);
     glViewport(0, 0, g.shadowSize, g.shadowSize);
     glClear(GL_DEPTH_BUFFER_BIT);

@@ -88,7 +88,7 @@ out vec4 vColor;
 out vec3 vLit;    // display-space light multiplier in full light
 #ifdef SHADOWS
 out vec3 vShade;  // factor that leaves only the sky light (in shadow)
-out vec4 vShadowPos;
+out vec3 vShadowPos;  // shadow map coordinates (the sun's projection is orthographic)
 #endif
 vec3 toDisplay(vec3 l) { return sqrt(l * uExposure / (1.0 + 0.12 * l)); }
 void main() {
@@ -116,7 +116,7 @@ void main() {
   vLit = toDisplay(full);
 #ifdef SHADOWS
   vShade = toDisplay(ambient) / max(vLit, vec3(1e-4));
-  vShadowPos = uLightViewProj * vec4(wp.xyz + n * 0.04, 1.0);
+  vShadowPos = (uLightViewProj * vec4(wp.xyz + n * 0.04, 1.0)).xyz * 0.5 + 0.5;
 #endif
   gl_Position = uViewProj * wp;
 }
@@ -133,7 +133,7 @@ in vec4 vColor;
 in vec3 vLit;
 #ifdef SHADOWS
 in vec3 vShade;
-in vec4 vShadowPos;
+in vec3 vShadowPos;
 #endif
 uniform sampler2D uMainTex;
 uniform sampler2DShadow uShadowMap;
@@ -183,8 +183,7 @@ void main() {
   float sh = 1.0;
 #ifdef SHADOWS
   if (uReceiveShadows > 0.5) {
-    vec3 sp = vShadowPos.xyz / vShadowPos.w * 0.5 + 0.5;
-    sh = mix(1.0, shadowAt(sp), uShadowStrength);
+    sh = mix(1.0, shadowAt(vShadowPos), uShadowStrength);
     light *= mix(vShade, vec3(1.0), sh);
   }
 #endif

@@ -3,7 +3,8 @@
 //   build/<dir>/bench/engine/render/bench_render                 (offscreen, EGL)
 //   xvfb-run -s "-screen 0 1280x720x24" build/<dir>/bench/engine/render/bench_render
 //   LP_NUM_THREADS=2 build/<dir>/bench/engine/render/bench_render
-// The argument is the quality level; "fps" is the figure to read.
+// The argument is the quality level (0 Fastest .. 5 Fantastic); "fps" is
+// the figure to read. Each frame is finished (glFinish) before the next.
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
 
@@ -39,8 +40,8 @@ std::shared_ptr<Material> mat(Color c, const char* tex = nullptr, float worldUV 
                               const char* shader = "Standard") {
   auto m = std::make_shared<Material>();
   m->color = c;
-  m->shader = std::getenv("BENCH_SHADER") ? std::getenv("BENCH_SHADER") : shader;
-  if (tex && !std::getenv("BENCH_NOTEX")) m->mainTexture = Texture::builtin(tex);
+  m->shader = shader;
+  if (tex) m->mainTexture = Texture::builtin(tex);
   if (worldUV > 0) m->setFloat("_WorldUV", worldUV);
   return m;
 }
@@ -99,7 +100,7 @@ int buildCity(Runtime& rt) {
       add("Bin", {cx + 4.8f, 0.5f, cz + 3}, {0.6f, 0.8f, 0.6f}, box, pole);
     }
   // Traffic: 40 cars of six parts each.
-  for (int car = 0; car < 40 && !std::getenv("BENCH_NOCARS"); ++car) {
+  for (int car = 0; car < 40; ++car) {
     float along = float(rng.range(-200, 200));
     int lane = car % n;
     Vec3 base{(float(lane) - n / 2) * pitch + ((car & 1) ? 2.0f : -2.0f), 0, along};
@@ -167,9 +168,7 @@ void BM_City(benchmark::State& state) {
   Log::setQuiet(true);
   Runtime rt({.headless = false, .fixedFrameTime = 1.0 / 60});
   Window& win = Window::get();
-  int w = std::getenv("BENCH_W") ? std::atoi(std::getenv("BENCH_W")) : 1280;
-  int h = std::getenv("BENCH_H") ? std::atoi(std::getenv("BENCH_H")) : 720;
-  if (!win.open({.width = w, .height = h, .fullscreen = false, .vsync = false})) {
+  if (!win.open({.width = 1280, .height = 720, .fullscreen = false, .vsync = false})) {
     state.SkipWithError("no window");
     return;
   }
@@ -178,31 +177,14 @@ void BM_City(benchmark::State& state) {
   env.setLook("Day");
   auto& sun = rt.scene().createObject("Sun");
   sun.transform().setEulerAngles({48, -35, 0});
-  sun.addComponent<Light>().shadows = std::getenv("BENCH_NOSHADOW") ? LightShadows::None : LightShadows::Soft;
+  sun.addComponent<Light>().shadows = LightShadows::Soft;
   auto& cam = rt.scene().createObject("Camera");
   cam.setTag("MainCamera");
   cam.transform().setPosition({2, 6, -150});
   cam.transform().setEulerAngles({8, 10, 0});
-  if (std::getenv("BENCH_SKY")) cam.transform().setEulerAngles({-60, 10, 0});
   cam.addComponent<Camera>().farClipPlane = 600;
-  if (std::getenv("BENCH_NOSKY")) cam.getComponent<Camera>()->clearFlags = CameraClearFlags::SolidColor;
-  int objects = 0;
-  if (std::getenv("BENCH_BOXES")) {
-    // 2,000 plain lit boxes in a block ahead of the camera.
-    auto box = Mesh::box();
-    auto m = mat({0.8f, 0.5f, 0.3f, 1});
-    for (int i = 0; i < 2000; ++i) {
-      auto& o = rt.scene().createObject("Box");
-      o.transform().setPosition({float(i % 20) * 3 - 30, float((i / 20) % 10) * 3, float(i / 200) * 3 - 100});
-      auto& r = o.addComponent<MeshRenderer>();
-      r.mesh = box;
-      r.setSharedMaterial(m);
-      ++objects;
-    }
-  } else if (!std::getenv("BENCH_EMPTY")) {
-    objects = buildCity(rt);
-  }
-  if (!std::getenv("BENCH_NOUI")) buildUi(rt);
+  int objects = buildCity(rt);
+  buildUi(rt);
   for (int i = 0; i < 5; ++i) rt.frame();  // uploads, shader builds
   glFinish();
   auto cpuNow = [] {
@@ -216,7 +198,7 @@ void BM_City(benchmark::State& state) {
     rt.frame();
     glFinish();
   }
-  // Work of all threads per frame: steadier than wall time on a busy machine.
+  // CPU time of all threads per frame (the rasteriser's threads included).
   state.counters["all_threads_ms"] = (cpuNow() - cpu0) / double(std::max<int64_t>(1, state.iterations()));
   state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
   state.counters["objects"] = objects;
@@ -226,7 +208,7 @@ void BM_City(benchmark::State& state) {
   const char* drv = std::getenv("DISPLAY");
   state.SetLabel(drv && *drv ? "x11" : "offscreen");
 }
-BENCHMARK(BM_City)->DenseRange(0, 5)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
+BENCHMARK(BM_City)->DenseRange(0, 5)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 
 }  // namespace
 
