@@ -170,6 +170,8 @@ void Window::setResolution(int width, int height, bool fullscreen) {
   width_ = std::max(1, width);
   height_ = std::max(1, height);
   fullscreen_ = fullscreen;
+  // A resize is when deferred anti-aliasing buffers are made anyway.
+  applyMsaaNow();
   if (!window_ || headless_) return;
   if (fullscreen) {
     SDL_DisplayMode mode{};
@@ -188,7 +190,6 @@ void Window::setResolution(int width, int height, bool fullscreen) {
     width_ = dw;
     height_ = dh;
   }
-  applyMsaaNow();
 }
 
 void Window::setTitle(const std::string& title) {
