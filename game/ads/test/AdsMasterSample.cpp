@@ -102,8 +102,9 @@ void AdsMasterSample::OnClickedChangeNetwork() {
 
 void AdsMasterSample::OnClickedShowInterstitial() {
   if (SelectedAdNetwork == 0) {
-    AdsMaster::ShowInterstitial([this](ShowAdResult result) {
-      CLog::Log(*this, std::string("Interstitial result ") + ToString(result));
+    // The result may come after the panel is gone (the ad closes later).
+    AdsMaster::ShowInterstitial([tag = CLog::ShortName(*this)](ShowAdResult result) {
+      CLog::Log(std::string_view(tag), std::string("Interstitial result ") + ToString(result));
     });
     return;
   }

@@ -101,6 +101,24 @@ TEST_F(AdsPanel, InterstitialButtonsFollowTheLoadedState) {
   EXPECT_TRUE(capture.contains("Interstitial result Shown"));
 }
 
+// The package outlives the panel: an interstitial still on screen when the
+// panel's object goes away reports its result without touching the panel.
+TEST_F(AdsPanel, ResultOfAnAdClosedAfterThePanelIsGoneIsStillLogged) {
+  AdsRun run;
+  run.initReady(makeSettings());
+  Panel p(run);
+  p.sample->OnClickedShowInterstitial();
+  run.frames(1);
+  ASSERT_NE(run.net().topFullScreen(), nullptr);
+  run.rt().scene().destroy(p.sample->object());
+  run.frames(1);
+  ASSERT_EQ(run.rt().scene().findComponent<AdsMasterSample>(), nullptr);
+  engine::Log::Capture capture;
+  run.net().closeFullScreen();
+  EXPECT_TRUE(capture.contains("ZOR>AdsMasterSample>"));
+  EXPECT_TRUE(capture.contains("Interstitial result Shown"));
+}
+
 TEST_F(AdsPanel, RewardedVideoEarnsCoins) {
   AdsRun run;
   AdsMaster::Initialize(makeSettings());
