@@ -1,5 +1,6 @@
 #include "game/ads/util/RandomUtil.h"
 
+#include <stdexcept>
 #include <string>
 
 #include "engine/core/Runtime.h"
@@ -49,8 +50,7 @@ WeightsIntRandom::WeightsIntRandom(const std::vector<int>& weights) {
 int WeightsIntRandom::IndexFor(int r) const {
   for (size_t i = 0; i < thresholds.size(); ++i)
     if (thresholds[i] > r) return static_cast<int>(i);
-  CLog::Err("WeightsRandom could not found res " + std::to_string(r));
-  return -1;
+  throw std::runtime_error("WeightsRandom could not found res " + std::to_string(r));
 }
 
 int WeightsIntRandom::Random() const {
@@ -66,8 +66,7 @@ WeightsFloatRandom::WeightsFloatRandom(const std::vector<float>& weights) {
 int WeightsFloatRandom::IndexFor(float r) const {
   for (size_t i = 0; i < thresholds.size(); ++i)
     if (thresholds[i] > r) return static_cast<int>(i);
-  CLog::Err("WeightsRandom could not found res " + floatText(r));
-  return -1;
+  throw std::runtime_error("WeightsRandom could not found res " + floatText(r));
 }
 
 int WeightsFloatRandom::Random() const {

@@ -24,8 +24,8 @@ class SequenceRandom {
 class WeightsIntRandom {
  public:
   explicit WeightsIntRandom(const std::vector<int>& weights);
-  // Logs "WeightsRandom could not found res " + the draw and returns -1 when
-  // nothing can be chosen (all weights 0).
+  // Throws std::runtime_error "WeightsRandom could not found res " + the draw
+  // when nothing can be chosen (all weights 0).
   int Random() const;
   // The draw, 0 <= r < total, given from outside (tests).
   int IndexFor(int r) const;

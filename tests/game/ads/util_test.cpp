@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <stdexcept>
 
 #include "engine/platform/Device.h"
 #include "game/ads/util/Attributes.h"
@@ -134,15 +135,22 @@ TEST_F(AdsUtil, WeightedChoices) {
   EXPECT_EQ(counts[1], 0);
   EXPECT_NEAR(counts[0] / 4000.0, 0.25, 0.04);
 
-  CLog::SetEnabledDeviceLog(true);
-  engine::Log::Capture capture;
-  EXPECT_EQ(WeightsIntRandom({0, 0}).Random(), -1);
-  EXPECT_TRUE(capture.contains("ZOR>WeightsRandom could not found res 0"));
+  // Nothing to choose is an error for the caller, whatever the log switches say.
+  auto failure = [](auto&& draw) -> std::string {
+    try {
+      draw();
+    } catch (const std::runtime_error& e) {
+      return e.what();
+    }
+    return "no error";
+  };
+  EXPECT_EQ(failure([] { WeightsIntRandom({0, 0}).Random(); }),
+            "WeightsRandom could not found res 0");
   WeightsFloatRandom floats({0.5f, 1.5f});
   EXPECT_EQ(floats.IndexFor(0.49f), 0);
   EXPECT_EQ(floats.IndexFor(0.5f), 1);
-  EXPECT_EQ(floats.IndexFor(2.0f), -1);  // a draw equal to the total
-  EXPECT_TRUE(capture.contains("ZOR>WeightsRandom could not found res 2"));
+  // A draw equal to the total.
+  EXPECT_EQ(failure([&] { floats.IndexFor(2.0f); }), "WeightsRandom could not found res 2");
 }
 
 TEST_F(AdsUtil, LayersAndSingleLayer) {
