@@ -556,11 +556,13 @@ J SceneWriter::world() {
   J quay = visualBox("quay", "QuayEdge", {(x0 + x1) / 2, -0.8f, kQuayZ - 0.25f}, {x1 - x0, 1.6f, 0.5f},
                      mats_.add("quay", {0.55f, 0.52f, 0.48f, 1}, "Standard", "builtin/concrete", 0.25f));
   child(o, quay);
+  // The water's collider reaches up past the quay's edge, so a car rolling
+  // off meets it with its body (wheels alone would ride on a flat surface).
   J water = object("water", "Harbour");
   water["tag"] = "Water";
-  place(water, {(x0 + x1) / 2, kWaterTop - 1.0f, kQuayZ - 60});
-  add(water, boxCollider({x1 - x0 + 200, 2.0f, 120}));
-  child(water, visualBox("waterVis", "Surface", {0, 0.99f, 0}, {x1 - x0 + 200, 0.02f, 120},
+  place(water, {(x0 + x1) / 2, -1.25f, kQuayZ - 0.4f - 60});
+  add(water, boxCollider({x1 - x0 + 200, 3.5f, 120}));
+  child(water, visualBox("waterVis", "Surface", {0, kWaterTop + 1.25f, 0.4f}, {x1 - x0 + 200, 0.02f, 120.8f},
                          mats_.add("water", {0.12f, 0.32f, 0.45f, 0.9f}, "Transparent/Diffuse"), {}, "builtin/box",
                          false));
   child(o, water);

@@ -143,3 +143,32 @@ TEST_F(City, AMissionCanBeDrivenAgainAfterItWasDelivered) {
   }
   EXPECT_EQ(engine::Prefs::getInt("Passen"), 2);
 }
+
+TEST_F(City, TheHarbourAndTheTownEdgeSendTheTaxiBack) {
+  load(0);
+  // Into the water off the quay: the level starts again.
+  engine::Ref<VehicleControl> first = taxi();
+  first->rigidbody()->movePosition({180, 0.05f, -8});  // on the promenade, facing the water
+  first->rigidbody()->moveRotation(engine::Quat::euler(0, 180, 0));
+  seconds(0.5f);
+  in().press("up");
+  seconds(3.0f);
+  in().release("up");
+  seconds(2.0f);
+  EXPECT_FALSE(first) << "the level was not restarted";
+  ASSERT_NE(taxi(), nullptr);
+  EXPECT_EQ(rt.scenes().activeSceneName(), "LevelFin");
+  // Out through the edge of town: back through the relay scene.
+  engine::Ref<VehicleControl> second = taxi();
+  second->rigidbody()->movePosition({-34, 0.5f, 200});
+  bool relayed = false;
+  for (int i = 0; i < 200 && !relayed; ++i) {
+    rt.frame();
+    relayed = rt.scenes().activeSceneName() == "PreLoadGame";
+  }
+  EXPECT_TRUE(relayed);
+  seconds(0.5f);
+  EXPECT_EQ(rt.scenes().activeSceneName(), "LevelFin");
+  EXPECT_FALSE(second);
+  EXPECT_NE(taxi(), nullptr);
+}

@@ -117,12 +117,14 @@ void AutopilotHeadless(benchmark::State& state) {
 }
 BENCHMARK(AutopilotHeadless)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+// The argument is the quality level (the game starts at 3).
 void CityFrameWindowed(benchmark::State& state) {
   Game g(false, 1.0 / 60, true);
   if (!g.ok) {
     state.SkipWithError("no window");
     return;
   }
+  engine::Window::get().setQualityLevel(static_cast<int>(state.range(0)));
   for (int i = 0; i < 120; ++i) g.rt->frame();
   for (auto _ : state) g.rt->frame();
   state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
@@ -130,7 +132,7 @@ void CityFrameWindowed(benchmark::State& state) {
   state.counters["visible"] = engine::Renderer::get().stats().visible;
   state.counters["peak_MB"] = peakMegabytes();
 }
-BENCHMARK(CityFrameWindowed)->MinTime(5.0)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(CityFrameWindowed)->Arg(3)->MinTime(5.0)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void ColdStart(benchmark::State& state) {
   double toFirst = 0, toCity = 0;
