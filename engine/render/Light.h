@@ -1,6 +1,8 @@
 #pragma once
-// Directional and point lights. The brightest enabled directional light
-// with shadows is the sun: it casts shadows when the quality level has them.
+// Directional, point and spot lights. The brightest enabled directional
+// light is the sun: it casts shadows when the quality level has them. Point
+// and spot lights reach `range` metres; spots light a cone of `spotAngle`
+// degrees along the object's forward axis.
 #include "engine/core/Behaviour.h"
 #include "engine/core/Math.h"
 

@@ -74,7 +74,7 @@ struct LitProgram {
   GLuint id = 0;
   GLint viewProj, lightViewProj, uvST, worldUV, mainTex, shadowMap, color, emission, sunDir,
       sunColor, shadowStrength, shadowTexel, shadowTaps, ambientSky, ambientGround, pointCount,
-      pointPosRange, pointColor, camPos, camForward, fogColor, fog, gloss, windowGlow, exposure, receive;
+      pointPosRange, pointColor, pointSpot, camPos, camForward, fogColor, fog, gloss, windowGlow, exposure, receive;
 };
 
 struct Target {
@@ -234,6 +234,7 @@ struct Renderer::Gpu {
     p.pointCount = u("uPointCount");
     p.pointPosRange = u("uPointPosRange");
     p.pointColor = u("uPointColor");
+    p.pointSpot = u("uPointSpot");
     p.camPos = u("uCamPos");
     p.camForward = u("uCamForward");
     p.fogColor = u("uFogColor");
@@ -667,6 +668,7 @@ void Renderer::drawCamera(Camera& cam) {
   stats_.pointLights = pointCount;
   float pointPos[8 * 4];
   float pointCol[8 * 3];
+  float pointSpot[8 * 4];
   for (int i = 0; i < pointCount; ++i) {
     Light* l = g.points[size_t(i)];
     Vec3 p = l->transform().position();
@@ -674,6 +676,10 @@ void Renderer::drawCamera(Camera& cam) {
     pointPos[i * 4 + 0] = p.x, pointPos[i * 4 + 1] = p.y, pointPos[i * 4 + 2] = p.z;
     pointPos[i * 4 + 3] = std::max(0.01f, l->range);
     pointCol[i * 3 + 0] = c.x, pointCol[i * 3 + 1] = c.y, pointCol[i * 3 + 2] = c.z;
+    Vec3 f = l->transform().forward();
+    pointSpot[i * 4 + 0] = f.x, pointSpot[i * 4 + 1] = f.y, pointSpot[i * 4 + 2] = f.z;
+    pointSpot[i * 4 + 3] =
+        l->type == LightType::Spot ? std::cos(std::clamp(l->spotAngle, 1.0f, 179.0f) * 0.5f * kDeg2Rad) : -2.0f;
   }
 
   Vec3 ambSky = toLinear(rs->ambientSkyColor, rs->ambientIntensity);
@@ -700,6 +706,7 @@ void Renderer::drawCamera(Camera& cam) {
     if (pointCount) {
       glUniform4fv(p.pointPosRange, pointCount, pointPos);
       glUniform3fv(p.pointColor, pointCount, pointCol);
+      glUniform4fv(p.pointSpot, pointCount, pointSpot);
     }
     glUniform3f(p.camPos, camPos.x, camPos.y, camPos.z);
     glUniform3f(p.camForward, camFwd.x, camFwd.y, camFwd.z);

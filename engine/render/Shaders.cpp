@@ -147,6 +147,7 @@ uniform int uShadowTaps;
 uniform int uPointCount;
 uniform vec4 uPointPosRange[8];
 uniform vec3 uPointColor[8];
+uniform vec4 uPointSpot[8];  // spot lights: direction and cosine of the half angle (-2: all round)
 uniform vec3 uCamPos;
 uniform vec3 uFogColor;
 uniform vec4 uFog;  // mode, density, start, end
@@ -209,7 +210,11 @@ void main() {
       float r = uPointPosRange[i].w;
       float att = clamp(1.0 - (d * d) / (r * r), 0.0, 1.0);
       att *= att;
-      p += uPointColor[i] * (max(dot(np, l / max(d, 1e-4)), 0.0) * att);
+      vec3 ld = l / max(d, 1e-4);
+      // Soft cone edge over the outer tenth of a spot light's angle.
+      float c = dot(-ld, uPointSpot[i].xyz);
+      att *= clamp((c - uPointSpot[i].w) * 10.0 / max(1.0 - uPointSpot[i].w, 1e-3), 0.0, 1.0);
+      p += uPointColor[i] * (max(dot(np, ld), 0.0) * att);
     }
     // Added in linear light, back to display space.
     outc = sqrt(outc * outc + base.rgb * base.rgb * p);

@@ -196,6 +196,17 @@ TEST_F(RenderFixture, PointLightsBrightenWhatIsNearThem) {
   l.setEnabled(false);  // alarm lights blink this way
   capture();
   EXPECT_NEAR(luma(at({-3, 0, 0})), luma(at({3, 0, 0})), 0.05f);
+  // A spot light pointing down and to the right lights only its cone.
+  auto& headlamp = rt.scene().createObject("headlamp");
+  headlamp.transform().setPosition({0, 2, 0});
+  headlamp.transform().setEulerAngles({45, 90, 0});  // down 45 degrees, towards +x
+  auto& spot = headlamp.addComponent<Light>();
+  spot.type = LightType::Spot;
+  spot.spotAngle = 40;
+  spot.range = 8;
+  spot.intensity = 2;
+  capture();
+  EXPECT_GT(luma(at({2, 0, 0})), luma(at({-2, 0, 0})) + 0.2f) << "inside the cone, not behind it";
 }
 
 TEST_F(RenderFixture, CamerasDrawInDepthOrderIntoTheirViewports) {
