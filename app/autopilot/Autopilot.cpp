@@ -92,6 +92,13 @@ Zone zoneOf(engine::SceneObject& zoneObject) {
   return z;
 }
 
+// What the run came to, kept with the runtime.
+struct Outcome final : engine::System {
+  int wanted = 0;
+  int delivered = 0;
+  bool finished = false;
+};
+
 class Driver {
  public:
   Driver(engine::Runtime& rt, Options options) : rt_(rt), opt_(options) {
@@ -182,6 +189,7 @@ class Driver {
 void Driver::finish(int code, const std::string& why) {
   if (done_) return;
   done_ = true;
+  rt_.service<Outcome>().finished = true;
   double real = std::chrono::duration<double>(std::chrono::steady_clock::now() - realStart_).count();
   char buf[256];
   std::snprintf(buf, sizeof buf, "%s: delivered %d, money %d, failures %d, game time %.1f s, real time %.2f s",
@@ -221,6 +229,7 @@ void Driver::handlePanels() {
   bool failed = m.FailGui && m.FailGui->activeInHierarchy();
   if (complete && !sawComplete_) {
     ++delivered_;
+    rt_.service<Outcome>().delivered = delivered_;
     failuresInARow_ = 0;
     sinceProgress_ = 0;
     say("delivery #" + std::to_string(delivered_) + " (delivered count now " +
@@ -583,7 +592,14 @@ class Source final : public engine::InputSource {
 
 }  // namespace
 
+int exitCode(engine::Runtime& runtime, int runCode) {
+  Outcome* o = runtime.findService<Outcome>();
+  if (!o || o->wanted <= 0 || o->finished) return runCode;
+  return o->delivered >= o->wanted ? runCode : kExitUnfinished;
+}
+
 void install(engine::Runtime& runtime, const Options& options) {
+  runtime.service<Outcome>().wanted = options.missions;
   auto driver = std::make_shared<Driver>(runtime, options);
   engine::Input::get().setSource(std::make_unique<Source>(driver));
   runtime.addFrameObserver([driver] { driver->afterFrame(); });

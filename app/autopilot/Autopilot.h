@@ -25,7 +25,13 @@ struct Options {
 constexpr int kExitStuck = 3;
 constexpr int kExitFailing = 4;
 constexpr int kExitNoCity = 5;
+constexpr int kExitUnfinished = 6;  // the run ended (frame limit, window closed) short of the goal
 
 void install(engine::Runtime& runtime, const Options& options);
+
+// The process exit code once the run is over: `runCode` (what Runtime::run
+// returned) unless the autopilot was asked for N deliveries and the run ended
+// before it had them.
+int exitCode(engine::Runtime& runtime, int runCode);
 
 }  // namespace autopilot

@@ -27,7 +27,9 @@ TEST(Autopilot, GivesUpWhenTheTaxiCannotMove) {
   auto* taxi = rt.scene().findComponent<VehicleControl>();
   ASSERT_NE(taxi, nullptr);
   taxi->motorTorque = 0.0f;
+  EXPECT_EQ(autopilot::exitCode(rt, 0), autopilot::kExitUnfinished);  // cut short now: not a success
   int code = rt.run(20 * 60);  // 60 s of game time at most
   EXPECT_TRUE(rt.quitRequested());
   EXPECT_EQ(code, autopilot::kExitStuck);
+  EXPECT_EQ(autopilot::exitCode(rt, code), autopilot::kExitStuck);
 }
