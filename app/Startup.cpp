@@ -78,6 +78,7 @@ int runGame(Options o) {
   runtime.scenes().applyPending();
 
   int code = runtime.run(o.frames);
+  if (o.autoplay) code = autopilot::exitCode(runtime, code);  // short of --missions N is a failure
   prefs.save();
   if (o.dumpPrefs)
     for (const auto& e : prefs.entries()) std::cout << e.line() << "\n";
