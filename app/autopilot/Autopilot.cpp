@@ -126,6 +126,7 @@ class Driver {
   enum class Phase { Drive, Park, Reverse, Recover };
 
   void say(const std::string& line) {
+    if (opt_.quiet) return;
     std::printf("autopilot: [%7.1f s] %s\n", engine::Time::timeAsDouble(), line.c_str());
     std::fflush(stdout);
   }
@@ -603,7 +604,8 @@ void install(engine::Runtime& runtime, const Options& options) {
   auto driver = std::make_shared<Driver>(runtime, options);
   engine::Input::get().setSource(std::make_unique<Source>(driver));
   runtime.addFrameObserver([driver] { driver->afterFrame(); });
-  std::printf("autopilot: driving%s\n",
+  if (!options.quiet)
+    std::printf("autopilot: driving%s\n",
               options.missions > 0 ? (" until " + std::to_string(options.missions) + " deliveries").c_str() : "");
   std::fflush(stdout);
 }

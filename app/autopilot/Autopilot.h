@@ -14,6 +14,7 @@ namespace autopilot {
 struct Options {
   int missions = 0;      // deliveries before quitting with code 0; 0 = keep driving
   bool verbose = false;  // also print routes and manoeuvres
+  bool quiet = false;    // print nothing (benchmarks)
   // Game seconds without progress (no pickup, delivery or getting closer)
   // before giving up with a non-zero exit code.
   float stuckSeconds = 120.0f;

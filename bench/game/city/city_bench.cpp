@@ -68,7 +68,7 @@ struct Game {
     rt->service<engine::Renderer>();
     std::string error;
     if (!engine::installContent(*rt, error)) return;
-    if (autopilotOn) autopilot::install(*rt, {.missions = 0});
+    if (autopilotOn) autopilot::install(*rt, {.missions = 0, .quiet = true});
     rt->scenes().load(scene);
     rt->scenes().applyPending();
     ok = true;
