@@ -332,10 +332,12 @@ Renderer::Renderer() {
   if (!Runtime::exists()) return;
   Runtime& rt = Runtime::current();
   rt.addFrameObserver([this] { writePending(); });
-  // Input pumps SDL in windowed runs; the window hears its events from it.
+  // The window is the one SDL pump (it runs first each frame) and hands
+  // every event to input, whatever input's source is.
   Window& win = Window::get();
-  win.setPumpEvents(false);
-  Input::get().addSdlEventListener([&win](const SDL_Event& e) { win.dispatchEvent(e); });
+  Input& in = Input::get();
+  in.setExternalEventPump(true);
+  win.addEventListener([&in](const SDL_Event& e) { in.handleSdlEvent(e); });
 }
 
 Renderer::~Renderer() {

@@ -8,7 +8,10 @@
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
 #include "engine/platform/Window.h"
+#include "engine/input/Input.h"
+#include "engine/input/SdlInputSource.h"
 #include "engine/render/Mesh.h"
+#include "engine/render/Renderer.h"
 
 using namespace engine;
 
@@ -73,6 +76,24 @@ TEST(Window, EventsReachListenersAndCloseQuits) {
   w.removeListener(id);
   w.dispatchEvent(key);
   EXPECT_EQ(seen, 2);
+}
+
+TEST(Window, ItsEventsReachInputTheSameFrame) {
+  Runtime rt({.headless = true, .fixedFrameTime = 0.02});
+  Renderer::get();  // connects the window's pump to input
+  Input& in = Input::get();
+  in.setSource(std::make_unique<SdlInputSource>());
+  SDL_Event key{};
+  key.type = SDL_KEYDOWN;
+  key.key.keysym.sym = SDLK_c;
+  key.key.keysym.scancode = SDL_SCANCODE_C;
+  Window::get().dispatchEvent(key);
+  rt.frame();
+  EXPECT_TRUE(in.getKeyDown("c"));
+  key.type = SDL_KEYUP;
+  Window::get().dispatchEvent(key);
+  rt.frame();
+  EXPECT_FALSE(in.getKey("c"));
 }
 
 TEST(RenderAssets, ModelFilesMadeOfPrimitiveParts) {
