@@ -10,12 +10,14 @@
 namespace engine {
 
 namespace {
-// Shadows, anti-aliasing and draw distance grow with the level.
+// Shadows, anti-aliasing and draw distance grow with the level. Filtered
+// (soft-edged) shadow lookups cost the software rasteriser dearly, so they
+// start at "Beautiful".
 const QualityLevel kLevels[Window::kQualityLevels] = {
     {"Fastest", false, 0, 1, 0, 0.45f, 2, false},
     {"Fast", false, 0, 1, 0, 0.6f, 4, false},
     {"Simple", true, 1024, 1, 0, 0.75f, 4, true},
-    {"Good", true, 1536, 4, 0, 0.9f, 8, true},
+    {"Good", true, 1536, 1, 0, 0.9f, 8, true},
     {"Beautiful", true, 2048, 4, 0, 1.0f, 8, true},
     {"Fantastic", true, 2048, 9, 2, 1.2f, 8, true},
 };

@@ -158,7 +158,8 @@ out vec4 fragColor;
 
 #ifdef SHADOWS
 float shadowAt(vec3 p) {
-  if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
+  // No branches: outside the map the border reads as lit.
+  p.z = min(p.z, 1.0);
   // Each lookup already compares and filters 2 x 2 texels.
   if (uShadowTaps <= 4) return texture(uShadowMap, p);
   float s = texture(uShadowMap, p + vec3(-0.75, -0.75, 0.0) * uShadowTexel);
@@ -183,10 +184,8 @@ void main() {
   vec3 light = vLit;
   float sh = 1.0;
 #ifdef SHADOWS
-  if (uReceiveShadows > 0.5) {
-    sh = mix(1.0, shadowAt(vShadowPos), uShadowStrength);
-    light *= mix(vShade, vec3(1.0), sh);
-  }
+  sh = mix(1.0, shadowAt(vShadowPos), uShadowStrength * uReceiveShadows);
+  light *= mix(vShade, vec3(1.0), sh);
 #endif
   vec3 outc = base.rgb * light;
 #ifdef SPECULAR
