@@ -14,12 +14,9 @@ namespace {
 // (soft-edged) shadow lookups cost the software rasteriser dearly, so they
 // start at "Beautiful".
 const QualityLevel kLevels[Window::kQualityLevels] = {
-    {"Fastest", false, 0, 1, 0, 0.45f, 2, false},
-    {"Fast", false, 0, 1, 0, 0.6f, 4, false},
-    {"Simple", true, 1024, 1, 0, 0.75f, 4, true},
-    {"Good", true, 1536, 1, 0, 0.9f, 8, true},
-    {"Beautiful", true, 2048, 4, 0, 1.0f, 8, true},
-    {"Fantastic", true, 2048, 9, 2, 1.2f, 8, true},
+    {"Fastest", false, 0, 1, 0, 0.45f, 2, false},   {"Fast", false, 0, 1, 0, 0.6f, 4, false},
+    {"Simple", true, 1024, 1, 0, 0.75f, 4, true},   {"Good", true, 1536, 1, 0, 0.9f, 8, true},
+    {"Beautiful", true, 2048, 4, 0, 1.0f, 8, true}, {"Fantastic", true, 2048, 9, 2, 1.2f, 8, true},
 };
 int& generationSlot() {
   static int generation = 0;
@@ -42,7 +39,9 @@ SharedOffscreen& sharedOffscreen() {
 }
 }  // namespace
 
-int Window::glContextGeneration() { return generationSlot(); }
+int Window::glContextGeneration() {
+  return generationSlot();
+}
 
 const QualityLevel& Window::qualityLevelInfo(int level) {
   return kLevels[std::clamp(level, 0, kQualityLevels - 1)];
@@ -65,7 +64,9 @@ Window::~Window() {
   // hides the driver's own allocations from leak checkers.
 }
 
-Window& Window::get() { return Runtime::current().service<Window>(); }
+Window& Window::get() {
+  return Runtime::current().service<Window>();
+}
 
 bool Window::initVideo() {
   if (videoInit_) return true;
@@ -125,8 +126,8 @@ bool Window::ensureContext() {
     flags |= SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (fullscreen_) flags |= SDL_WINDOW_FULLSCREEN;
   }
-  window_ = SDL_CreateWindow(title_.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
-                             flags);
+  window_ =
+      SDL_CreateWindow(title_.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
   if (!window_) {
     Log::error(std::string("Window: cannot create a window: ") + SDL_GetError());
     return false;
@@ -214,7 +215,9 @@ void Window::setQualityLevel(int level, bool applyExpensiveChanges) {
   if (applyExpensiveChanges) applyMsaaNow();
 }
 
-void Window::applyMsaaNow() { activeMsaa_ = quality().msaaSamples; }
+void Window::applyMsaaNow() {
+  activeMsaa_ = quality().msaaSamples;
+}
 
 int Window::addFocusListener(std::function<void(bool)> listener) {
   int id = nextListener_++;
@@ -233,13 +236,16 @@ void Window::removeListener(int id) {
   std::erase_if(focusListeners_, [id](const FocusListener& l) { return l.id == id; });
 }
 
-void Window::dispatchEvent(const SDL_Event& event) { handleEvent(event); }
+void Window::dispatchEvent(const SDL_Event& event) {
+  handleEvent(event);
+}
 
 void Window::handleEvent(const SDL_Event& e) {
   if (e.type == SDL_QUIT) {
     closeRequested_ = true;
     if (Runtime::exists()) Runtime::current().requestQuit(0);
-  } else if (e.type == SDL_WINDOWEVENT && window_ && e.window.windowID == SDL_GetWindowID(window_)) {
+  } else if (e.type == SDL_WINDOWEVENT && window_ &&
+             e.window.windowID == SDL_GetWindowID(window_)) {
     switch (e.window.event) {
       case SDL_WINDOWEVENT_SIZE_CHANGED:
       case SDL_WINDOWEVENT_RESIZED: {

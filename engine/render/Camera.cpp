@@ -37,7 +37,9 @@ float Camera::pixelHeight() const {
   return std::max(1.0f, rect.w * h);
 }
 
-float Camera::aspect() const { return aspect_ > 0 ? aspect_ : pixelWidth() / pixelHeight(); }
+float Camera::aspect() const {
+  return aspect_ > 0 ? aspect_ : pixelWidth() / pixelHeight();
+}
 
 Mat4 Camera::viewMatrix() const {
   const Transform& t = transform();
@@ -79,7 +81,8 @@ Ray Camera::screenPointToRay(Vec2 screen) const {
   const Transform& t = transform();
   if (orthographic) {
     float hh = orthographicSize, hw = orthographicSize * aspect();
-    Vec3 o = t.position() + t.right() * (nx * hw) + t.up() * (ny * hh) + t.forward() * nearClipPlane;
+    Vec3 o =
+        t.position() + t.right() * (nx * hw) + t.up() * (ny * hh) + t.forward() * nearClipPlane;
     return {o, t.forward()};
   }
   float th = std::tan(fieldOfView * kDeg2Rad * 0.5f);
@@ -88,12 +91,16 @@ Ray Camera::screenPointToRay(Vec2 screen) const {
   return {t.position(), dir};
 }
 
-void Camera::onActivate() { Renderer::get().add(*this); }
+void Camera::onActivate() {
+  Renderer::get().add(*this);
+}
 void Camera::onDeactivate() {
   if (Runtime::exists())
     if (Renderer* r = Runtime::current().findService<Renderer>()) r->remove(*this);
 }
-void Camera::onDestroy() { onDeactivate(); }
+void Camera::onDestroy() {
+  onDeactivate();
+}
 
 ENGINE_REGISTER_ENUM(CameraClearFlags, "CameraClearFlags") {
   type.value("Skybox", CameraClearFlags::Skybox)

@@ -5,12 +5,16 @@
 
 namespace engine {
 
-void Light::onActivate() { Renderer::get().add(*this); }
+void Light::onActivate() {
+  Renderer::get().add(*this);
+}
 void Light::onDeactivate() {
   if (Runtime::exists())
     if (Renderer* r = Runtime::current().findService<Renderer>()) r->remove(*this);
 }
-void Light::onDestroy() { onDeactivate(); }
+void Light::onDestroy() {
+  onDeactivate();
+}
 
 ENGINE_REGISTER_ENUM(LightType, "LightType") {
   type.value("Directional", LightType::Directional)
@@ -18,7 +22,9 @@ ENGINE_REGISTER_ENUM(LightType, "LightType") {
       .value("Spot", LightType::Spot);
 }
 ENGINE_REGISTER_ENUM(LightShadows, "LightShadows") {
-  type.value("None", LightShadows::None).value("Hard", LightShadows::Hard).value("Soft", LightShadows::Soft);
+  type.value("None", LightShadows::None)
+      .value("Hard", LightShadows::Hard)
+      .value("Soft", LightShadows::Soft);
 }
 
 ENGINE_REGISTER_TYPE(Light, "Light") {

@@ -7,7 +7,8 @@ namespace engine {
 
 bool Material::shaderExists(const std::string& name) {
   return name == "Standard" || name == "Mobile/Diffuse" || name == "Unlit/Color" ||
-         name == "Unlit/Texture" || name == "Transparent/Diffuse" || name == "Legacy Shaders/Diffuse";
+         name == "Unlit/Texture" || name == "Transparent/Diffuse" ||
+         name == "Legacy Shaders/Diffuse";
 }
 
 void Material::setFloat(const std::string& property, float value) {

@@ -108,8 +108,10 @@ void addDisc(Mesh& m, int segments, float y, float r, bool up, uint32_t color = 
   m.vertices.push_back({{0, y, 0}, n, {0.5f, 0.5f}, color});
   for (int i = 0; i <= segments; ++i) {
     float a = 2 * kPi * float(i) / float(segments);
-    m.vertices.push_back(
-        {{std::sin(a) * r, y, std::cos(a) * r}, n, {0.5f + 0.5f * std::sin(a), 0.5f + 0.5f * std::cos(a)}, color});
+    m.vertices.push_back({{std::sin(a) * r, y, std::cos(a) * r},
+                          n,
+                          {0.5f + 0.5f * std::sin(a), 0.5f + 0.5f * std::cos(a)},
+                          color});
   }
   for (int i = 0; i < segments; ++i) {
     uint32_t a = c + 1 + uint32_t(i);
@@ -338,7 +340,8 @@ std::shared_ptr<Mesh> Mesh::parseObj(const std::string& text, std::string& error
     v.normal.z = -v.normal.z;
   }
   // Mirroring flips the winding; restore it.
-  for (size_t i = 0; i + 2 < m->indices.size(); i += 3) std::swap(m->indices[i + 1], m->indices[i + 2]);
+  for (size_t i = 0; i + 2 < m->indices.size(); i += 3)
+    std::swap(m->indices[i + 1], m->indices[i + 2]);
   if (m->vertices.empty()) {
     error = "no faces";
     return nullptr;
@@ -347,7 +350,8 @@ std::shared_ptr<Mesh> Mesh::parseObj(const std::string& text, std::string& error
   return m;
 }
 
-std::shared_ptr<Mesh> loadModelJson(const std::string& path, std::string& error);  // RenderAssets.cpp
+std::shared_ptr<Mesh> loadModelJson(const std::string& path,
+                                    std::string& error);  // RenderAssets.cpp
 
 std::shared_ptr<Mesh> Mesh::load(const std::string& path, std::string& error) {
   if (path.rfind("builtin/", 0) == 0) {

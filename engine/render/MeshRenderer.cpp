@@ -36,12 +36,16 @@ void MeshRenderer::worldBounds(Vec3& centre, float& radius) const {
   radius = (sx * e.x).length() + (sy * e.y).length() + (sz * e.z).length();
 }
 
-void MeshRenderer::onActivate() { Renderer::get().add(*this); }
+void MeshRenderer::onActivate() {
+  Renderer::get().add(*this);
+}
 void MeshRenderer::onDeactivate() {
   if (Runtime::exists())
     if (Renderer* r = Runtime::current().findService<Renderer>()) r->remove(*this);
 }
-void MeshRenderer::onDestroy() { onDeactivate(); }
+void MeshRenderer::onDestroy() {
+  onDeactivate();
+}
 
 ENGINE_REGISTER_TYPE(MeshRenderer, "MeshRenderer") {
   type.field("mesh", &MeshRenderer::mesh)

@@ -197,8 +197,8 @@ std::shared_ptr<Mesh> loadModelJson(const std::string& path, std::string& error)
       error = where + e;
       return nullptr;
     }
-    out->append(*prim, Mat4::trs({p[0], p[1], p[2]}, Quat::euler(r[0], r[1], r[2]), {s[0], s[1], s[2]}),
-                c);
+    out->append(
+        *prim, Mat4::trs({p[0], p[1], p[2]}, Quat::euler(r[0], r[1], r[2]), {s[0], s[1], s[2]}), c);
   }
   if (out->vertices.empty()) {
     error = "model \"" + path + "\": no parts";

@@ -72,12 +72,16 @@ void RenderSettings::setLook(std::string name) {
   applyLook();
 }
 
-void RenderSettings::onActivate() { Renderer::get().add(*this); }
+void RenderSettings::onActivate() {
+  Renderer::get().add(*this);
+}
 void RenderSettings::onDeactivate() {
   if (Runtime::exists())
     if (Renderer* r = Runtime::current().findService<Renderer>()) r->remove(*this);
 }
-void RenderSettings::onDestroy() { onDeactivate(); }
+void RenderSettings::onDestroy() {
+  onDeactivate();
+}
 
 ENGINE_REGISTER_ENUM(FogMode, "FogMode") {
   type.value("Off", FogMode::Off)

@@ -74,7 +74,8 @@ struct LitProgram {
   GLuint id = 0;
   GLint viewProj, lightViewProj, uvST, worldUV, mainTex, shadowMap, color, emission, sunDir,
       sunColor, shadowStrength, shadowTexel, shadowTaps, ambientSky, ambientGround, pointCount,
-      pointPosRange, pointColor, pointSpot, camPos, camForward, fogColor, fog, gloss, windowGlow, exposure, receive;
+      pointPosRange, pointColor, pointSpot, camPos, camForward, fogColor, fog, gloss, windowGlow,
+      exposure, receive;
 };
 
 struct Target {
@@ -167,8 +168,7 @@ struct Renderer::Gpu {
   GLuint depthProgram = 0;
   GLint depthViewProj = -1;
   GLuint skyProgram = 0;
-  GLint skyBasis, skyTop, skyHorizon, skyGround, skySunDir, skySunColor,
-      skySunSize, skyStars;
+  GLint skyBasis, skyTop, skyHorizon, skyGround, skySunDir, skySunColor, skySunSize, skyStars;
   GLuint emptyVao = 0;
   GLuint instanceVbo = 0;
   size_t instanceCapacity = 0;
@@ -348,7 +348,9 @@ Renderer::~Renderer() {
   gpu_.reset();
 }
 
-Renderer& Renderer::get() { return Runtime::current().service<Renderer>(); }
+Renderer& Renderer::get() {
+  return Runtime::current().service<Renderer>();
+}
 
 template <class T>
 static void addUnique(std::vector<T*>& v, T* p) {
@@ -374,17 +376,29 @@ void Renderer::remove(MeshRenderer& r) {
   renderers_.pop_back();
   r.slot_ = -1;
 }
-void Renderer::add(Camera& c) { addUnique(cameras_, &c); }
-void Renderer::remove(Camera& c) { removeOne(cameras_, &c); }
-void Renderer::add(Light& l) { addUnique(lights_, &l); }
-void Renderer::remove(Light& l) { removeOne(lights_, &l); }
+void Renderer::add(Camera& c) {
+  addUnique(cameras_, &c);
+}
+void Renderer::remove(Camera& c) {
+  removeOne(cameras_, &c);
+}
+void Renderer::add(Light& l) {
+  addUnique(lights_, &l);
+}
+void Renderer::remove(Light& l) {
+  removeOne(lights_, &l);
+}
 void Renderer::add(RenderSettings& s) {
   removeOne(settings_, &s);
   settings_.push_back(&s);
 }
-void Renderer::remove(RenderSettings& s) { removeOne(settings_, &s); }
+void Renderer::remove(RenderSettings& s) {
+  removeOne(settings_, &s);
+}
 
-void Renderer::requestCapture() { captureRequested_ = true; }
+void Renderer::requestCapture() {
+  captureRequested_ = true;
+}
 void Renderer::requestScreenshot(std::string path) {
   screenshotRequests_.push_back(std::move(path));
 }
@@ -570,8 +584,8 @@ void Renderer::drawCamera(Camera& cam) {
   for (Light* l : lights_)
     if (l->type == LightType::Directional && (!sun || l->intensity > sun->intensity)) sun = l;
   // Without one, the look's own sun (soft shadows) lights the scene.
-  Vec3 sunDir = sun ? -sun->transform().forward()
-                    : -(Quat::euler(rs->fallbackSunRotation) * Vec3::forward());
+  Vec3 sunDir =
+      sun ? -sun->transform().forward() : -(Quat::euler(rs->fallbackSunRotation) * Vec3::forward());
   Color sunRgb = sun ? sun->color : rs->fallbackSunColor;
   float sunIntensity = sun ? sun->intensity : rs->fallbackSunIntensity;
   Vec3 sunColor = toLinear(sunRgb, sunIntensity);
@@ -584,7 +598,8 @@ void Renderer::drawCamera(Camera& cam) {
   if (shadows) {
     float range = 70.0f * q.drawDistanceScale;
     Vec3 focus = camPos + camFwd * (range * 0.45f);
-    Quat lr = Quat::lookRotation(-sunDir, std::fabs(sunDir.y) > 0.99f ? Vec3::forward() : Vec3::up());
+    Quat lr =
+        Quat::lookRotation(-sunDir, std::fabs(sunDir.y) > 0.99f ? Vec3::forward() : Vec3::up());
     Mat4 lightRot = Mat4::trs({}, lr, Vec3::one());
     Mat4 lightRotInv = lightRot.inverse();
     // Snap the focus to whole texels so shadows do not shimmer as the camera moves.
@@ -646,8 +661,8 @@ void Renderer::drawCamera(Camera& cam) {
       Mesh* mesh = g.casters[i].mesh;
       glBindVertexArray(mesh->glVertexArray());
       g.bindInstances(casterBase + i);
-      glDrawElementsInstanced(GL_TRIANGLES, GLsizei(mesh->indices.size()), GL_UNSIGNED_INT,
-                              nullptr, GLsizei(j - i));
+      glDrawElementsInstanced(GL_TRIANGLES, GLsizei(mesh->indices.size()), GL_UNSIGNED_INT, nullptr,
+                              GLsizei(j - i));
       ++stats_.drawCalls;
       i = j;
     }
@@ -682,8 +697,9 @@ void Renderer::drawCamera(Camera& cam) {
     pointCol[i * 3 + 0] = c.x, pointCol[i * 3 + 1] = c.y, pointCol[i * 3 + 2] = c.z;
     Vec3 f = l->transform().forward();
     pointSpot[i * 4 + 0] = f.x, pointSpot[i * 4 + 1] = f.y, pointSpot[i * 4 + 2] = f.z;
-    pointSpot[i * 4 + 3] =
-        l->type == LightType::Spot ? std::cos(std::clamp(l->spotAngle, 1.0f, 179.0f) * 0.5f * kDeg2Rad) : -2.0f;
+    pointSpot[i * 4 + 3] = l->type == LightType::Spot
+                               ? std::cos(std::clamp(l->spotAngle, 1.0f, 179.0f) * 0.5f * kDeg2Rad)
+                               : -2.0f;
   }
 
   Vec3 ambSky = toLinear(rs->ambientSkyColor, rs->ambientIntensity);

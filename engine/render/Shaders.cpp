@@ -17,8 +17,8 @@ GLuint compile(GLenum kind, const std::string& src, const std::string& label) {
   if (!ok) {
     char log[4096];
     glGetShaderInfoLog(s, sizeof log, nullptr, log);
-    Log::error("Shader " + label + (kind == GL_VERTEX_SHADER ? " (vertex)" : " (fragment)") +
-               ": " + log);
+    Log::error("Shader " + label + (kind == GL_VERTEX_SHADER ? " (vertex)" : " (fragment)") + ": " +
+               log);
     glDeleteShader(s);
     return 0;
   }

@@ -15,7 +15,9 @@
 namespace engine {
 
 namespace gl {
-int contextGeneration() { return Window::glContextGeneration(); }
+int contextGeneration() {
+  return Window::glContextGeneration();
+}
 }  // namespace gl
 
 Texture::Texture(int width, int height, std::vector<uint8_t> rgba)
@@ -106,7 +108,8 @@ std::shared_ptr<Texture> Texture::load(const std::string& path, std::string& err
     error = "cannot open image \"" + path + "\"";
     return nullptr;
   }
-  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                             std::istreambuf_iterator<char>());
   auto t = decode(bytes.data(), bytes.size(), error);
   if (!t) {
     error = "image \"" + path + "\": " + error;

@@ -57,9 +57,9 @@ class Texture {
 class Sprite {
  public:
   std::shared_ptr<Texture> texture;
-  Vec4 rect;           // x, y, width, height in texture pixels (y from the bottom)
+  Vec4 rect;  // x, y, width, height in texture pixels (y from the bottom)
   Vec2 pivot{0.5f, 0.5f};
-  Vec4 border;         // left, bottom, right, top in pixels, for sliced images
+  Vec4 border;  // left, bottom, right, top in pixels, for sliced images
   std::string name;
 
   // Covers `rect` of `texture` (y measured from the bottom edge).

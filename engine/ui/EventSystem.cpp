@@ -40,7 +40,8 @@ void forSelectables(SceneObject* o, Fn fn) {
 void fireTriggers(SceneObject* o, EventTriggerType type, const PointerEventData& d) {
   if (!o) return;
   for (auto& c : o->components())
-    if (auto* t = dynamic_cast<EventTrigger*>(c.get()); t && t->isActiveAndEnabled()) t->fire(type, d);
+    if (auto* t = dynamic_cast<EventTrigger*>(c.get()); t && t->isActiveAndEnabled())
+      t->fire(type, d);
 }
 
 Vec2 centreOf(Selectable& s) {
@@ -57,7 +58,9 @@ Vec2 centreOf(Selectable& s) {
 
 }  // namespace
 
-EventSystem& EventSystem::get() { return Runtime::current().service<EventSystem>(); }
+EventSystem& EventSystem::get() {
+  return Runtime::current().service<EventSystem>();
+}
 
 EventSystem::Pointer& EventSystem::pointer(int id) {
   for (Pointer& p : pointers_)
@@ -66,7 +69,9 @@ EventSystem::Pointer& EventSystem::pointer(int id) {
   return pointers_.back();
 }
 
-void EventSystem::setSelected(Selectable* s) { selected_ = s; }
+void EventSystem::setSelected(Selectable* s) {
+  selected_ = s;
+}
 
 void EventSystem::sceneUnloading() {
   selected_.reset();
@@ -168,8 +173,12 @@ void EventSystem::navigate(MoveDirection dir) {
     ui.updateLayout();
     return;
   }
-  Vec2 d{dir == MoveDirection::Left ? -1.0f : dir == MoveDirection::Right ? 1.0f : 0.0f,
-         dir == MoveDirection::Down ? -1.0f : dir == MoveDirection::Up ? 1.0f : 0.0f};
+  Vec2 d{dir == MoveDirection::Left    ? -1.0f
+         : dir == MoveDirection::Right ? 1.0f
+                                       : 0.0f,
+         dir == MoveDirection::Down ? -1.0f
+         : dir == MoveDirection::Up ? 1.0f
+                                    : 0.0f};
   Vec2 from = centreOf(*cur);
   Selectable* best = nullptr;
   float bestScore = 0;
@@ -270,7 +279,8 @@ void EventSystem::readInput() {
   }
   bool shift = in.getKey("left shift") || in.getKey("right shift");
   if (in.getKeyDown("tab")) selectNext(shift);
-  if (in.getKeyDown("up") || in.gamepadButtonDown(GamepadButton::DpadUp)) navigate(MoveDirection::Up);
+  if (in.getKeyDown("up") || in.gamepadButtonDown(GamepadButton::DpadUp))
+    navigate(MoveDirection::Up);
   if (in.getKeyDown("down") || in.gamepadButtonDown(GamepadButton::DpadDown))
     navigate(MoveDirection::Down);
   if (in.getKeyDown("left") || in.gamepadButtonDown(GamepadButton::DpadLeft))
@@ -288,6 +298,8 @@ void EventSystem::beginFrame() {
   if (readInput_ && Runtime::exists()) readInput();
 }
 
-void EventSystem::refreshTints() { UiSystem::get().updateLayout(); }
+void EventSystem::refreshTints() {
+  UiSystem::get().updateLayout();
+}
 
 }  // namespace engine

@@ -12,7 +12,14 @@
 
 namespace engine {
 
-enum class EventTriggerType { PointerDown, Drag, PointerUp, PointerClick, PointerEnter, PointerExit };
+enum class EventTriggerType {
+  PointerDown,
+  Drag,
+  PointerUp,
+  PointerClick,
+  PointerEnter,
+  PointerExit
+};
 
 class EventTrigger : public Behaviour {
  public:

@@ -80,7 +80,8 @@ std::vector<std::filesystem::path> fontDirs() {
   while (start <= data.size()) {
     size_t end = data.find(':', start);
     if (end == std::string::npos) end = data.size();
-    if (end > start) dirs.push_back(std::filesystem::path(data.substr(start, end - start)) / "fonts");
+    if (end > start)
+      dirs.push_back(std::filesystem::path(data.substr(start, end - start)) / "fonts");
     start = end + 1;
   }
   return dirs;
@@ -131,7 +132,9 @@ std::shared_ptr<Font> Font::fromFile(const std::string& path, std::string& error
   return f;
 }
 
-Font::~Font() { delete static_cast<stbtt_fontinfo*>(info_); }
+Font::~Font() {
+  delete static_cast<stbtt_fontinfo*>(info_);
+}
 
 std::shared_ptr<Font> Font::get(std::string_view name) {
   FontCache& c = cache();

@@ -20,9 +20,15 @@ namespace engine {
 class Texture;
 
 enum class TextAnchor {
-  UpperLeft, UpperCenter, UpperRight,
-  MiddleLeft, MiddleCenter, MiddleRight,
-  LowerLeft, LowerCenter, LowerRight,
+  UpperLeft,
+  UpperCenter,
+  UpperRight,
+  MiddleLeft,
+  MiddleCenter,
+  MiddleRight,
+  LowerLeft,
+  LowerCenter,
+  LowerRight,
 };
 
 struct GlyphQuad {
@@ -31,7 +37,7 @@ struct GlyphQuad {
 };
 
 struct TextLayoutOptions {
-  float width = 0;   // box, pixels (0 with no wrapping: unbounded)
+  float width = 0;  // box, pixels (0 with no wrapping: unbounded)
   float height = 0;
   TextAnchor alignment = TextAnchor::UpperLeft;
   bool wrap = true;

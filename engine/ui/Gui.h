@@ -15,8 +15,8 @@ class Texture;
 
 namespace engine::gui {
 
-void label(const Rect& rect, std::string_view text, int fontSize = 14,
-           Color color = Color::white(), TextAnchor alignment = TextAnchor::UpperLeft);
+void label(const Rect& rect, std::string_view text, int fontSize = 14, Color color = Color::white(),
+           TextAnchor alignment = TextAnchor::UpperLeft);
 void box(const Rect& rect, Color color);
 void drawTexture(const Rect& rect, const std::shared_ptr<Texture>& texture,
                  Color tint = Color::white());

@@ -73,7 +73,7 @@ class Button : public Selectable {
 class Toggle : public Selectable {
  public:
   bool isOn = true;
-  Ref<Graphic> graphic;  // shown while on (a check mark)
+  Ref<Graphic> graphic;       // shown while on (a check mark)
   ActionList onValueChanged;  // called with the new state
 
   // Changes the state; when it changes, the actions and listeners are told.

@@ -26,7 +26,9 @@ UiSystem* uiIfAny() {
 }  // namespace
 
 // ---- RectTransform ----
-Rect RectTransform::rect() const { return rect_; }
+Rect RectTransform::rect() const {
+  return rect_;
+}
 
 void RectTransform::getWorldCorners(Vec2 c[4]) const {
   if (UiSystem* ui = uiIfAny()) ui->updateLayout();
@@ -78,18 +80,26 @@ float Canvas::scaleFactor() const {
   return scaleFactorFor(w.width(), w.height());
 }
 
-void Canvas::onActivate() { UiSystem::get().add(*this); }
+void Canvas::onActivate() {
+  UiSystem::get().add(*this);
+}
 void Canvas::onDeactivate() {
   if (UiSystem* ui = uiIfAny()) ui->remove(*this);
 }
-void Canvas::onDestroy() { onDeactivate(); }
+void Canvas::onDestroy() {
+  onDeactivate();
+}
 
 // ---- Graphic ----
-void Graphic::onActivate() { UiSystem::get().add(*this); }
+void Graphic::onActivate() {
+  UiSystem::get().add(*this);
+}
 void Graphic::onDeactivate() {
   if (UiSystem* ui = uiIfAny()) ui->remove(*this);
 }
-void Graphic::onDestroy() { onDeactivate(); }
+void Graphic::onDestroy() {
+  onDeactivate();
+}
 
 // ---- Image ----
 Material& Image::material() {
@@ -119,7 +129,9 @@ Vec2 Text::preferredSize() const {
 }
 
 // ---- Selectable ----
-bool Selectable::isInteractable() const { return interactable; }
+bool Selectable::isInteractable() const {
+  return interactable;
+}
 void Selectable::setInteractable(bool on) {
   interactable = on;
   if (!on) pressed_ = false;
@@ -138,11 +150,21 @@ SelectionState Selectable::state() const {
 Color Selectable::currentTint() const {
   Color c = normalColor;
   switch (state()) {
-    case SelectionState::Normal: c = normalColor; break;
-    case SelectionState::Highlighted: c = highlightedColor; break;
-    case SelectionState::Pressed: c = pressedColor; break;
-    case SelectionState::Selected: c = selectedColor; break;
-    case SelectionState::Disabled: c = disabledColor; break;
+    case SelectionState::Normal:
+      c = normalColor;
+      break;
+    case SelectionState::Highlighted:
+      c = highlightedColor;
+      break;
+    case SelectionState::Pressed:
+      c = pressedColor;
+      break;
+    case SelectionState::Selected:
+      c = selectedColor;
+      break;
+    case SelectionState::Disabled:
+      c = disabledColor;
+      break;
   }
   float k = colorMultiplier;
   return {std::min(1.0f, c.r * k), std::min(1.0f, c.g * k), std::min(1.0f, c.b * k),
@@ -154,13 +176,17 @@ Graphic* Selectable::tintTarget() const {
   return object().getComponent<Graphic>();
 }
 
-void Selectable::onActivate() { UiSystem::get().add(*this); }
+void Selectable::onActivate() {
+  UiSystem::get().add(*this);
+}
 void Selectable::onDeactivate() {
   hovered_ = pressed_ = false;
   if (Graphic* g = tintTarget()) g->setStateTint(Color::white());
   if (UiSystem* ui = uiIfAny()) ui->remove(*this);
 }
-void Selectable::onDestroy() { onDeactivate(); }
+void Selectable::onDestroy() {
+  onDeactivate();
+}
 
 // ---- Button ----
 void Button::press() {
@@ -222,7 +248,8 @@ void EventTrigger::removeListener(int id) {
 }
 
 bool EventTrigger::handles(EventTriggerType type) const {
-  const ActionList* lists[] = {&PointerDown, &Drag, &PointerUp, &PointerClick, &PointerEnter, &PointerExit};
+  const ActionList* lists[] = {&PointerDown,  &Drag,         &PointerUp,
+                               &PointerClick, &PointerEnter, &PointerExit};
   if (!lists[int(type)]->empty()) return true;
   for (const Entry& e : listeners_)
     if (e.type == type) return true;
@@ -231,7 +258,8 @@ bool EventTrigger::handles(EventTriggerType type) const {
 
 void EventTrigger::fire(EventTriggerType type, const PointerEventData& data) {
   if (!isActiveAndEnabled()) return;
-  const ActionList* lists[] = {&PointerDown, &Drag, &PointerUp, &PointerClick, &PointerEnter, &PointerExit};
+  const ActionList* lists[] = {&PointerDown,  &Drag,         &PointerUp,
+                               &PointerClick, &PointerEnter, &PointerExit};
   lists[int(type)]->invoke();
   for (size_t i = 0; i < listeners_.size(); ++i)
     if (listeners_[i].type == type) listeners_[i].fn(data);
@@ -258,7 +286,9 @@ ENGINE_REGISTER_TYPE(Graphic, "Graphic") {
 }
 
 ENGINE_REGISTER_ENUM(ImageType, "ImageType") {
-  type.value("Simple", ImageType::Simple).value("Sliced", ImageType::Sliced).value("Filled", ImageType::Filled);
+  type.value("Simple", ImageType::Simple)
+      .value("Sliced", ImageType::Sliced)
+      .value("Filled", ImageType::Filled);
 }
 ENGINE_REGISTER_ENUM(FillMethod, "FillMethod") {
   type.value("Horizontal", FillMethod::Horizontal).value("Vertical", FillMethod::Vertical);

@@ -131,16 +131,26 @@ UiSystem::UiSystem() {
 }
 UiSystem::~UiSystem() = default;
 
-UiSystem& UiSystem::get() { return Runtime::current().service<UiSystem>(); }
+UiSystem& UiSystem::get() {
+  return Runtime::current().service<UiSystem>();
+}
 
-void UiSystem::add(Canvas& c) { addUnique(canvases_, &c); }
-void UiSystem::remove(Canvas& c) { removeOne(canvases_, &c); }
-void UiSystem::add(Graphic& g) { addUnique(graphics_, &g); }
+void UiSystem::add(Canvas& c) {
+  addUnique(canvases_, &c);
+}
+void UiSystem::remove(Canvas& c) {
+  removeOne(canvases_, &c);
+}
+void UiSystem::add(Graphic& g) {
+  addUnique(graphics_, &g);
+}
 void UiSystem::remove(Graphic& g) {
   removeOne(graphics_, &g);
   std::erase_if(draw_, [&](const Entry& e) { return e.graphic == &g; });
 }
-void UiSystem::add(Selectable& s) { addUnique(selectables_, &s); }
+void UiSystem::add(Selectable& s) {
+  addUnique(selectables_, &s);
+}
 void UiSystem::remove(Selectable& s) {
   removeOne(selectables_, &s);
   removeOne(selectableOrder_, &s);
@@ -164,7 +174,8 @@ void UiSystem::updateLayout() {
   }
   // Stable by sorting order: insertion sort keeps activation order.
   for (size_t i = 1; i < rootScratch_.size(); ++i)
-    for (size_t j = i; j > 0 && rootScratch_[j]->sortingOrder < rootScratch_[j - 1]->sortingOrder; --j)
+    for (size_t j = i; j > 0 && rootScratch_[j]->sortingOrder < rootScratch_[j - 1]->sortingOrder;
+         --j)
       std::swap(rootScratch_[j], rootScratch_[j - 1]);
   for (Canvas* c : rootScratch_) {
     float s = c->scaleFactorFor(screenW_, screenH_);
@@ -184,7 +195,8 @@ void UiSystem::updateLayout() {
     if (Graphic* g = s->tintTarget()) g->setStateTint(s->currentTint());
 }
 
-void UiSystem::layoutNode(Transform& t, Canvas* canvas, const Rect& pr, const Affine2& parentToScreen) {
+void UiSystem::layoutNode(Transform& t, Canvas* canvas, const Rect& pr,
+                          const Affine2& parentToScreen) {
   SceneObject& o = t.object();
   if (!o.activeInHierarchy()) return;
   Rect local = pr;
@@ -264,7 +276,8 @@ void UiSystem::drawCanvases() {
         Vec2 off = img->sharedMaterial->textureOffset("_MainTex");
         Vec2 sc = img->sharedMaterial->textureScale("_MainTex");
         float w = uv.z - uv.x, h = uv.w - uv.y;
-        uv = {uv.x + off.x * w, uv.y + off.y * h, uv.x + (off.x + sc.x) * w, uv.y + (off.y + sc.y) * h};
+        uv = {uv.x + off.x * w, uv.y + off.y * h, uv.x + (off.x + sc.x) * w,
+              uv.y + (off.y + sc.y) * h};
       }
       Rect rc = e.rect;
       if (img->preserveAspect && sp && sp->rect.z > 0 && sp->rect.w > 0) {
@@ -353,8 +366,9 @@ void UiSystem::drawCanvases() {
       Vec2 origin{e.rect.x, e.rect.y + e.rect.height};
       auto emit = [&](Vec2 offsetPx, uint32_t c) {
         for (const GlyphQuad& q : g.glyphs) {
-          Rect lr{origin.x + (q.min.x + offsetPx.x) / scale, origin.y + (q.min.y + offsetPx.y) / scale,
-                  (q.max.x - q.min.x) / scale, (q.max.y - q.min.y) / scale};
+          Rect lr{origin.x + (q.min.x + offsetPx.x) / scale,
+                  origin.y + (q.min.y + offsetPx.y) / scale, (q.max.x - q.min.x) / scale,
+                  (q.max.y - q.min.y) / scale};
           g.rect(atlas, e.toScreen, lr, q.uvMin, q.uvMax, c);
         }
       };
@@ -434,7 +448,8 @@ void UiSystem::drawGui() {
       Texture* atlas = font->atlas(c.fontSize).texture.get();
       uint32_t col = pack(c.color);
       for (const GlyphQuad& q : g.glyphs)
-        g.rect(atlas, id, {r.x + q.min.x, r.y + r.height + q.min.y, q.max.x - q.min.x, q.max.y - q.min.y},
+        g.rect(atlas, id,
+               {r.x + q.min.x, r.y + r.height + q.min.y, q.max.x - q.min.x, q.max.y - q.min.y},
                q.uvMin, q.uvMax, col);
     }
   }
@@ -455,7 +470,8 @@ UiSystem* pass() {
 }
 }  // namespace
 
-void label(const Rect& rect, std::string_view text, int fontSize, Color color, TextAnchor alignment) {
+void label(const Rect& rect, std::string_view text, int fontSize, Color color,
+           TextAnchor alignment) {
   if (UiSystem* ui = pass()) {
     UiSystem::GuiCommand c{UiSystem::GuiCommand::Label, rect};
     c.fontSize = std::max(1, fontSize);

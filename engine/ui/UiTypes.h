@@ -26,7 +26,9 @@ struct Affine2 {
   Vec2 a{1, 0}, b{0, 1}, t{0, 0};
   Vec2 apply(Vec2 p) const { return a * p.x + b * p.y + t; }
   Vec2 applyVector(Vec2 v) const { return a * v.x + b * v.y; }
-  Affine2 operator*(const Affine2& o) const { return {applyVector(o.a), applyVector(o.b), apply(o.t)}; }
+  Affine2 operator*(const Affine2& o) const {
+    return {applyVector(o.a), applyVector(o.b), apply(o.t)};
+  }
   bool invert(Affine2& out) const {
     float det = a.x * b.y - b.x * a.y;
     if (std::fabs(det) < 1e-12f) return false;
@@ -43,9 +45,9 @@ struct Affine2 {
 
 // What a pointer handler is told.
 struct PointerEventData {
-  int pointerId = 0;      // -1: the mouse; touches: their finger id
-  Vec2 position;          // screen pixels, origin bottom-left
-  Vec2 delta;             // since the previous event of this pointer
+  int pointerId = 0;  // -1: the mouse; touches: their finger id
+  Vec2 position;      // screen pixels, origin bottom-left
+  Vec2 delta;         // since the previous event of this pointer
   Vec2 pressPosition;
   bool dragging = false;
   SceneObject* pressed = nullptr;  // the object that took the press

@@ -7,7 +7,6 @@
 // the figure to read. Each frame is finished (glFinish) before the next.
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
-
 #include <sys/resource.h>
 
 #include <cstdlib>
@@ -61,17 +60,17 @@ int buildCity(Runtime& rt) {
     ++objects;
   };
   auto box = Mesh::box(), cyl = Mesh::cylinder(), sph = Mesh::sphere(), wheel = Mesh::wheel();
-  std::shared_ptr<Material> facades[4] = {mat({0.86f, 0.74f, 0.62f, 1}, "facade", 0.1f),
-                                          mat({0.7f, 0.76f, 0.82f, 1}, "facade", 0.1f),
-                                          mat({0.8f, 0.8f, 0.78f, 1}, "facade", 0.1f),
-                                          mat({0.62f, 0.5f, 0.45f, 1}, "facade", 0.1f)};
+  std::shared_ptr<Material> facades[4] = {
+      mat({0.86f, 0.74f, 0.62f, 1}, "facade", 0.1f), mat({0.7f, 0.76f, 0.82f, 1}, "facade", 0.1f),
+      mat({0.8f, 0.8f, 0.78f, 1}, "facade", 0.1f), mat({0.62f, 0.5f, 0.45f, 1}, "facade", 0.1f)};
   auto road = mat({1, 1, 1, 1}, "asphalt", 0.1f), walk = mat({1, 1, 1, 1}, "concrete", 0.35f);
   auto grass = mat({1, 1, 1, 1}, "grass", 0.12f, "Mobile/Diffuse");
   auto bark = mat({0.36f, 0.25f, 0.16f, 1}, nullptr, 0, "Mobile/Diffuse");
   auto leaves = mat({0.22f, 0.48f, 0.2f, 1}, nullptr, 0, "Mobile/Diffuse");
   auto pole = mat({0.2f, 0.22f, 0.24f, 1});
-  std::shared_ptr<Material> paints[4] = {mat({0.78f, 0.08f, 0.07f, 1}), mat({0.95f, 0.75f, 0.1f, 1}),
-                                         mat({0.1f, 0.3f, 0.7f, 1}), mat({0.9f, 0.9f, 0.92f, 1})};
+  std::shared_ptr<Material> paints[4] = {mat({0.78f, 0.08f, 0.07f, 1}),
+                                         mat({0.95f, 0.75f, 0.1f, 1}), mat({0.1f, 0.3f, 0.7f, 1}),
+                                         mat({0.9f, 0.9f, 0.92f, 1})};
   auto glass = mat({0.1f, 0.13f, 0.17f, 1});
   auto tyre = mat({1, 1, 1, 1});
   Random rng(42);
@@ -87,7 +86,8 @@ int buildCity(Runtime& rt) {
       add("Road", {cx + pitch / 2, 0.01f, cz}, {pitch, 0.04f, 8}, box, road);
       add("Walk", {cx + pitch / 2, 0.1f, cz + pitch / 2}, {30, 0.2f, 30}, box, walk);
       for (int b = 0; b < 4; ++b) {
-        float bx = cx + pitch / 2 + ((b & 1) ? 7.0f : -7.0f), bz = cz + pitch / 2 + ((b & 2) ? 7.0f : -7.0f);
+        float bx = cx + pitch / 2 + ((b & 1) ? 7.0f : -7.0f),
+              bz = cz + pitch / 2 + ((b & 2) ? 7.0f : -7.0f);
         float h = float(rng.range(8, 40));
         add("Building", {bx, h / 2, bz}, {12, h, 12}, box, facades[(i + j + b) % 4]);
       }
@@ -106,13 +106,15 @@ int buildCity(Runtime& rt) {
     Vec3 base{(float(lane) - n / 2) * pitch + ((car & 1) ? 2.0f : -2.0f), 0, along};
     float yaw = (car & 1) ? 0.0f : 180.0f;
     Quat q = Quat::euler(0, yaw, 0);
-    auto part = [&](Vec3 local, Vec3 scale, const std::shared_ptr<Mesh>& m, const std::shared_ptr<Material>& mt) {
+    auto part = [&](Vec3 local, Vec3 scale, const std::shared_ptr<Mesh>& m,
+                    const std::shared_ptr<Material>& mt) {
       add("Car", base + q * local, scale, m, mt, {0, yaw, 0});
     };
     part({0, 0.62f, 0}, {1.82f, 0.56f, 4.3f}, box, paints[car % 4]);
     part({0, 1.13f, -0.25f}, {1.58f, 0.5f, 2.25f}, box, glass);
     for (int w = 0; w < 4; ++w)
-      part({(w & 1) ? 0.86f : -0.86f, 0.36f, (w & 2) ? 1.35f : -1.35f}, {0.72f, 0.72f, 0.72f}, wheel, tyre);
+      part({(w & 1) ? 0.86f : -0.86f, 0.36f, (w & 2) ? 1.35f : -1.35f}, {0.72f, 0.72f, 0.72f},
+           wheel, tyre);
   }
   // Bollards along the kerbs up to 2,000 objects.
   for (int k = 0; objects < 2000; ++k) {
@@ -199,8 +201,10 @@ void BM_City(benchmark::State& state) {
     glFinish();
   }
   // CPU time of all threads per frame (the rasteriser's threads included).
-  state.counters["all_threads_ms"] = (cpuNow() - cpu0) / double(std::max<int64_t>(1, state.iterations()));
-  state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["all_threads_ms"] =
+      (cpuNow() - cpu0) / double(std::max<int64_t>(1, state.iterations()));
+  state.counters["fps"] =
+      benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
   state.counters["objects"] = objects;
   state.counters["ui"] = double(UiSystem::get().drawList().size());
   state.counters["visible"] = Renderer::get().stats().visible;

@@ -41,7 +41,8 @@ struct DemoFixture : ::testing::Test {
     rt.frame();
     // Keep a copy for people to look at.
     if (save) {
-      std::string dir = std::getenv("CURBSIDE_SCREENSHOT_DIR") ? std::getenv("CURBSIDE_SCREENSHOT_DIR") : "";
+      std::string dir =
+          std::getenv("CURBSIDE_SCREENSHOT_DIR") ? std::getenv("CURBSIDE_SCREENSHOT_DIR") : "";
       if (!dir.empty()) {
         std::string e;
         writePng(r.lastCapture(), dir + "/" + save, e);
@@ -99,7 +100,8 @@ TEST_F(DemoFixture, ButtonLooksPressedWhilePressed) {
 TEST_F(DemoFixture, ToggleStateIsDrawnAndNightIsDarker) {
   Rect box = imageRect("Box");
   auto checkGreen = [&](const PixelImage& img) {
-    Color c = img.average(int(box.x + 8), int(box.y + 8), int(box.width - 16), int(box.height - 16));
+    Color c =
+        img.average(int(box.x + 8), int(box.y + 8), int(box.width - 16), int(box.height - 16));
     return c.g - c.r;
   };
   const PixelImage& day = capture();

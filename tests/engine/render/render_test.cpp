@@ -75,8 +75,8 @@ TEST_F(RenderFixture, SunLitFacesAreBrighterThanShadedOnes) {
   sun({40, 60, 0});  // light from the front left, above
   box({0, 0, 0}, {0.8f, 0.8f, 0.8f, 1}, {2, 2, 2});
   capture();
-  Color lit = at({-0.2f, 0.3f, -1.0f});   // front face, towards the sun
-  Color top = at({0.2f, 1.0f, 0.2f});     // top
+  Color lit = at({-0.2f, 0.3f, -1.0f});  // front face, towards the sun
+  Color top = at({0.2f, 1.0f, 0.2f});    // top
   EXPECT_GT(luma(lit), 0.45f);
   EXPECT_GT(luma(top), 0.3f);
   // The sky above the box is blue.
@@ -268,8 +268,10 @@ TEST_F(RenderFixture, ScreenshotsAreWrittenAfterTheFrame) {
 
 TEST(RenderAssets, MaterialFilesAndModels) {
   std::string err;
-  auto m = Material::parse(R"({"shader": "Mobile/Diffuse", "color": "#ff8000", "floats": {"_Intensity": 0.1},
-                              "textureScale": [2, 3], "texture": "builtin/checker"})", err);
+  auto m = Material::parse(
+      R"({"shader": "Mobile/Diffuse", "color": "#ff8000", "floats": {"_Intensity": 0.1},
+                              "textureScale": [2, 3], "texture": "builtin/checker"})",
+      err);
   ASSERT_NE(m, nullptr) << err;
   EXPECT_EQ(m->shader, "Mobile/Diffuse");
   EXPECT_NEAR(m->color.g, 0.5f, 0.01f);

@@ -1,4 +1,6 @@
 // The window's headless side: size, quality levels and the event hand-over.
+#include "engine/platform/Window.h"
+
 #include <SDL.h>
 #include <gtest/gtest.h>
 
@@ -7,7 +9,6 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
-#include "engine/platform/Window.h"
 #include "engine/input/Input.h"
 #include "engine/input/SdlInputSource.h"
 #include "engine/render/Mesh.h"

@@ -1,9 +1,9 @@
 // Text layout: wrapping, alignment and sizes with the system font.
+#include "engine/ui/Font.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
-
-#include "engine/ui/Font.h"
 
 using namespace engine;
 

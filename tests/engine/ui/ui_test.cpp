@@ -69,8 +69,8 @@ struct UiFixture : ::testing::Test {
 // An object with a RectTransform; `extra` adds components (JSON).
 std::string node(const std::string& id, std::string rect, const std::string& extra = "",
                  const std::string& children = "") {
-  std::string s = R"({"id": ")" + id + R"(", "name": ")" + id + R"(", "components": [{"type": "RectTransform", )" +
-                  rect + "}";
+  std::string s = R"({"id": ")" + id + R"(", "name": ")" + id +
+                  R"(", "components": [{"type": "RectTransform", )" + rect + "}";
   if (!extra.empty()) s += ", " + extra;
   s += "]";
   if (!children.empty()) s += R"(, "children": [)" + children + "]";
@@ -78,16 +78,28 @@ std::string node(const std::string& id, std::string rect, const std::string& ext
 }
 std::string canvas(const std::string& children) {
   return R"({"id": "probe", "name": "probe", "components": [{"type": "UiProbe"}]},)" +
-         node("canvas", R"("anchorMin": [0, 0], "anchorMax": [1, 1])", R"({"type": "Canvas"})", children);
+         node("canvas", R"("anchorMin": [0, 0], "anchorMax": [1, 1])", R"({"type": "Canvas"})",
+              children);
 }
 const char* kImage = R"({"type": "Image"})";
 
 TEST_F(UiFixture, AnchorsFollowTheScreenAtTwoSizes) {
   load(canvas(
-      node("corner", R"("anchorMin": [1, 1], "anchorMax": [1, 1], "pivot": [1, 1], "anchoredPosition": [-10, -10], "sizeDelta": [100, 50])", kImage) + "," +
-      node("stretch", R"("anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [-20, -20])", kImage) + "," +
-      node("bottomBar", R"("anchorMin": [0, 0], "anchorMax": [1, 0], "pivot": [0.5, 0], "anchoredPosition": [0, 5], "sizeDelta": [-40, 30])", kImage,
-           node("inner", R"("anchorMin": [0.5, 0.5], "anchorMax": [0.5, 0.5], "sizeDelta": [20, 10])", kImage))));
+      node(
+          "corner",
+          R"("anchorMin": [1, 1], "anchorMax": [1, 1], "pivot": [1, 1], "anchoredPosition": [-10, -10], "sizeDelta": [100, 50])",
+          kImage) +
+      "," +
+      node("stretch", R"("anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [-20, -20])",
+           kImage) +
+      "," +
+      node(
+          "bottomBar",
+          R"("anchorMin": [0, 0], "anchorMax": [1, 0], "pivot": [0.5, 0], "anchoredPosition": [0, 5], "sizeDelta": [-40, 30])",
+          kImage,
+          node("inner",
+               R"("anchorMin": [0.5, 0.5], "anchorMax": [0.5, 0.5], "sizeDelta": [20, 10])",
+               kImage))));
   struct Case {
     int w, h;
   } cases[] = {{1280, 720}, {1920, 1080}, {2560, 1080}, {640, 480}};
@@ -131,16 +143,19 @@ TEST_F(UiFixture, RotatedAndScaledRectsHitWhereTheyAreDrawn) {
 
 TEST_F(UiFixture, ClicksGoToTheTopmostControlUnderThePointer) {
   auto button = [](const std::string& id, const std::string& pos, const std::string& extra = "") {
-    return node(id, R"("anchoredPosition": )" + pos + R"(, "sizeDelta": [200, 100])",
-                std::string(kImage) + R"(, {"type": "Button", "onClick": [{"target": "@probe", "method": "Clicked", "arg": 0}]})" + extra);
+    return node(
+        id, R"("anchoredPosition": )" + pos + R"(, "sizeDelta": [200, 100])",
+        std::string(kImage) +
+            R"(, {"type": "Button", "onClick": [{"target": "@probe", "method": "Clicked", "arg": 0}]})" +
+            extra);
   };
   load(canvas(button("below", "[0, 0]") + "," + button("above", "[100, 0]") + "," +
               node("label", R"("anchoredPosition": [0, -200], "sizeDelta": [200, 100])", kImage,
                    node("text", R"("anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0])",
-                        R"({"type": "Text", "text": "child text"})")) + "," +
-              button("covered", "[-300, 0]") + "," +
-              node("panel", R"("anchoredPosition": [-300, 0], "sizeDelta": [220, 120])", kImage) + "," +
-              button("disabled", "[300, -200]") + "," +
+                        R"({"type": "Text", "text": "child text"})")) +
+              "," + button("covered", "[-300, 0]") + "," +
+              node("panel", R"("anchoredPosition": [-300, 0], "sizeDelta": [220, 120])", kImage) +
+              "," + button("disabled", "[300, -200]") + "," +
               node("off", R"("anchoredPosition": [300, 200], "sizeDelta": [200, 100])", kImage)));
   int clicksBelow = 0, clicksAbove = 0, clicksCovered = 0, clicksDisabled = 0;
   get<Button>("below")->addListener([&] { ++clicksBelow; });
@@ -172,8 +187,10 @@ TEST_F(UiFixture, ClicksGoToTheTopmostControlUnderThePointer) {
 }
 
 TEST_F(UiFixture, ClicksArriveThroughInput) {
-  load(canvas(node("b", R"("sizeDelta": [200, 100])",
-                   std::string(kImage) + R"(, {"type": "Button", "onClick": [{"target": "@probe", "method": "Clicked"}]})")));
+  load(canvas(
+      node("b", R"("sizeDelta": [200, 100])",
+           std::string(kImage) +
+               R"(, {"type": "Button", "onClick": [{"target": "@probe", "method": "Clicked"}]})")));
   Input::get().scripted().click({640, 360});
   rt.frame();
   rt.frame();
@@ -189,9 +206,11 @@ TEST_F(UiFixture, ClicksArriveThroughInput) {
 }
 
 TEST_F(UiFixture, TogglesNotifyEveryChange) {
-  load(canvas(node("t", R"("sizeDelta": [200, 40])",
-                   std::string(kImage) + R"(, {"type": "Toggle", "isOn": false, "graphic": "@check", "onValueChanged": [{"target": "@probe", "method": "Changed"}]})",
-                   node("check", R"("sizeDelta": [20, 20])", kImage))));
+  load(canvas(node(
+      "t", R"("sizeDelta": [200, 40])",
+      std::string(kImage) +
+          R"(, {"type": "Toggle", "isOn": false, "graphic": "@check", "onValueChanged": [{"target": "@probe", "method": "Changed"}]})",
+      node("check", R"("sizeDelta": [20, 20])", kImage))));
   Toggle& t = *get<Toggle>("t");
   Image& check = *get<Image>("check");
   std::vector<bool> seen;
@@ -216,10 +235,11 @@ TEST_F(UiFixture, KeyboardMovesTheSelectionAndPresses) {
   };
   //   a  b  c
   //      d
-  load(canvas(button("a", "[-200, 0]") + "," + button("b", "[0, 0]") + "," + button("c", "[200, 0]") +
-              "," + button("d", "[0, -120]")));
+  load(canvas(button("a", "[-200, 0]") + "," + button("b", "[0, 0]") + "," +
+              button("c", "[200, 0]") + "," + button("d", "[0, -120]")));
   std::vector<std::string> pressed;
-  for (const char* n : {"a", "b", "c", "d"}) get<Button>(n)->addListener([&, n] { pressed.push_back(n); });
+  for (const char* n : {"a", "b", "c", "d"})
+    get<Button>(n)->addListener([&, n] { pressed.push_back(n); });
   auto& es = EventSystem::get();
   auto sel = [&] { return es.selected() ? es.selected()->object().name() : std::string("-"); };
   auto& keys = Input::get().scripted();
@@ -256,10 +276,14 @@ TEST_F(UiFixture, KeyboardMovesTheSelectionAndPresses) {
 }
 
 TEST_F(UiFixture, PressDragAndReleaseGoToWhatTookThePress) {
-  load(canvas(node("wheel", R"("sizeDelta": [200, 200])",
-                   std::string(kImage) + R"(, {"type": "EventTrigger", "PointerDown": [{"target": "@probe", "method": "Down"}], "Drag": [{"target": "@probe", "method": "Drag"}], "PointerUp": [{"target": "@probe", "method": "Up"}]})") +
-              "," + node("pedal", R"("anchoredPosition": [400, 0], "sizeDelta": [100, 100])",
-                         std::string(kImage) + R"(, {"type": "EventTrigger"})")));
+  load(canvas(
+      node(
+          "wheel", R"("sizeDelta": [200, 200])",
+          std::string(kImage) +
+              R"(, {"type": "EventTrigger", "PointerDown": [{"target": "@probe", "method": "Down"}], "Drag": [{"target": "@probe", "method": "Drag"}], "PointerUp": [{"target": "@probe", "method": "Up"}]})") +
+      "," +
+      node("pedal", R"("anchoredPosition": [400, 0], "sizeDelta": [100, 100])",
+           std::string(kImage) + R"(, {"type": "EventTrigger"})")));
   EventTrigger& wheel = *get<EventTrigger>("wheel");
   EventTrigger& pedal = *get<EventTrigger>("pedal");
   std::vector<std::string> log;
@@ -282,8 +306,9 @@ TEST_F(UiFixture, PressDragAndReleaseGoToWhatTookThePress) {
   es.pointerUp(2, {1040, 360});
   es.pointerUp(1, {900, 600});
   es.pointerMove(1, {640, 360});  // no press any more: no drag
-  EXPECT_EQ(log, (std::vector<std::string>{"down 1 640,360", "pedal-down 2 1040,360", "drag 1 700,400",
-                                           "drag 1 900,600", "pedal-up 2 1040,360", "up 1 900,600"}));
+  EXPECT_EQ(log,
+            (std::vector<std::string>{"down 1 640,360", "pedal-down 2 1040,360", "drag 1 700,400",
+                                      "drag 1 900,600", "pedal-up 2 1040,360", "up 1 900,600"}));
   EXPECT_EQ(probe().calls, (std::vector<std::string>{"Down", "Drag", "Drag", "Up"}));
   // The same through input touches.
   log.clear();
