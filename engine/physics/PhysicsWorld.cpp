@@ -965,8 +965,11 @@ struct PhysicsWorld::Impl {
       btVector3 n = normalInWorldSpace ? r.m_hitNormalLocal
                                        : r.m_hitCollisionObject->getWorldTransform().getBasis() *
                                              r.m_hitNormalLocal;
-      // Moving away from (or along) the surface is never clamped.
-      if (n.dot(motion) >= -1e-4f) return 1.0f;
+      // Only motion that goes into a surface is clamped: moving away from it,
+      // or along it (a car rolling on a road with its suspension bobbing),
+      // is not, or the body would stick to what it already touches.
+      btScalar len = motion.length();
+      if (len <= 0 || n.dot(motion) / (n.length() * len) >= -0.25f) return 1.0f;
       return ClosestConvexResultCallback::addSingleResult(r, true);
     }
   };

@@ -60,7 +60,7 @@ class VehicleControl : public engine::Behaviour {
   float reverseSpeed = 8.0f;
   int32_t gears = 5;
   // Body-local; well above the road so the fast-motion sweep never grazes it.
-  engine::Vec3 centerOfMass{0.0f, 0.5f, 0.1f};
+  engine::Vec3 centerOfMass{0.0f, 0.15f, 0.1f};
   bool activeControl = true;     // off: inputs are ignored (traffic, parked)
 
   // Crash rule state (see the game's rule).
