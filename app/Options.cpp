@@ -36,6 +36,7 @@ const char* usage() {
          "  --screenshot PATH   write a PNG of the last frame\n"
          "  --size WxH          window or screenshot size (default 1280x720)\n"
          "  --fullscreen        full screen window\n"
+         "  --quality N         graphics quality 0 (Fastest) to 5 (Fantastic)\n"
          "  --autoplay          the autopilot drives the taxi\n"
          "  --missions N        with --autoplay: exit after N deliveries\n"
          "  --offline           report no network\n"
@@ -86,6 +87,10 @@ bool parseOptions(const std::vector<std::string>& args, Options& o, std::string&
       if (x == std::string::npos || !number(v.substr(0, x), o.width) || !number(v.substr(x + 1), o.height) ||
           o.width < 64 || o.height < 64 || o.width > 8192 || o.height > 8192)
         return error = "--size takes WIDTHxHEIGHT, for example 1280x720", false;
+    } else if (a == "--quality") {
+      if (!value(v)) return false;
+      if (!number(v, o.quality) || o.quality < 0 || o.quality > 5)
+        return error = "--quality takes a level from 0 to 5", false;
     } else if (a == "--fullscreen") {
       o.fullscreen = true;
     } else if (a == "--autoplay") {

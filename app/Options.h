@@ -24,6 +24,7 @@ struct Options {
   bool offline = false;
   int width = 0, height = 0;  // --size WxH
   bool fullscreen = false;
+  int quality = -1;  // --quality 0..5; -1 chooses for the machine
 };
 
 // Parses argv; false with `error` set on a bad or unknown flag.

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <iostream>
 
+#include "app/Quality.h"
 #include "app/autopilot/Autopilot.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Log.h"
@@ -50,10 +51,18 @@ int runGame(Options o) {
     window.height = o.height;
   }
   window.fullscreen = o.fullscreen;
-  if (!engine::Window::get().open(window) && !o.headless) {
+  engine::Window& win = engine::Window::get();
+  if (!win.open(window) && !o.headless) {
     engine::Log::error("could not open a window; run with --headless");
     return 1;
   }
+  int quality = o.quality;
+  if (quality < 0 && !win.glRendererName().empty()) {
+    quality = automaticQuality(win.glRendererName(), softwareRenderThreads());
+    engine::Log::info("Quality: " + std::string(engine::Window::qualityLevelInfo(quality).name) +
+                      " (--quality N chooses another)");
+  }
+  if (quality >= 0) win.setQualityLevel(quality);
   runtime.service<engine::Input>();
   runtime.service<engine::AudioSystem>();
   runtime.service<engine::Renderer>();

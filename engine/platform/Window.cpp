@@ -156,7 +156,8 @@ bool Window::ensureContext() {
     shared.context = ctx;
     ownsContext_ = false;
   }
-  Log::info(std::string("Window: ") + reinterpret_cast<const char*>(glGetString(GL_RENDERER)) +
+  glRenderer_ = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+  Log::info(std::string("Window: ") + glRenderer_ +
             ", OpenGL " + reinterpret_cast<const char*>(glGetString(GL_VERSION)));
   return true;
 }

@@ -80,6 +80,8 @@ class Window : public System {
   // Quality levels 0..5. Without `applyExpensiveChanges` settings that need
   // new GPU resources (anti-aliasing buffers) wait for the next resize.
   int qualityLevel() const { return quality_; }
+  // The GL driver's renderer name ("llvmpipe (...)"), empty before a context exists.
+  const std::string& glRendererName() const { return glRenderer_; }
   void setQualityLevel(int level, bool applyExpensiveChanges = true);
   const QualityLevel& quality() const { return qualityLevelInfo(quality_); }
   // Anti-aliasing samples in use now (may lag the level, see above).
@@ -126,6 +128,7 @@ class Window : public System {
   bool vsync_ = true;
   std::string title_ = "Curbside";
   int quality_ = 3;
+  std::string glRenderer_;
   int activeMsaa_ = 0;
   bool focused_ = true;
   bool closeRequested_ = false;

@@ -51,3 +51,21 @@ TEST(Options, RejectsBadValuesWithAClearMessage) {
 }
 
 }  // namespace
+
+#include "app/Quality.h"
+
+namespace {
+
+TEST(Quality, SoftwareRenderersWithFewThreadsStartWithoutShadows) {
+  EXPECT_EQ(app::automaticQuality("llvmpipe (LLVM 15.0.6, 256 bits)", 2), 1);
+  EXPECT_EQ(app::automaticQuality("llvmpipe (LLVM 15.0.6, 256 bits)", 1), 1);
+  EXPECT_EQ(app::automaticQuality("llvmpipe (LLVM 15.0.6, 256 bits)", 15), 3);
+  EXPECT_EQ(app::automaticQuality("AMD Radeon RX 6600", 2), 3);
+  app::Options o;
+  std::string err;
+  EXPECT_FALSE(app::parseOptions({"--quality", "6"}, o, err));
+  ASSERT_TRUE(app::parseOptions({"--quality", "0"}, o, err)) << err;
+  EXPECT_EQ(o.quality, 0);
+}
+
+}  // namespace
