@@ -117,7 +117,8 @@ void AutopilotHeadless(benchmark::State& state) {
 }
 BENCHMARK(AutopilotHeadless)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-// The argument is the quality level (the game starts at 3).
+// The argument is the quality level (the game starts at 3, or at 1 on a
+// software renderer with two threads or fewer).
 void CityFrameWindowed(benchmark::State& state) {
   Game g(false, 1.0 / 60, true);
   if (!g.ok) {
@@ -132,7 +133,7 @@ void CityFrameWindowed(benchmark::State& state) {
   state.counters["visible"] = engine::Renderer::get().stats().visible;
   state.counters["peak_MB"] = peakMegabytes();
 }
-BENCHMARK(CityFrameWindowed)->Arg(3)->MinTime(5.0)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(CityFrameWindowed)->Arg(1)->Arg(3)->MinTime(5.0)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void ColdStart(benchmark::State& state) {
   double toFirst = 0, toCity = 0;
