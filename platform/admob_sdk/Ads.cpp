@@ -29,6 +29,28 @@ void AdObject::requestLoad(const AdRequest& request) {
 
 // ---------------------------------------------------------------- banner
 
+bool AdEvents::raiseCommon(int event, const std::string& message) {
+  switch (event) {
+    case kEventLoaded:
+      onAdLoaded.raise();
+      return true;
+    case kEventFailedToLoad:
+      onAdFailedToLoad.raise(AdFailedToLoadEventArgs{message});
+      return true;
+    case kEventOpening:
+      onAdOpening.raise();
+      return true;
+    case kEventClosed:
+      onAdClosed.raise();
+      return true;
+    case kEventLeavingApplication:
+      onAdLeavingApplication.raise();
+      return true;
+    default:
+      return false;
+  }
+}
+
 BannerView::BannerView(std::string adUnitId, AdSize size, AdPosition position)
     : AdObject(AdKind::Banner, std::move(adUnitId)), size_(size), position_(position) {}
 
@@ -56,26 +78,7 @@ void BannerView::destroy() {
 }
 
 void BannerView::deliver(int event, const std::string& message) {
-  if (destroyed_) return;
-  switch (event) {
-    case kEventLoaded:
-      onAdLoaded.raise();
-      break;
-    case kEventFailedToLoad:
-      onAdFailedToLoad.raise(AdFailedToLoadEventArgs{message});
-      break;
-    case kEventOpening:
-      onAdOpening.raise();
-      break;
-    case kEventClosed:
-      onAdClosed.raise();
-      break;
-    case kEventLeavingApplication:
-      onAdLeavingApplication.raise();
-      break;
-    default:
-      break;
-  }
+  if (!destroyed_) raiseCommon(event, message);
 }
 
 // ---------------------------------------------------------------- interstitial
@@ -106,26 +109,7 @@ void InterstitialAd::destroy() {
 }
 
 void InterstitialAd::deliver(int event, const std::string& message) {
-  if (destroyed_) return;
-  switch (event) {
-    case kEventLoaded:
-      onAdLoaded.raise();
-      break;
-    case kEventFailedToLoad:
-      onAdFailedToLoad.raise(AdFailedToLoadEventArgs{message});
-      break;
-    case kEventOpening:
-      onAdOpening.raise();
-      break;
-    case kEventClosed:
-      onAdClosed.raise();
-      break;
-    case kEventLeavingApplication:
-      onAdLeavingApplication.raise();
-      break;
-    default:
-      break;
-  }
+  if (!destroyed_) raiseCommon(event, message);
 }
 
 // ---------------------------------------------------------------- rewarded video
@@ -153,31 +137,11 @@ void RewardedVideoAd::show() {
 }
 
 void RewardedVideoAd::deliver(int event, const std::string& message) {
-  switch (event) {
-    case kEventLoaded:
-      onAdLoaded.raise();
-      break;
-    case kEventFailedToLoad:
-      onAdFailedToLoad.raise(AdFailedToLoadEventArgs{message});
-      break;
-    case kEventOpening:
-      onAdOpening.raise();
-      break;
-    case kEventStarted:
-      onAdStarted.raise();
-      break;
-    case kEventRewarded:
-      onAdRewarded.raise(Reward{"coins", 1.0});
-      break;
-    case kEventClosed:
-      onAdClosed.raise();
-      break;
-    case kEventLeavingApplication:
-      onAdLeavingApplication.raise();
-      break;
-    default:
-      break;
-  }
+  if (raiseCommon(event, message)) return;
+  if (event == kEventStarted)
+    onAdStarted.raise();
+  else if (event == kEventRewarded)
+    onAdRewarded.raise(Reward{"coins", 1.0});
 }
 
 }  // namespace platform::admob

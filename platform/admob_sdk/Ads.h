@@ -71,16 +71,24 @@ class AdObject {
   AdRequest lastRequest_;
 };
 
-class BannerView final : public AdObject {
- public:
-  BannerView(std::string adUnitId, AdSize size, AdPosition position);
-  ~BannerView() override;
-
+// The events every kind of ad raises.
+struct AdEvents {
   Event<> onAdLoaded;
   Event<const AdFailedToLoadEventArgs&> onAdFailedToLoad;
   Event<> onAdOpening;
   Event<> onAdClosed;
   Event<> onAdLeavingApplication;
+
+  // Raises the event numbered `event` (the network's numbering); false for
+  // events these five do not cover.
+  bool raiseCommon(int event, const std::string& message);
+};
+
+class BannerView final : public AdObject, public AdEvents {
+ public:
+  BannerView(std::string adUnitId, AdSize size, AdPosition position);
+  ~BannerView() override;
+
 
   void loadAd(const AdRequest& request);
   void show();
@@ -103,16 +111,11 @@ class BannerView final : public AdObject {
   bool destroyed_ = false;
 };
 
-class InterstitialAd final : public AdObject {
+class InterstitialAd final : public AdObject, public AdEvents {
  public:
   explicit InterstitialAd(std::string adUnitId);
   ~InterstitialAd() override;
 
-  Event<> onAdLoaded;
-  Event<const AdFailedToLoadEventArgs&> onAdFailedToLoad;
-  Event<> onAdOpening;
-  Event<> onAdClosed;
-  Event<> onAdLeavingApplication;
 
   void loadAd(const AdRequest& request);
   // Shows the loaded ad full screen; nothing when none is loaded.
@@ -129,18 +132,13 @@ class InterstitialAd final : public AdObject {
 };
 
 // The process's single rewarded-video object; loads one video at a time.
-class RewardedVideoAd final : public AdObject {
+class RewardedVideoAd final : public AdObject, public AdEvents {
  public:
   // The shared object of the current runtime's network.
   static RewardedVideoAd& instance();
 
-  Event<> onAdLoaded;
-  Event<const AdFailedToLoadEventArgs&> onAdFailedToLoad;
-  Event<> onAdOpening;
   Event<> onAdStarted;
   Event<const Reward&> onAdRewarded;
-  Event<> onAdClosed;
-  Event<> onAdLeavingApplication;
 
   void loadAd(const AdRequest& request, const std::string& adUnitId);
   void show();
