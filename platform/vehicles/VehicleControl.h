@@ -99,5 +99,4 @@ class VehicleControl : public engine::Behaviour {
   float steer_ = 0.0f;
   float rpm_ = 0.0f;
   int32_t gear_ = 1;
-  float wheelSpin_ = 0.0f;
 };
