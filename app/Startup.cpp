@@ -85,6 +85,7 @@ int runGame(Options o) {
     runtime.scenes().load(first);
   }
   runtime.scenes().applyPending();
+  if (runtime.scenes().activeSceneName().empty()) return 1;  // the loader said why
 
   int code = runtime.run(o.frames);
   if (o.autoplay) code = autopilot::exitCode(runtime, code);  // short of --missions N is a failure
