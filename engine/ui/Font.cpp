@@ -73,7 +73,7 @@ std::vector<std::filesystem::path> fontDirs() {
     dirs.push_back(std::filesystem::path(home) / "fonts");
   else if (const char* h = std::getenv("HOME"); h && *h)
     dirs.push_back(std::filesystem::path(h) / ".local/share/fonts");
-  // The base directory spec's default when the variable is unset.
+  // XDG's default when the variable is unset.
   std::string data = "/usr/local/share:/usr/share";
   if (const char* x = std::getenv("XDG_DATA_DIRS"); x && *x) data = x;
   size_t start = 0;
