@@ -1,10 +1,7 @@
 #include "engine/anim/AnimatorController.h"
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
 #include <nlohmann/json.hpp>
-#include <sstream>
 
 #include "engine/anim/Animator.h"
 #include "engine/core/Content.h"
@@ -304,11 +301,6 @@ std::string stem(const std::string& path) {
   return file.substr(0, file.find('.'));
 }
 
-bool readAll(std::istream& in, std::string& out) {
-  out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return !in.bad();
-}
-
 }  // namespace
 
 int AnimatorLayer::findState(std::string_view n) const {
@@ -368,9 +360,8 @@ std::shared_ptr<AnimatorController> AnimatorController::parse(std::string_view t
 
 std::shared_ptr<AnimatorController> AnimatorController::loadFile(const std::string& path,
                                                                  std::string& error) {
-  std::ifstream in(path, std::ios::binary);
   std::string body;
-  if (!in || !readAll(in, body)) {
+  if (!readWholeFile(path, body)) {
     error = "cannot read animator controller " + path;
     return nullptr;
   }

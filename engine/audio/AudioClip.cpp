@@ -7,8 +7,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 
 #include "engine/audio/Synth.h"
 #include "engine/core/Content.h"
@@ -42,13 +40,6 @@ bool endsWith(std::string_view s, std::string_view suffix) {
     if (a != suffix[i]) return false;
   }
   return true;
-}
-
-bool readFile(const std::string& path, std::vector<uint8_t>& out) {
-  std::ifstream f(path, std::ios::binary);
-  if (!f) return false;
-  out.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
-  return !f.bad();
 }
 
 uint16_t le16(const uint8_t* p) {
@@ -190,7 +181,7 @@ std::shared_ptr<AudioClip> AudioClip::fromOgg(std::span<const uint8_t> bytes, st
 
 std::shared_ptr<AudioClip> AudioClip::loadFile(const std::string& path, std::string& error) {
   std::vector<uint8_t> bytes;
-  if (!readFile(path, bytes)) {
+  if (!readWholeFile(path, bytes)) {
     error = "cannot read sound file " + path;
     return nullptr;
   }

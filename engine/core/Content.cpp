@@ -4,6 +4,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <vector>
 
 namespace engine {
@@ -51,5 +53,18 @@ std::string contentPath(std::string_view relative) {
   if (p.is_absolute()) return p.string();
   return (fs::path(contentRoot()) / p).string();
 }
+
+namespace {
+template <class Bytes>
+bool readInto(const std::string& path, Bytes& out) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return !in.bad();
+}
+}  // namespace
+
+bool readWholeFile(const std::string& path, std::string& out) { return readInto(path, out); }
+bool readWholeFile(const std::string& path, std::vector<uint8_t>& out) { return readInto(path, out); }
 
 }  // namespace engine

@@ -4,6 +4,8 @@
 // beside or above the executable or the working directory.
 #include <string>
 #include <string_view>
+#include <cstdint>
+#include <vector>
 
 namespace engine {
 
@@ -12,5 +14,9 @@ const std::string& contentRoot();
 std::string contentPath(std::string_view relative);
 // Overrides the search (the runtime calls this with its option).
 void setContentRoot(std::string root);
+
+// Reads a whole file as bytes; false when it cannot be opened or read.
+bool readWholeFile(const std::string& path, std::string& out);
+bool readWholeFile(const std::string& path, std::vector<uint8_t>& out);
 
 }  // namespace engine

@@ -2,11 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <limits>
 #include <memory>
 #include <nlohmann/json.hpp>
-#include <sstream>
 #include <unordered_map>
 
 #include "engine/core/Content.h"
@@ -27,15 +25,9 @@ struct TemplateData {
 namespace {
 
 bool readFile(const std::string& path, std::string& out, std::string& error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    error = path + ": cannot open the file";
-    return false;
-  }
-  std::stringstream ss;
-  ss << in.rdbuf();
-  out = ss.str();
-  return true;
+  if (readWholeFile(path, out)) return true;
+  error = path + ": cannot open the file";
+  return false;
 }
 
 bool parseJson(std::string_view text, const std::string& label, json& out, std::string& error) {

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
-#include <fstream>
 #include <sstream>
 
 #include "engine/core/Content.h"
@@ -360,14 +359,12 @@ std::shared_ptr<Mesh> Mesh::load(const std::string& path, std::string& error) {
     return m;
   }
   if (path.size() > 5 && path.ends_with(".json")) return loadModelJson(path, error);
-  std::ifstream in(contentPath(path));
-  if (!in) {
+  std::string text;
+  if (!readWholeFile(contentPath(path), text)) {
     error = "cannot open model \"" + path + "\"";
     return nullptr;
   }
-  std::stringstream ss;
-  ss << in.rdbuf();
-  auto m = parseObj(ss.str(), error);
+  auto m = parseObj(text, error);
   if (!m) {
     error = "model \"" + path + "\": " + error;
     return nullptr;

@@ -1,7 +1,5 @@
 // JSON render assets: material files and primitive-part model files.
-#include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
 
 #include "engine/core/Content.h"
 #include "engine/render/Material.h"
@@ -13,15 +11,6 @@ namespace engine {
 namespace {
 
 using nlohmann::json;
-
-bool readFile(const std::string& path, std::string& out) {
-  std::ifstream in(contentPath(path), std::ios::binary);
-  if (!in) return false;
-  std::stringstream ss;
-  ss << in.rdbuf();
-  out = ss.str();
-  return true;
-}
 
 bool parseColor(const json& j, Color& out, std::string& error, const char* what) {
   if (j.is_string()) {
@@ -149,7 +138,7 @@ std::shared_ptr<Material> Material::parse(const std::string& text, std::string& 
 
 std::shared_ptr<Material> Material::load(const std::string& path, std::string& error) {
   std::string text;
-  if (!readFile(path, text)) {
+  if (!readWholeFile(contentPath(path), text)) {
     error = "cannot open material \"" + path + "\"";
     return nullptr;
   }
@@ -164,7 +153,7 @@ std::shared_ptr<Material> Material::load(const std::string& path, std::string& e
 
 std::shared_ptr<Mesh> loadModelJson(const std::string& path, std::string& error) {
   std::string text;
-  if (!readFile(path, text)) {
+  if (!readWholeFile(contentPath(path), text)) {
     error = "cannot open model \"" + path + "\"";
     return nullptr;
   }

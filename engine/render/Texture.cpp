@@ -5,8 +5,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
-#include <iterator>
 
 #include "engine/core/Content.h"
 #include "engine/platform/Window.h"
@@ -103,13 +101,11 @@ std::shared_ptr<Texture> Texture::load(const std::string& path, std::string& err
     if (!t) error = "unknown built-in texture \"" + path + "\"";
     return t;
   }
-  std::ifstream in(contentPath(path), std::ios::binary);
-  if (!in) {
+  std::vector<uint8_t> bytes;
+  if (!readWholeFile(contentPath(path), bytes)) {
     error = "cannot open image \"" + path + "\"";
     return nullptr;
   }
-  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                             std::istreambuf_iterator<char>());
   auto t = decode(bytes.data(), bytes.size(), error);
   if (!t) {
     error = "image \"" + path + "\": " + error;

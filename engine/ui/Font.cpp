@@ -7,7 +7,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <mutex>
 
@@ -113,14 +112,14 @@ std::string Font::locate(std::string_view name) {
 }
 
 std::shared_ptr<Font> Font::fromFile(const std::string& path, std::string& error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
+  std::vector<uint8_t> data;
+  if (!readWholeFile(path, data)) {
     error = "cannot open font \"" + path + "\"";
     return nullptr;
   }
   std::shared_ptr<Font> f(new Font());
   f->path_ = path;
-  f->data_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  f->data_ = std::move(data);
   auto* info = new stbtt_fontinfo();
   if (f->data_.empty() ||
       !stbtt_InitFont(info, f->data_.data(), stbtt_GetFontOffsetForIndex(f->data_.data(), 0))) {

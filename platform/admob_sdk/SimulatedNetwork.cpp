@@ -2,9 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
 
 #include "engine/core/Content.h"
 #include "engine/core/Log.h"
@@ -203,11 +201,10 @@ NetworkSettings settingsFromContent() {
   std::string path = engine::contentPath(SimulatedNetwork::kSettingsPath);
   std::error_code ec;
   if (!std::filesystem::exists(path, ec)) return s;
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
+  std::string text;
+  engine::readWholeFile(path, text);  // unreadable reads as empty: a settings error below
   std::string error;
-  if (!readNetworkSettings(text.str(), s, error)) {
+  if (!readNetworkSettings(text, s, error)) {
     engine::Log::warning(std::string(SimulatedNetwork::kSettingsPath) + ": " + error +
                          "; using defaults");
     s = NetworkSettings{};

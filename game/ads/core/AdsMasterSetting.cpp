@@ -1,8 +1,6 @@
 #include "game/ads/core/AdsMasterSetting.h"
 
-#include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
 
 #include "engine/core/Content.h"
 #include "engine/reflect/Registry.h"
@@ -72,15 +70,13 @@ std::shared_ptr<AdsMasterSetting> ReadAdsMasterSettingJson(std::string_view text
 
 std::shared_ptr<AdsMasterSetting> LoadAdsMasterSetting(const std::string& path,
                                                        std::string& error) {
-  std::ifstream in(engine::contentPath(path), std::ios::binary);
-  if (!in) {
+  std::string text;
+  if (!engine::readWholeFile(engine::contentPath(path), text)) {
     error = "cannot read " + path;
     return nullptr;
   }
-  std::stringstream text;
-  text << in.rdbuf();
   std::string problem;
-  auto settings = ReadAdsMasterSettingJson(text.str(), problem);
+  auto settings = ReadAdsMasterSettingJson(text, problem);
   if (!settings) error = path + ": " + problem;
   return settings;
 }
