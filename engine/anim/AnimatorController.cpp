@@ -5,6 +5,7 @@
 
 #include "engine/anim/Animator.h"
 #include "engine/core/Content.h"
+#include "engine/data/JsonFields.h"
 #include "engine/reflect/Registry.h"
 
 namespace engine {
@@ -13,26 +14,18 @@ namespace {
 
 using json = nlohmann::json;
 
-struct Error {
-  std::string message;
-};
+using Error = JsonFieldError;
 
 std::string inQuotes(std::string_view s) {
   return "\"" + std::string(s) + "\"";
 }
 
 float number(const json& j, const char* key, float fallback, const std::string& where) {
-  auto it = j.find(key);
-  if (it == j.end()) return fallback;
-  if (!it->is_number()) throw Error{where + "." + key + ": expected a number"};
-  return it->get<float>();
+  return jsonNumber(j, key, fallback, where);
 }
 
 bool boolean(const json& j, const char* key, bool fallback, const std::string& where) {
-  auto it = j.find(key);
-  if (it == j.end()) return fallback;
-  if (!it->is_boolean()) throw Error{where + "." + key + ": expected true or false"};
-  return it->get<bool>();
+  return jsonBool(j, key, fallback, where);
 }
 
 std::string text(const json& j, const char* key, const std::string& where, bool required) {

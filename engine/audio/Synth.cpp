@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/audio/AudioClip.h"
+#include "engine/data/JsonFields.h"
 
 namespace engine {
 
@@ -33,15 +34,10 @@ struct Part {
   double length() const { return duration + release; }
 };
 
-struct Error {
-  std::string message;
-};
+using Error = JsonFieldError;
 
 double num(const json& j, const char* key, double fallback, const std::string& where) {
-  auto it = j.find(key);
-  if (it == j.end()) return fallback;
-  if (!it->is_number()) throw Error{where + "." + key + ": expected a number"};
-  return it->get<double>();
+  return jsonNumber(j, key, fallback, where);
 }
 
 double nonNegative(const json& j, const char* key, double fallback, const std::string& where) {
