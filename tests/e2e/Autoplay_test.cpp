@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
+#include "tests/support/TempDir.h"
 
 namespace fs = std::filesystem;
 
@@ -53,21 +54,12 @@ int reward(int mission) {
   return -1;
 }
 
-struct TempDir {
-  fs::path path;
-  TempDir() {
-    path = fs::temp_directory_path() / ("curbside-e2e-" + std::to_string(::getpid()));
-    fs::remove_all(path);
-    fs::create_directories(path);
-  }
-  ~TempDir() { fs::remove_all(path); }
-};
 
 }  // namespace
 
 TEST(Autoplay, DeliversThreePassengersAndTheStoreKeepsMoneyAndCount) {
-  TempDir dir;
-  GameRun first = play(dir.path, 3);
+  test::TempDir dir("curbside-e2e");
+  GameRun first = play(dir.path(), 3);
   ASSERT_EQ(first.exitCode, 0) << first.output;
   EXPECT_NE(first.output.find("Mission1 selected"), std::string::npos) << first.output;
   EXPECT_NE(first.output.find("delivery #3"), std::string::npos) << first.output;
@@ -78,7 +70,7 @@ TEST(Autoplay, DeliversThreePassengersAndTheStoreKeepsMoneyAndCount) {
   EXPECT_EQ(first.prefs["MoneyPre"], "int " + std::to_string(money)) << first.output;
 
   // A second run goes on from the stored count: mission 4, paid on top.
-  GameRun second = play(dir.path, 1);
+  GameRun second = play(dir.path(), 1);
   ASSERT_EQ(second.exitCode, 0) << second.output;
   EXPECT_NE(second.output.find("Mission4 selected"), std::string::npos) << second.output;
   EXPECT_EQ(second.prefs["Passen"], "int 4");

@@ -13,6 +13,7 @@
 #include "engine/core/Runtime.h"
 #include "engine/data/SceneLoader.h"
 #include "engine/reflect/Registry.h"
+#include "tests/support/TempDir.h"
 
 using engine::Animator;
 using engine::AnimatorController;
@@ -408,8 +409,8 @@ TEST(AnimatorControllerTest, ErrorsNameTheFaultyPiece) {
 TEST(AnimatorControllerTest, SceneFieldLoadsTheControllerByPath) {
   namespace fs = std::filesystem;
   engine::Runtime rt({.headless = true, .fixedFrameTime = 0.02});
-  fs::path dir = fs::temp_directory_path() / ("curbside_anim_" + std::to_string(::getpid()));
-  fs::create_directories(dir);
+  test::TempDir temp("curbside-anim");
+  const fs::path& dir = temp.path();
   std::ofstream(dir / "passenger.json") << kPassenger;
   std::string scene = R"({"objects": [{"id": "p", "name": "Passenger", "components": [
       {"type": "Animator", "controller": ")" +
@@ -424,7 +425,6 @@ TEST(AnimatorControllerTest, SceneFieldLoadsTheControllerByPath) {
   for (int i = 0; i < 5; ++i) rt.frame();
   EXPECT_NEAR(a->normalizedTime(), 0.2f, 1e-4f);
   EXPECT_EQ(engine::AnimationSystem::get().animatorCount(), 1u);
-  fs::remove_all(dir);
 }
 
 }  // namespace

@@ -15,6 +15,8 @@
 #include "engine/core/Runtime.h"
 #include "engine/core/Time.h"
 #include "engine/data/SceneLoader.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/ScopedEnv.h"
 
 using engine::AudioClip;
 using engine::AudioSource;
@@ -227,8 +229,8 @@ TEST_F(AudioTest, LastActivatedListenerHears) {
 
 TEST_F(AudioTest, SceneFieldsLoadClipsByPath) {
   namespace fs = std::filesystem;
-  fs::path dir = fs::temp_directory_path() / ("curbside_audio_" + std::to_string(::getpid()));
-  fs::create_directories(dir);
+  test::TempDir temp("curbside-audio");
+  const fs::path& dir = temp.path();
   {
     std::ofstream(dir / "beep.sfx.json")
         << R"({"parts": [{"freq": 880, "duration": 0.15, "envelope": {"release": 0.05}}]})";
@@ -253,15 +255,12 @@ TEST_F(AudioTest, SceneFieldsLoadClipsByPath) {
   engine::Scene other;
   EXPECT_FALSE(engine::loadSceneFromString(other, bad, "bad.json", err));
   EXPECT_NE(err.find("parts[0].wave"), std::string::npos) << err;
-  fs::remove_all(dir);
 }
 
 // Windowed runs open the sound device; with no device at all SDL's dummy
 // driver stands in, and playback keeps the same clock.
 TEST(AudioDeviceTest, OpensTheDeviceOrFallsBackToTheDummyDriver) {
-  const char* saved = std::getenv("SDL_AUDIODRIVER");
-  std::string restore = saved ? saved : "";
-  ::setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+  test::ScopedEnv driver("SDL_AUDIODRIVER", "no-such-driver");
   {
     engine::Runtime rt({.headless = false, .fixedFrameTime = 0.02});
     engine::Log::Capture cap;
@@ -281,10 +280,6 @@ TEST(AudioDeviceTest, OpensTheDeviceOrFallsBackToTheDummyDriver) {
     EXPECT_EQ(frames, 5);
   }
   SDL_ResetHint(SDL_HINT_AUDIODRIVER);
-  if (saved)
-    ::setenv("SDL_AUDIODRIVER", restore.c_str(), 1);
-  else
-    ::unsetenv("SDL_AUDIODRIVER");
 }
 
 }  // namespace

@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -16,6 +15,8 @@
 #include "engine/platform/Application.h"
 #include "engine/platform/Device.h"
 #include "engine/platform/Window.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/ScopedEnv.h"
 
 namespace fs = std::filesystem;
 using engine::Application;
@@ -31,24 +32,6 @@ engine::RuntimeOptions options(bool headless) {
   return o;
 }
 
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const std::string& value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    setenv(name, value.c_str(), 1);
-  }
-  ~ScopedEnv() {
-    if (old_) {
-      setenv(name_, old_->c_str(), 1);
-    } else {
-      unsetenv(name_);
-    }
-  }
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
 
 std::string readFile(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
@@ -132,7 +115,7 @@ TEST(Application, OnlyWebAndMarketLinksAreAccepted) {
 }
 
 TEST(Application, RecordSettingWinsInWindowedRuns) {
-  ScopedEnv urls("CURBSIDE_URLS", "record");
+  test::ScopedEnv urls("CURBSIDE_URLS", "record");
   engine::Runtime rt(options(false));
   EXPECT_TRUE(Application::openUrl("https://example.org/"));
   EXPECT_TRUE(rt.service<engine::ApplicationState>().children.empty());
@@ -142,9 +125,8 @@ TEST(Application, RecordSettingWinsInWindowedRuns) {
 // The address reaches the opener as one argument, untouched, and no shell
 // ever sees it.
 TEST(Application, OpenerGetsTheAddressAsOneArgument) {
-  std::string pattern = (fs::temp_directory_path() / "curbside-open-XXXXXX").string();
-  ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-  const fs::path dir = pattern;
+  test::TempDir temp("curbside-open");
+  const fs::path& dir = temp.path();
   const fs::path out = dir / "args";
   {
     std::ofstream script(dir / "xdg-open");
@@ -152,7 +134,7 @@ TEST(Application, OpenerGetsTheAddressAsOneArgument) {
            << out.string() << ".tmp' '" << out.string() << "'\n";
   }
   fs::permissions(dir / "xdg-open", fs::perms::owner_all);
-  ScopedEnv path("PATH", dir.string() + ":" + std::getenv("PATH"));
+  test::ScopedEnv path("PATH", dir.string() + ":" + std::getenv("PATH"));
 
   engine::Runtime rt(options(true));
   Application::setUrlMode(Application::UrlMode::Open);

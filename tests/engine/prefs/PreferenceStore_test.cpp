@@ -20,31 +20,22 @@
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
 #include "engine/prefs/Prefs.h"
+#include "tests/support/ScopedEnv.h"
+#include "tests/support/TempDir.h"
 
 namespace fs = std::filesystem;
 using engine::PreferenceStore;
 
 namespace {
 
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern = (fs::temp_directory_path() / "curbside-prefs-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
-  }
-  ~TempDir() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-  }
-  const fs::path& path() const { return path_; }
-  std::string file(const std::string& name = "prefs.sqlite3") const {
-    return (path_ / name).string();
-  }
+using test::ScopedEnv;
 
- private:
-  fs::path path_;
+// Each store lives in a folder of its own.
+struct TempDir : test::TempDir {
+  TempDir() : test::TempDir("curbside-prefs") {}
+  std::string file(const std::string& name = "prefs.sqlite3") const { return test::TempDir::file(name); }
 };
+
 
 // Reads one row straight from the file, through a connection of its own.
 std::optional<std::string> rawValue(const std::string& file, const std::string& key) {
@@ -99,28 +90,6 @@ struct KillOnExit {
   }
 };
 
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const char* value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    if (value) {
-      setenv(name, value, 1);
-    } else {
-      unsetenv(name);
-    }
-  }
-  ~ScopedEnv() {
-    if (old_) {
-      setenv(name_, old_->c_str(), 1);
-    } else {
-      unsetenv(name_);
-    }
-  }
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
 
 engine::RuntimeOptions headlessOptions(std::string dataDir) {
   engine::RuntimeOptions o;
