@@ -55,15 +55,17 @@ Runtime& Runtime::current() {
 
 bool Runtime::exists() { return gCurrent != nullptr; }
 
-std::vector<System*> Runtime::orderedSystems() const {
+const std::vector<System*>& Runtime::orderedSystems() {
   if (systemOrder_.size() != services_.size()) {
-    auto& order = systemOrder_;
-    order.clear();
-    for (auto& [type, s] : services_) order.push_back(s.get());
-    std::stable_sort(order.begin(), order.end(),
+    systemOrder_.clear();
+    for (auto& [type, s] : services_) systemOrder_.push_back(s.get());
+    std::stable_sort(systemOrder_.begin(), systemOrder_.end(),
                      [](System* a, System* b) { return a->order() < b->order(); });
   }
-  return systemOrder_;
+  // Walks go over a copy, so a subsystem installed during one never disturbs
+  // it; the copy's buffer is kept, so a frame allocates nothing here.
+  systemWalk_.assign(systemOrder_.begin(), systemOrder_.end());
+  return systemWalk_;
 }
 
 void Runtime::registerBehaviour(Behaviour& b) {
@@ -130,7 +132,6 @@ void Runtime::dispatch(DispatchList list, void (Behaviour::*hook)()) {
 
 void Runtime::frame() {
   ++frameCount_;
-  auto systems = orderedSystems();
 
   // Clocks.
   clock_->beginFrame();
@@ -143,7 +144,7 @@ void Runtime::frame() {
   time_ += deltaTime_;
 
   // 1. Input.
-  for (System* s : systems) s->beginFrame();
+  for (System* s : orderedSystems()) s->beginFrame();
 
   // 2. Physics ticks.
   physicsAccumulator_ += deltaTime_;
@@ -185,7 +186,7 @@ void Runtime::frame() {
   dispatch(DispatchList::LateTick, &Behaviour::onLateTick);
 
   // 7. Rendering and the immediate-mode pass.
-  systems = orderedSystems();
+  const std::vector<System*>& systems = orderedSystems();
   for (System* s : systems) s->render();
   for (System* s : systems) s->beginGui();
   dispatch(DispatchList::Gui, &Behaviour::onGui);

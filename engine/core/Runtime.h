@@ -127,7 +127,7 @@ class Runtime {
  private:
   void dispatch(DispatchList list, void (Behaviour::*hook)());
   void compactDispatchLists();
-  std::vector<System*> orderedSystems() const;
+  const std::vector<System*>& orderedSystems();
 
   RuntimeOptions options_;
   std::unique_ptr<Clock> clock_;
@@ -136,7 +136,8 @@ class Runtime {
   SceneManager scenes_;
   Scheduler scheduler_;
   std::unordered_map<std::type_index, std::unique_ptr<System>> services_;
-  mutable std::vector<System*> systemOrder_;
+  std::vector<System*> systemOrder_;
+  std::vector<System*> systemWalk_;
   std::vector<Behaviour*> lists_[static_cast<int>(DispatchList::Count)];
   bool listsDirty_ = false;
   std::vector<Ref<Behaviour>> firstFrame_;
