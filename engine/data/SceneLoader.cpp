@@ -122,7 +122,6 @@ class Builder {
                      const std::string& scope);
   bool assign(const FieldType* t, void* addr, const json& v, const std::string& scope,
               std::string& err);
-  bool fillField(Pending& p, const std::string& key, const json& value);
   bool assignRecord(const TypeInfo& type, void* addr, const json& v, const std::string& scope,
                     std::string& err);
   SceneObject* resolve(const std::string& scope, const std::string& id) const;
@@ -562,28 +561,16 @@ bool Builder::assign(const FieldType* t, void* addr, const json& v, const std::s
   return false;
 }
 
-bool Builder::fillField(Pending& p, const std::string& key, const json& value) {
-  const FieldInfo* f = p.type->findField(key);
-  if (!f) return fail(p.objectId, "component '" + p.type->name + "' has no field '" + key + "'");
-  std::string err;
-  if (!assign(f->type, f->address(p.component), value, p.scope, err))
-    return fail(p.objectId, "component '" + p.type->name + "', field '" + key + "': " + err);
-  return true;
-}
-
 bool Builder::fillAll() {
   for (size_t i = 0; i < pending_.size(); ++i) {
     Pending& p = pending_[i];
     for (auto& [key, value] : p.fields->items()) {
       if (key == "type" || key == "enabled") continue;
-      // "fields" holds values whose names clash with the entry's own keys
-      // (a light's "type"), unless the component has a field of that name.
-      if (key == "fields" && value.is_object() && !p.type->findField(key)) {
-        for (auto& [inner, v] : value.items())
-          if (!fillField(p, inner, v)) return false;
-        continue;
-      }
-      if (!fillField(p, key, value)) return false;
+      const FieldInfo* f = p.type->findField(key);
+      if (!f) return fail(p.objectId, "component '" + p.type->name + "' has no field '" + key + "'");
+      std::string err;
+      if (!assign(f->type, f->address(p.component), value, p.scope, err))
+        return fail(p.objectId, "component '" + p.type->name + "', field '" + key + "': " + err);
     }
   }
   return true;

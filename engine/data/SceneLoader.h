@@ -9,8 +9,7 @@
 // A placed template: {"template": "templates/taxi.json", "id": "taxi1", <object keys override the
 //   root's>, "overrides": {"<id inside the template>": {"active": false,
 //   "components": {"<Type>": {"<field>": <value>}}}}}
-// A template file holds one object (its root). A component's fields may also be
-// given inside "fields": {...}, for names that clash with "type" or "enabled".
+// A template file holds one object (its root).
 // Values: "@id" refers to an object of the same file ("@taxi1/body" inside a placed template);
 // a field of component type takes that object's component of the field's type; asset and
 // template fields take content-relative paths; action lists are

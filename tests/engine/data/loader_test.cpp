@@ -34,7 +34,6 @@ class Holder : public engine::Behaviour {
   std::array<float, 3> times{};
   engine::TemplateRef prefab;
   engine::ActionList onDone;
-  std::string type;  // a field whose name clashes with the entry's "type"
   void Bump(int32_t by) { count += by; }
 };
 
@@ -60,7 +59,6 @@ ENGINE_REGISTER_TYPE(Holder, "test.Holder") {
       .fieldElement("Time2", &Holder::times, 1)
       .field("prefab", &Holder::prefab)
       .field("onDone", &Holder::onDone)
-      .field("type", &Holder::type)
       .method("Bump", &Holder::Bump);
 }
 
@@ -176,19 +174,6 @@ TEST_F(LoaderTest, PlacedTemplatesTakeOverridesAndSpawnedCopiesAreIndependent) {
   EXPECT_EQ(copy->getComponent<Holder>()->target.get(), &copyWheel->object());
   EXPECT_EQ(copyWheel->object().getComponent<Holder>()->count, 2);
   EXPECT_NEAR(copyWheel->position().z, -1.0f, 1e-4f);  // the child turned with its parent
-}
-
-TEST_F(LoaderTest, FieldsNamedLikeEntryKeysGoInsideFields) {
-  std::string err;
-  ASSERT_TRUE(engine::loadSceneFromString(rt.scene(), R"({"objects": [
-    {"id": "a", "name": "A", "components": [{"type": "test.Holder", "count": 1, "fields": {"type": "Spot", "count": 2}}]}
-  ]})", "t.json", err)) << err;
-  auto* a = find("A")->getComponent<Holder>();
-  EXPECT_EQ(a->type, "Spot");
-  EXPECT_EQ(a->count, 2);
-  EXPECT_FALSE(engine::loadSceneFromString(rt.scene(), R"({"objects": [
-    {"id": "b", "components": [{"type": "test.Holder", "fields": {"nope": 1}}]}]})", "t.json", err));
-  EXPECT_NE(err.find("has no field 'nope'"), std::string::npos) << err;
 }
 
 TEST_F(LoaderTest, BuildListAndSceneManagerLoadFromContent) {
