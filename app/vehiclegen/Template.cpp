@@ -44,4 +44,12 @@ std::vector<Json> wheelModels(const VehicleSpec& spec, const std::vector<std::st
   return out;
 }
 
+Json lightsComponent(const VehicleSpec& spec) {
+  Json c;
+  c["type"] = "CarLights";
+  if (!partFiles(spec).headlights.empty()) c["headlights"] = "@headlights";
+  c["taillights"] = "@taillights";
+  return c;
+}
+
 }  // namespace vehiclegen
