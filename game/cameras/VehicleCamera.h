@@ -39,11 +39,15 @@ class VehicleCamera : public engine::Behaviour {
 };
 
 // Points the follow camera at the driven vehicle of a scene without an
-// on-foot character (the taxi city): when the camera has no live target,
+// on-foot character (the taxi city; with one, `DriveVehicle` does it): when the camera has no live target,
 // the active car whose traffic status is "player" becomes its target, with
 // the car's own view points, distance, height and angle, and its hand and
 // driver figures.
 class VehicleCameraHandOver : public engine::Behaviour {
  public:
+  void onFirstFrame() override;
   void onFrameTick() override;
+
+ private:
+  bool characterPresent_ = false;
 };

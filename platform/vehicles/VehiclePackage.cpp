@@ -11,6 +11,12 @@ ControlManager* ControlManager::instance() {
   return engine::Runtime::current().scene().findComponent<ControlManager>();
 }
 
+// Every scene starts on foot.
+void ControlManager::onActivate() {
+  driving = false;
+  showGetInPrompt(false);
+}
+
 void ControlManager::showGetInPrompt(bool show) {
   if (auto* p = getInPrompt.get()) p->setActive(show);
 }

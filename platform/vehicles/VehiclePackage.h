@@ -42,6 +42,7 @@ class ControlManager final : public engine::Behaviour {
   static inline bool driving = false;
 
   static ControlManager* instance();
+  void onActivate() override;
   void showGetInPrompt(bool show);
   // Bound to the on-screen get-in and get-out controls.
   void GetIn() { driving = true; }
