@@ -38,11 +38,11 @@ inline void place(J& o, Vec3 p, Vec3 rot = {}, Vec3 scale = Vec3::one()) {
   if (!(rot == Vec3{})) o["rotation"] = v3(rot);
   if (!(scale == Vec3::one())) o["scale"] = v3(scale);
 }
-J& add(J& o, J component) {
+inline J& add(J& o, J component) {
   o["components"].push_back(std::move(component));
   return o["components"].back();
 }
-J& child(J& o, J c) {
+inline J& child(J& o, J c) {
   o["children"].push_back(std::move(c));
   return o["children"].back();
 }

@@ -10,6 +10,7 @@
 
 #include "app/citygen/City.h"
 #include "app/citygen/Emit.h"
+#include "app/citygen/FreeRoam.h"
 
 namespace {
 
@@ -32,7 +33,9 @@ int main(int argc, char** argv) {
     return 2;
   }
   std::filesystem::path root = argv[argc - 1];
-  citygen::Files files = citygen::emitContent(citygen::buildCity(kSeed));
+  citygen::City city = citygen::buildCity(kSeed);
+  citygen::Files files = citygen::emitContent(city);
+  citygen::emitFreeRoam(city, files);
   int differing = 0;
   for (const auto& [rel, text] : files) {
     std::filesystem::path p = root / rel;

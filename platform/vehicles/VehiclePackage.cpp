@@ -26,6 +26,21 @@ TrafficManager* TrafficManager::instance() {
   return engine::Runtime::current().scene().findComponent<TrafficManager>();
 }
 
+namespace {
+engine::Behaviour* behaviourNamed(engine::SceneObject& o, const std::string& type) {
+  for (auto& c : o.components())
+    if (auto* b = dynamic_cast<engine::Behaviour*>(c.get()); b && !type.empty() && b->typeName() == type) return b;
+  return nullptr;
+}
+}  // namespace
+
+void TrafficManager::onCreate() {
+  engine::SceneObject* cam = cameraObject.get();
+  if (!cam) return;
+  if (!vehicleCamera) vehicleCamera = behaviourNamed(*cam, vehicleCameraType);
+  if (!onFootCamera) onFootCamera = behaviourNamed(*cam, onFootCameraType);
+}
+
 ENGINE_REGISTER_RECORD(CameraViewSetting, "CameraViewSetting") {
   type.field("cameraViewPoints", &CameraViewSetting::cameraViewPoints)
       .field("distance", &CameraViewSetting::distance)
@@ -50,7 +65,10 @@ ENGINE_REGISTER_TYPE(ControlManager, "ControlManager") {
 
 ENGINE_REGISTER_TYPE(TrafficManager, "TrafficManager") {
   type.field("vehicleCamera", &TrafficManager::vehicleCamera)
-      .field("onFootCamera", &TrafficManager::onFootCamera);
+      .field("onFootCamera", &TrafficManager::onFootCamera)
+      .field("cameraObject", &TrafficManager::cameraObject)
+      .field("vehicleCameraType", &TrafficManager::vehicleCameraType)
+      .field("onFootCameraType", &TrafficManager::onFootCameraType);
 }
 
 }  // namespace platform
