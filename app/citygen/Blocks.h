@@ -125,39 +125,9 @@ class Materials {
   std::map<std::string, J> files_;
 };
 
-constexpr float kWheelX = 0.82f, kWheelZ = 1.38f, kWheelY = 0.45f, kWheelRadius = 0.36f;
 
-inline J wheelCollider(const std::string& id, const std::string& name, Vec3 pos) {
-  J o = object(id, name);
-  place(o, pos);
-  J c = comp("WheelCollider");
-  c["radius"] = r3(kWheelRadius);
-  c["suspensionDistance"] = 0.2;
-  c["mass"] = 20.0;
-  add(o, c);
-  return o;
-}
 
-inline J carWheelModel(const std::string& id, const std::string& name, Vec3 pos) {
-  J o = object(id, name);
-  place(o, pos, {}, {0.72f, 0.72f, 0.72f});
-  add(o, meshRenderer("builtin/wheel", "materials/wheel.json"));
-  return o;
-}
 
-// A standing figure: root (placement) -> "Figure" (what animations move) -> parts.
-inline J figure(const std::string& id, const std::string& name, Vec3 pos, float yaw, const std::string& shirt) {
-  J o = object(id, name);
-  place(o, pos, {0, yaw, 0});
-  J f = object(id + "_figure", "Figure");
-  place(f, {});
-  child(f, visualBox(id + "_legs", "Legs", {0, 0.45f, 0}, {0.36f, 0.9f, 0.22f}, "materials/trousers.json"));
-  child(f, visualBox(id + "_torso", "Torso", {0, 1.2f, 0}, {0.46f, 0.62f, 0.26f}, shirt));
-  child(f, visualBox(id + "_head", "Head", {0, 1.68f, 0}, {0.26f, 0.26f, 0.26f}, "materials/skin.json", {},
-                     "builtin/sphere"));
-  child(o, f);
-  return o;
-}
 
 inline J track(const std::string& path, std::initializer_list<std::array<float, 4>> keys, const char* channel = "position") {
   J t;

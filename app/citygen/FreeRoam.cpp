@@ -226,9 +226,9 @@ J* component(J& o, const std::string& type) {
   return nullptr;
 }
 
-// An enterable city car, made from the first taxi: no taxi sign, no driver,
-// no mission crash rules; a door that swings on its hinge, a handle trigger
-// and door sounds. Parked, engine off.
+// An enterable city car, made from the first taxi in a private paint: no
+// taxi sign, no driver, no mission crash rules; a door that swings on its
+// hinge, a handle trigger and door sounds. Parked, engine off.
 J cityCarTemplate(const J& taxi, int paint, Materials& mats) {
   J o = taxi;
   o["name"] = "CityCar";
@@ -242,10 +242,9 @@ J cityCarTemplate(const J& taxi, int paint, Materials& mats) {
   dropChildren(o, {"sign", "driver", "hand"});
   std::string body = mats.add("car" + std::to_string(paint) + "_paint", kCarPaints[paint], "Standard", {}, 0,
                               Color::black(), 0.75f);
-  for (const char* id : {"body", "cabin", "stripe"})
-    if (J* part = findObject(o, id)) (*component(*part, "MeshRenderer"))["material"] = id == std::string("stripe") ? "materials/trim_dark.json" : body;
+  if (J* part = findObject(o, "body")) (*component(*part, "MeshRenderer"))["material"] = body;
   J& door = *findObject(o, "door");
-  child(door, visualBox("doorPanel", "DoorPanel", {-0.04f, -0.12f, -0.55f}, {0.08f, 0.6f, 1.08f}, body));
+  child(door, visualBox("doorPanel", "DoorPanel", {-0.03f, -0.12f, -0.55f}, {0.07f, 0.6f, 1.08f}, body));
   child(door, visualBox("doorWindow", "DoorWindow", {-0.03f, 0.36f, -0.6f}, {0.06f, 0.34f, 0.9f}, "materials/glass.json"));
   child(door, visualBox("doorHandle", "DoorHandle", {-0.1f, 0.02f, -0.9f}, {0.05f, 0.05f, 0.18f}, "materials/trim_dark.json"));
   J& handle = *findObject(o, "handle");
