@@ -1,12 +1,20 @@
 #include "app/citygen/Emit.h"
 
+#include <array>
+#include <cmath>
+#include <initializer_list>
 #include <iterator>
 #include <stdexcept>
 
-#include "app/citygen/Blocks.h"
+#include "app/citygen/HudExtras.h"
+#include "app/citygen/SceneJson.h"
 #include "app/vehiclegen/Template.h"
 
 namespace citygen {
+
+using engine::Color;
+using engine::Vec2;
+using engine::Vec3;
 
 namespace {
 
@@ -225,6 +233,7 @@ J trafficTemplate(const vehiclegen::VehicleSpec& v) {
   const vehiclegen::Layout l = vehiclegen::layout(v);
   J o = object("car", "TrafficCar");
   o["tag"] = "Vehicle";
+  o["layer"] = 8;  // not in the follow camera's line-of-sight mask: a car close behind never pulls it in
   place(o, {});
   J body = comp("Rigidbody");
   body["mass"] = r3(v.mass + 100);
@@ -435,8 +444,10 @@ J SceneWriter::world() {
   // Piers and bollards along the quay.
   for (int i = 0; i < 8; ++i) {
     float x = 20 + i * 46.0f;
-    child(o, visualBox("bollard" + std::to_string(i), "Bollard", {x, 0.35f, kQuayZ + 0.6f}, {0.4f, 0.7f, 0.4f},
-                       mats_.add("bollard", {0.15f, 0.15f, 0.17f, 1}), {}, "builtin/cylinder"));
+    J bollard = visualBox("bollard" + std::to_string(i), "Bollard", {x, 0.35f, kQuayZ + 0.6f}, {0.4f, 0.7f, 0.4f},
+                          mats_.add("bollard", {0.15f, 0.15f, 0.17f, 1}), {}, "builtin/cylinder");
+    add(bollard, boxCollider(Vec3::one()));
+    child(o, bollard);
   }
   return o;
 }
@@ -633,6 +644,7 @@ J SceneWriter::effects() {
                                    {1.0f, 0.7f, 0.2f, 1}),
                          {}, "builtin/sphere", false));
   child(o, spark);
+  child(o, harbourSplash(mats_));
   return o;
 }
 
@@ -814,10 +826,6 @@ J SceneWriter::missions() {
 
 // ---- HUD: canvas, labels, driving controls and the two panels ----
 
-// Anchored at one point of the parent (0..1 both ways), pivot on the same point.
-
-// A hold control: pointer down presses it, pointer up lets go.
-
 J SceneWriter::hud() {
   const Color panel{0.05f, 0.07f, 0.10f, 0.72f};
   const Color gold{1.0f, 0.84f, 0.2f, 1};
@@ -846,7 +854,7 @@ J SceneWriter::hud() {
   J mission = uiObject("missionPanel", "MissionCounter", at({0, 1}, {16, -80}, {230, 44}));
   add(mission, image(panel));
   J pc = uiObject("missionText", "MissionText", fill());
-  add(pc, text("Mission: 0", 24, Color::white(), "MiddleCenter"));
+  add(pc, text("Delivered: 0", 24, Color::white(), "MiddleCenter"));
   J pasCom = comp("PasCom");
   pasCom["PassText"] = "@missionText";
   add(pc, pasCom);
@@ -857,7 +865,7 @@ J SceneWriter::hud() {
   J clock = uiObject("clockPanel", "ElapsedTime", at({1, 1}, {-16, -16}, {200, 44}));
   add(clock, image(panel));
   J ct = uiObject("clockText", "ClockText", fill());
-  add(ct, text("00 : 00 : 00", 24, Color::white()));
+  add(ct, text("00:00", 24, Color::white()));
   J et = comp("Timer");
   et["timerLabel"] = "@clockText";
   add(ct, et);
@@ -867,6 +875,7 @@ J SceneWriter::hud() {
   // Countdown, top centre: the container shows while a passenger is aboard;
   // each mission's display inside it counts that mission's time down.
   J cd = uiObject("countdown", "Countdown", at({0.5f, 1}, {0, -14}, {260, 70}), false);
+  add(cd, comp("CountdownWarning"));
   for (const Mission& m : city_.missions) {
     std::string n = std::to_string(m.number);
     J d = uiObject("m" + n + "cd", "Mission" + n + "Countdown", fill(), false);
@@ -881,7 +890,7 @@ J SceneWriter::hud() {
     kt["timerText"] = "@m" + n + "cdText";
     kt["timerSpeed"] = 1.0;
     kt["loadSceneOn"] = "Disabled";
-    kt["timesUpEvent"] = J::array({action("mgr", "LevelMananger", "TimeLose")});
+    kt["timesUpEvent"] = J::array({action("failPanel", "FailReason", "TimeUp"), action("mgr", "LevelMananger", "TimeLose")});
     add(d, kt);
     child(cd, d);
   }
@@ -928,12 +937,20 @@ J SceneWriter::hud() {
   // Complete panel.
   J com = uiObject("completePanel", "CompletePanel", at({0.5f, 0.5f}, {0, 0}, {520, 300}), false);
   add(com, image({0.06f, 0.2f, 0.1f, 0.9f}));
+  J fare = comp("FareReport");
+  fare["manager"] = "@mgr";
+  fare["fareText"] = "@comFare";
+  fare["coinText"] = "@coinAn";
+  add(com, fare);
   J comTitle = uiObject("comTitle", "Title", at({0.5f, 1}, {0, -30}, {480, 60}));
   add(comTitle, text("PASSENGER DELIVERED", 38, gold, "MiddleCenter", true));
   child(com, comTitle);
-  J comText = uiObject("comText", "Message", at({0.5f, 0.5f}, {0, 20}, {480, 60}));
+  J comText = uiObject("comText", "Message", at({0.5f, 0.5f}, {0, 35}, {480, 60}));
   add(comText, text("Thanks! Your fare has been paid.", 26, Color::white()));
   child(com, comText);
+  J comFare = uiObject("comFare", "FareText", at({0.5f, 0.5f}, {0, -10}, {480, 44}));
+  add(comFare, text("Fare paid: $0", 32, gold, "MiddleCenter", true));
+  child(com, comFare);
   child(com, button("comOk", "OkButton", at({0.5f, 0}, {0, 40}, {200, 70}), "OK", {0.15f, 0.6f, 0.25f, 1},
                     J::array({action("mgr", "LevelMananger", "ButtonS"), action("mgr", "LevelMananger", "LevelComOk"),
                               showControls})));
@@ -942,10 +959,16 @@ J SceneWriter::hud() {
   // Fail panel.
   J fail = uiObject("failPanel", "FailPanel", at({0.5f, 0.5f}, {0, 0}, {560, 300}), false);
   add(fail, image({0.25f, 0.05f, 0.05f, 0.9f}));
+  J reason = comp("FailReason");
+  reason["reasonText"] = "@failReason";
+  add(fail, reason);
   J failTitle = uiObject("failTitle", "Title", at({0.5f, 1}, {0, -30}, {520, 60}));
   add(failTitle, text("MISSION FAILED", 40, {1, 0.4f, 0.35f, 1}, "MiddleCenter", true));
   child(fail, failTitle);
-  J failText = uiObject("failText", "Message", at({0.5f, 0.5f}, {0, 20}, {520, 60}));
+  J failReason = uiObject("failReason", "FailReasonText", at({0.5f, 0.5f}, {0, 38}, {520, 44}));
+  add(failReason, text("You crashed with a passenger aboard!", 28, {1, 0.85f, 0.3f, 1}, "MiddleCenter", true));
+  child(fail, failReason);
+  J failText = uiObject("failText", "Message", at({0.5f, 0.5f}, {0, -8}, {520, 60}));
   add(failText, text("Keep going with 20 more seconds, or give up the fare?", 24, Color::white()));
   child(fail, failText);
   child(fail, button("failContinue", "ContinueButton", at({0.5f, 0}, {-125, 40}, {220, 70}), "CONTINUE",
@@ -957,6 +980,10 @@ J SceneWriter::hud() {
                      J::array({action("mgr", "LevelMananger", "ButtonS"), action("mgr", "LevelMananger", "LoseTrue"),
                                showControls})));
   child(o, fail);
+  child(o, guidance());
+  child(o, harbourNotice());
+  child(o, firstRunHint());
+  child(o, escapeMenu());
   return o;
 }
 

@@ -2,9 +2,12 @@
 
 #include <string>
 
-#include "app/citygen/Blocks.h"
+#include "app/citygen/SceneJson.h"
 
 namespace citygen {
+
+using engine::Color;
+using engine::Vec3;
 
 namespace {
 
