@@ -175,7 +175,7 @@ void buildTraffic(City& city, Rng& rng) {
   while (city.traffic.size() < 24) {
     int32_t lane = rng.range(0, static_cast<int>(city.roads.laneCount()));
     if (!lanes.insert(lane).second) continue;
-    city.traffic.push_back({{lane, 30.0f}, look++ % 4});
+    city.traffic.push_back({{lane, 30.0f}, look++ % 8});
   }
 }
 

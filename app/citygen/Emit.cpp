@@ -3,7 +3,11 @@
 #include <array>
 #include <cmath>
 #include <initializer_list>
+#include <iterator>
 #include <nlohmann/json.hpp>
+#include <stdexcept>
+
+#include "app/vehiclegen/Template.h"
 
 namespace citygen {
 
@@ -119,43 +123,44 @@ class Materials {
   std::map<std::string, J> files_;
 };
 
+// The four taxis' bodies (from the vehicle catalogue) and the colour of
+// their steering wheels.
 struct Look {
-  std::string name;
-  Color paint;
+  const char* body;
   Color trim;
-  Color sign;
-  float cabinLength;
-  float bodyHeight;
 };
 
 const Look kTaxiLooks[4] = {
-    {"Classic", {0.98f, 0.78f, 0.10f, 1}, {0.10f, 0.10f, 0.10f, 1}, {1.0f, 0.95f, 0.6f, 1}, 2.2f, 0.62f},
-    {"Green", {0.92f, 0.93f, 0.90f, 1}, {0.10f, 0.55f, 0.25f, 1}, {0.6f, 1.0f, 0.6f, 1}, 2.4f, 0.62f},
-    {"Black", {0.08f, 0.08f, 0.09f, 1}, {0.85f, 0.70f, 0.15f, 1}, {1.0f, 0.8f, 0.4f, 1}, 2.6f, 0.70f},
-    {"Van", {0.95f, 0.45f, 0.10f, 1}, {0.95f, 0.95f, 0.95f, 1}, {1.0f, 1.0f, 1.0f, 1}, 3.2f, 0.80f},
+    {"taxi_classic", {0.10f, 0.10f, 0.10f, 1}},
+    {"taxi_green", {0.10f, 0.55f, 0.25f, 1}},
+    {"taxi_black", {0.85f, 0.70f, 0.15f, 1}},
+    {"taxi_van", {0.95f, 0.95f, 0.95f, 1}},
 };
 
-const Color kTrafficPaints[4] = {
-    {0.70f, 0.12f, 0.12f, 1}, {0.15f, 0.30f, 0.65f, 1}, {0.75f, 0.75f, 0.78f, 1}, {0.20f, 0.45f, 0.30f, 1}};
+// Traffic bodies, and the paints the city's cars take turns in.
+const char* const kTrafficBodies[] = {"saloon", "hatchback", "estate", "suv", "coupe", "delivery_van"};
+constexpr int kTrafficBodyCount = int(std::size(kTrafficBodies));
+const Color kTrafficPaints[8] = {
+    {0.70f, 0.12f, 0.12f, 1}, {0.15f, 0.30f, 0.65f, 1}, {0.75f, 0.75f, 0.78f, 1}, {0.20f, 0.45f, 0.30f, 1},
+    {0.12f, 0.12f, 0.14f, 1}, {0.93f, 0.93f, 0.92f, 1}, {0.45f, 0.20f, 0.45f, 1}, {0.85f, 0.55f, 0.15f, 1}};
 
-// Taxi body: collider 1.8 x 0.9 x 4.3 centred 0.8 up; wheels 0.36 radius.
-constexpr float kWheelX = 0.82f, kWheelZ = 1.38f, kWheelY = 0.45f, kWheelRadius = 0.36f;
-
-J wheelCollider(const std::string& id, const std::string& name, Vec3 pos) {
-  J o = object(id, name);
-  place(o, pos);
-  J c = comp("WheelCollider");
-  c["radius"] = r3(kWheelRadius);
-  c["suspensionDistance"] = 0.2;
-  c["mass"] = 20.0;
-  add(o, c);
-  return o;
+const vehiclegen::VehicleSpec& vehicle(const char* name) {
+  const vehiclegen::VehicleSpec* v = vehiclegen::findVehicle(name);
+  if (!v) throw std::runtime_error(std::string("no vehicle \"") + name + "\" in the catalogue");
+  return *v;
 }
 
-J carWheelModel(const std::string& id, const std::string& name, Vec3 pos) {
+J wheelCollider(const std::string& id, const std::string& name, const vehiclegen::VehicleSpec& v,
+                const vehiclegen::Layout& l, Vec3 centre) {
   J o = object(id, name);
-  place(o, pos, {}, {0.72f, 0.72f, 0.72f});
-  add(o, meshRenderer("builtin/wheel", "materials/wheel.json"));
+  place(o, {centre.x, l.mountHeight, centre.z});
+  J c = comp("WheelCollider");
+  c["radius"] = r3(v.wheelRadius);
+  c["suspensionDistance"] = r3(l.travel);
+  c["spring"] = r3(l.spring);
+  c["damper"] = r3(l.damper);
+  c["mass"] = 20.0;
+  add(o, c);
   return o;
 }
 
@@ -232,20 +237,20 @@ J pedestrianAnimator() {
 
 J taxiTemplate(int n, Materials& mats) {
   const Look& look = kTaxiLooks[n];
-  std::string paint = mats.add("taxi" + std::to_string(n + 1) + "_paint", look.paint, "Standard", {}, 0,
+  const vehiclegen::VehicleSpec& v = vehicle(look.body);
+  const vehiclegen::Layout l = vehiclegen::layout(v);
+  std::string paint = mats.add("taxi" + std::to_string(n + 1) + "_paint", v.paint, "Standard", {}, 0,
                                Color::black(), 0.7f);
   std::string trim = mats.add("taxi" + std::to_string(n + 1) + "_trim", look.trim);
-  std::string sign = mats.add("taxi" + std::to_string(n + 1) + "_sign", look.sign, "Standard", {}, 0,
-                              look.sign * 0.8f);
   J o = object("taxi", "Taxi" + std::to_string(n + 1));
   o["tag"] = "Player";
   place(o, {});
   J body = comp("Rigidbody");
-  body["mass"] = 1200.0;
+  body["mass"] = r3(v.mass);
   body["drag"] = 0.05;
   body["angularDrag"] = 0.5;
   add(o, body);
-  add(o, boxCollider({1.8f, 0.9f, 4.3f}, {0, 0.8f, 0}));
+  add(o, boxCollider(l.colliderSize, l.colliderCentre));
   J vc = comp("VehicleControl");
   vc["FrontLeft"] = "@wheelFL";
   vc["FrontRight"] = "@wheelFR";
@@ -290,54 +295,40 @@ J taxiTemplate(int n, Materials& mats) {
   dis["my"] = "@taxi";
   add(o, dis);
 
-  float cab = look.cabinLength;
-  child(o, visualBox("body", "Body", {0, 0.38f + look.bodyHeight / 2, 0}, {1.8f, look.bodyHeight, 4.3f}, paint));
-  child(o, visualBox("cabin", "Cabin", {0, 0.38f + look.bodyHeight + 0.28f, -0.25f}, {1.62f, 0.56f, cab}, paint));
-  child(o, visualBox("windows", "Windows", {0, 0.38f + look.bodyHeight + 0.3f, -0.25f}, {1.64f, 0.36f, cab - 0.3f},
-                     "materials/glass.json"));
-  child(o, visualBox("stripe", "Stripe", {0, 0.38f + look.bodyHeight * 0.55f, 0}, {1.82f, 0.1f, 3.6f}, trim));
-  child(o, visualBox("sign", "Sign", {0, 0.38f + look.bodyHeight + 0.64f, -0.25f}, {0.7f, 0.2f, 0.3f}, sign));
-  child(o, visualBox("lights", "Headlights", {0, 0.38f + look.bodyHeight * 0.6f, 2.16f}, {1.5f, 0.14f, 0.04f},
-                     "materials/headlight.json", {}, "builtin/box", false));
-  child(o, visualBox("rear", "Taillights", {0, 0.38f + look.bodyHeight * 0.6f, -2.16f}, {1.5f, 0.14f, 0.04f},
-                     "materials/taillight.json", {}, "builtin/box", false));
-  child(o, wheelCollider("wheelFL", "WheelFL", {-kWheelX, kWheelY, kWheelZ}));
-  child(o, wheelCollider("wheelFR", "WheelFR", {kWheelX, kWheelY, kWheelZ}));
-  child(o, wheelCollider("wheelRL", "WheelRL", {-kWheelX, kWheelY, -kWheelZ}));
-  child(o, wheelCollider("wheelRR", "WheelRR", {kWheelX, kWheelY, -kWheelZ}));
-  child(o, carWheelModel("modelFL", "ModelFL", {-kWheelX, kWheelY - 0.1f, kWheelZ}));
-  child(o, carWheelModel("modelFR", "ModelFR", {kWheelX, kWheelY - 0.1f, kWheelZ}));
-  child(o, carWheelModel("modelRL", "ModelRL", {-kWheelX, kWheelY - 0.1f, -kWheelZ}));
-  child(o, carWheelModel("modelRR", "ModelRR", {kWheelX, kWheelY - 0.1f, -kWheelZ}));
+  for (J& part : vehiclegen::visualParts(v, paint)) child(o, std::move(part));
+  const char* wheelIds[4] = {"wheelFL", "wheelFR", "wheelRL", "wheelRR"};
+  const char* wheelNames[4] = {"WheelFL", "WheelFR", "WheelRL", "WheelRR"};
+  for (int w = 0; w < 4; ++w) child(o, wheelCollider(wheelIds[w], wheelNames[w], v, l, l.wheels[size_t(w)].centre));
+  for (J& model : vehiclegen::wheelModels(v, {"modelFL", "modelFR", "modelRL", "modelRR"})) child(o, std::move(model));
   // Fittings: driver, hands (interior view), door, seat, handle and view points.
-  J driver = figure("driver", "Driver", {-0.4f, 0.1f, 0.1f}, 0, "materials/shirt_driver.json");
+  J driver = figure("driver", "Driver", l.driverSeat - Vec3{0, 0.62f, 0}, 0, "materials/shirt_driver.json");
   driver["scale"] = v3({0.8f, 0.8f, 0.8f});
   child(o, driver);
   J hand = object("hand", "Hand");
   hand["active"] = false;
-  place(hand, {-0.4f, 1.05f, 0.55f});
+  place(hand, l.driverSeat + Vec3{0, v.belt + 0.07f - l.driverSeat.y, 0.45f});
   child(hand, visualBox("handL", "HandL", {-0.18f, 0, 0}, {0.1f, 0.08f, 0.14f}, "materials/skin.json"));
   child(hand, visualBox("handR", "HandR", {0.18f, 0, 0}, {0.1f, 0.08f, 0.14f}, "materials/skin.json"));
   child(hand, visualBox("wheelRim", "SteeringWheel", {0, 0, 0.05f}, {0.42f, 0.42f, 0.04f}, trim, {70, 0, 0},
                         "builtin/cylinder"));
   child(o, hand);
   J door = object("door", "Door");
-  place(door, {-0.9f, 0.8f, 0.6f});
+  place(door, l.driverDoor);
   child(o, door);
   J seat = object("seat", "Seat");
-  place(seat, {-0.4f, 0.5f, 0.1f});
+  place(seat, l.driverSeat);
   child(o, seat);
   J handle = object("handle", "Handle");
-  place(handle, {-1.4f, 0.0f, 0.4f});
+  place(handle, {-v.width * 0.5f - 0.5f, 0.0f, l.driverSeat.z + 0.3f});
   child(o, handle);
   J v1 = object("view1", "ViewBonnet");
-  place(v1, {0, 1.35f, 2.3f});
+  place(v1, l.bonnetView);
   child(o, v1);
   J v2 = object("view2", "ViewRear");
   place(v2, {0, 2.4f, -5.0f}, {14, 0, 0});
   child(o, v2);
   J v3o = object("view3", "ViewInterior");
-  place(v3o, {-0.4f, 1.38f, -0.05f}, {6, 0, 0});
+  place(v3o, l.driverEye, {6, 0, 0});
   child(o, v3o);
   // Sounds ride along with the car.
   J snd = object("sounds", "Sounds");
@@ -352,29 +343,26 @@ J taxiTemplate(int n, Materials& mats) {
   return o;
 }
 
-J trafficTemplate() {
+J trafficTemplate(const vehiclegen::VehicleSpec& v) {
+  const vehiclegen::Layout l = vehiclegen::layout(v);
   J o = object("car", "TrafficCar");
   o["tag"] = "Vehicle";
   place(o, {});
   J body = comp("Rigidbody");
-  body["mass"] = 1300.0;
+  body["mass"] = r3(v.mass + 100);
   body["isKinematic"] = true;
   body["useGravity"] = false;
   add(o, body);
-  add(o, boxCollider({1.8f, 1.2f, 4.2f}, {0, 0.9f, 0}));
+  add(o, boxCollider(l.colliderSize, l.colliderCentre));
   J ai = comp("AIVehicle");
   ai["trafficStatus"] = 2;
   ai["cruiseSpeed"] = 9.0;
   ai["horn"] = "@horn";
   add(o, ai);
-  child(o, visualBox("body", "Body", {0, 0.7f, 0}, {1.8f, 0.65f, 4.2f}, "materials/traffic_paint0.json"));
-  child(o, visualBox("cabin", "Cabin", {0, 1.3f, -0.2f}, {1.6f, 0.55f, 2.2f}, "materials/glass.json"));
-  child(o, visualBox("lights", "Headlights", {0, 0.78f, 2.11f}, {1.5f, 0.12f, 0.04f}, "materials/headlight.json",
-                     {}, "builtin/box", false));
-  child(o, visualBox("rear", "Taillights", {0, 0.78f, -2.11f}, {1.5f, 0.12f, 0.04f}, "materials/taillight.json",
-                     {}, "builtin/box", false));
-  const Vec3 wheels[4] = {{-0.82f, 0.34f, 1.35f}, {0.82f, 0.34f, 1.35f}, {-0.82f, 0.34f, -1.35f}, {0.82f, 0.34f, -1.35f}};
-  for (int i = 0; i < 4; ++i) child(o, carWheelModel("wheel" + std::to_string(i), "Wheel", wheels[i]));
+  for (J& part : vehiclegen::visualParts(v, "materials/traffic_paint0.json")) child(o, std::move(part));
+  std::vector<std::string> wheels;
+  for (size_t i = 0; i < l.wheels.size(); ++i) wheels.push_back("wheel" + std::to_string(i));
+  for (J& model : vehiclegen::wheelModels(v, wheels)) child(o, std::move(model));
   child(o, audio("horn", "Horn", "audio/horn.sfx.json", 0.6f, false, true));
   return o;
 }
@@ -800,7 +788,7 @@ J SceneWriter::traffic() {
   for (const Traffic& t : city_.traffic) {
     J c;
     std::string id = "car" + std::to_string(i);
-    c["template"] = "templates/traffic_car.json";
+    c["template"] = std::string("templates/traffic_") + kTrafficBodies[i % kTrafficBodyCount] + ".json";
     c["id"] = id;
     c["position"] = v3(spotPoint(t.spot));
     c["rotation"] = v3({0, spotHeading(t.spot), 0});
@@ -812,7 +800,7 @@ J SceneWriter::traffic() {
     child(o, c);
     ++i;
   }
-  for (int k = 0; k < 4; ++k) mats_.add("traffic_paint" + std::to_string(k), kTrafficPaints[k], "Standard", {}, 0,
+  for (int k = 0; k < 8; ++k) mats_.add("traffic_paint" + std::to_string(k), kTrafficPaints[k], "Standard", {}, 0,
                                         Color::black(), 0.6f);
   return o;
 }
@@ -1183,7 +1171,8 @@ Files emitContent(const City& city) {
   files["scenes/LevelFin.json"] = writer.build().dump(1) + "\n";
   for (int n = 0; n < 4; ++n)
     files["templates/taxi" + std::to_string(n + 1) + ".json"] = taxiTemplate(n, mats).dump(1) + "\n";
-  files["templates/traffic_car.json"] = trafficTemplate().dump(1) + "\n";
+  for (const char* name : kTrafficBodies)
+    files[std::string("templates/traffic_") + name + ".json"] = trafficTemplate(vehicle(name)).dump(1) + "\n";
   files["templates/pedestrian.json"] = pedestrianTemplate().dump(1) + "\n";
   files["templates/lying_body.json"] = lyingBodyTemplate().dump(1) + "\n";
   files["animators/passenger.json"] = passengerAnimator().dump(1) + "\n";

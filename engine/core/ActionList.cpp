@@ -15,13 +15,12 @@ void ActionList::invoke(const Value& dynamicArg) const {
     const Value arg = e.objectArgument ? Value(static_cast<Object*>(e.objectArgument.get()))
                       : e.argument.isNone() ? dynamicArg
                                             : e.argument;
-    if (e.component == "SceneObject") {
+    if (e.component == kObjectComponent) {
       bool on = false;
-      if (e.method == "SetActive" && arg.toBool(on)) {
+      if (e.method == kSetActiveMethod && arg.toBool(on))
         target->setActive(on);
-      } else {
-        Log::error("action SceneObject." + e.method + ": only SetActive with true or false");
-      }
+      else
+        Log::error("action " + e.method + " on '" + target->name() + "': objects only take SetActive(bool)");
       continue;
     }
     const TypeInfo* wanted = nullptr;
