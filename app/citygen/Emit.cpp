@@ -4,9 +4,10 @@
 #include <cmath>
 #include <initializer_list>
 #include <iterator>
-#include <nlohmann/json.hpp>
 #include <stdexcept>
 
+#include "app/citygen/HudExtras.h"
+#include "app/citygen/SceneJson.h"
 #include "app/vehiclegen/Template.h"
 
 namespace citygen {
@@ -14,114 +15,8 @@ namespace citygen {
 using engine::Color;
 using engine::Vec2;
 using engine::Vec3;
-using J = nlohmann::ordered_json;
 
 namespace {
-
-double r3(float v) {
-  double r = std::round(static_cast<double>(v) * 1000.0) / 1000.0;
-  return r == 0.0 ? 0.0 : r;  // no "-0.0"
-}
-J v3(Vec3 v) { return J::array({r3(v.x), r3(v.y), r3(v.z)}); }
-J rgba(Color c) { return J::array({r3(c.r), r3(c.g), r3(c.b), r3(c.a)}); }
-std::string ref(const std::string& id) { return "@" + id; }
-
-J object(const std::string& id, const std::string& name) {
-  J o;
-  o["id"] = id;
-  o["name"] = name;
-  return o;
-}
-void place(J& o, Vec3 p, Vec3 rot = {}, Vec3 scale = Vec3::one()) {
-  o["position"] = v3(p);
-  if (!(rot == Vec3{})) o["rotation"] = v3(rot);
-  if (!(scale == Vec3::one())) o["scale"] = v3(scale);
-}
-J& add(J& o, J component) {
-  o["components"].push_back(std::move(component));
-  return o["components"].back();
-}
-J& child(J& o, J c) {
-  o["children"].push_back(std::move(c));
-  return o["children"].back();
-}
-J comp(const std::string& type) {
-  J c;
-  c["type"] = type;
-  return c;
-}
-J meshRenderer(const std::string& mesh, const std::string& material, bool shadows = true) {
-  J c = comp("MeshRenderer");
-  c["mesh"] = mesh;
-  c["material"] = material;
-  if (!shadows) c["castShadows"] = false;
-  return c;
-}
-J boxCollider(Vec3 size, Vec3 center = {}, bool trigger = false) {
-  J c = comp("BoxCollider");
-  c["size"] = v3(size);
-  if (!(center == Vec3{})) c["center"] = v3(center);
-  if (trigger) c["isTrigger"] = true;
-  return c;
-}
-// A visual box: a child scaled to its size, so colliders elsewhere stay unscaled.
-J visualBox(const std::string& id, const std::string& name, Vec3 center, Vec3 size,
-            const std::string& material, Vec3 rot = {}, const std::string& mesh = "builtin/box",
-            bool shadows = true) {
-  J o = object(id, name);
-  place(o, center, rot, size);
-  add(o, meshRenderer(mesh, material, shadows));
-  return o;
-}
-J audio(const std::string& id, const std::string& name, const std::string& clip, float volume,
-        bool loop = false, bool spatial = false) {
-  J o = object(id, name);
-  place(o, {});
-  J c = comp("AudioSource");
-  c["clip"] = clip;
-  c["volume"] = r3(volume);
-  if (loop) c["loop"] = true;
-  c["playOnAwake"] = loop;
-  if (spatial) {
-    c["spatial"] = true;
-    c["minDistance"] = 4.0;
-    c["maxDistance"] = 80.0;
-  }
-  add(o, c);
-  return o;
-}
-J action(const std::string& target, const std::string& component, const std::string& method) {
-  J a;
-  a["target"] = ref(target);
-  a["component"] = component;
-  a["method"] = method;
-  return a;
-}
-
-// ---- materials ----
-class Materials {
- public:
-  std::string add(const std::string& name, Color color, const std::string& shader = "Standard",
-                  const std::string& texture = {}, float worldUV = 0.0f, Color emission = Color::black(),
-                  float gloss = -1.0f) {
-    J m;
-    m["shader"] = shader;
-    m["color"] = rgba(color);
-    if (!texture.empty()) m["texture"] = texture;
-    if (worldUV > 0) m["worldUV"] = r3(worldUV);
-    if (!(emission == Color::black())) m["emission"] = J::array({r3(emission.r), r3(emission.g), r3(emission.b)});
-    if (gloss >= 0) m["glossiness"] = r3(gloss);
-    std::string path = "materials/" + name + ".json";
-    files_[path] = m;
-    return path;
-  }
-  void write(Files& out) const {
-    for (auto& [path, m] : files_) out[path] = m.dump(2) + "\n";
-  }
-
- private:
-  std::map<std::string, J> files_;
-};
 
 // The four taxis' bodies (from the vehicle catalogue) and the colour of
 // their steering wheels.
@@ -347,6 +242,7 @@ J trafficTemplate(const vehiclegen::VehicleSpec& v) {
   const vehiclegen::Layout l = vehiclegen::layout(v);
   J o = object("car", "TrafficCar");
   o["tag"] = "Vehicle";
+  o["layer"] = 8;  // not in the follow camera's line-of-sight mask: a car close behind never pulls it in
   place(o, {});
   J body = comp("Rigidbody");
   body["mass"] = r3(v.mass + 100);
@@ -557,8 +453,10 @@ J SceneWriter::world() {
   // Piers and bollards along the quay.
   for (int i = 0; i < 8; ++i) {
     float x = 20 + i * 46.0f;
-    child(o, visualBox("bollard" + std::to_string(i), "Bollard", {x, 0.35f, kQuayZ + 0.6f}, {0.4f, 0.7f, 0.4f},
-                       mats_.add("bollard", {0.15f, 0.15f, 0.17f, 1}), {}, "builtin/cylinder"));
+    J bollard = visualBox("bollard" + std::to_string(i), "Bollard", {x, 0.35f, kQuayZ + 0.6f}, {0.4f, 0.7f, 0.4f},
+                          mats_.add("bollard", {0.15f, 0.15f, 0.17f, 1}), {}, "builtin/cylinder");
+    add(bollard, boxCollider(Vec3::one()));
+    child(o, bollard);
   }
   return o;
 }
@@ -755,6 +653,7 @@ J SceneWriter::effects() {
                                    {1.0f, 0.7f, 0.2f, 1}),
                          {}, "builtin/sphere", false));
   child(o, spark);
+  child(o, harbourSplash(mats_));
   return o;
 }
 
@@ -936,59 +835,6 @@ J SceneWriter::missions() {
 
 // ---- HUD: canvas, labels, driving controls and the two panels ----
 
-J rect(Vec2 anchorMin, Vec2 anchorMax, Vec2 pivot, Vec2 pos, Vec2 size) {
-  J r = comp("RectTransform");
-  r["anchorMin"] = {r3(anchorMin.x), r3(anchorMin.y)};
-  r["anchorMax"] = {r3(anchorMax.x), r3(anchorMax.y)};
-  r["pivot"] = {r3(pivot.x), r3(pivot.y)};
-  r["anchoredPosition"] = {r3(pos.x), r3(pos.y)};
-  r["sizeDelta"] = {r3(size.x), r3(size.y)};
-  return r;
-}
-// Anchored at one point of the parent (0..1 both ways), pivot on the same point.
-J at(Vec2 anchor, Vec2 pos, Vec2 size) { return rect(anchor, anchor, anchor, pos, size); }
-J fill() { return rect({0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}); }
-
-J uiObject(const std::string& id, const std::string& name, J rectTransform, bool active = true) {
-  J o = object(id, name);
-  o["layer"] = 5;
-  if (!active) o["active"] = false;
-  add(o, std::move(rectTransform));
-  return o;
-}
-J image(Color c, const std::string& sprite = "") {
-  J i = comp("Image");
-  i["color"] = rgba(c);
-  if (!sprite.empty()) {
-    i["sprite"] = sprite;
-  }
-  return i;
-}
-J text(const std::string& value, int size, Color c, const std::string& align = "MiddleCenter", bool bold = false) {
-  J t = comp("Text");
-  t["text"] = value;
-  t["fontSize"] = size;
-  t["color"] = rgba(c);
-  t["alignment"] = align;
-  if (bold) t["fontStyle"] = "Bold";
-  t["outline"] = true;
-  return t;
-}
-J label(const std::string& id, const std::string& value, int size, Color c, const std::string& align = "MiddleCenter",
-        bool bold = false) {
-  J o = uiObject(id, "Label", fill());
-  add(o, text(value, size, c, align, bold));
-  return o;
-}
-J button(const std::string& id, const std::string& name, J rt, const std::string& caption, Color c, J clicks) {
-  J o = uiObject(id, name, std::move(rt));
-  add(o, image(c, "builtin/pill"));
-  J b = comp("Button");
-  b["onClick"] = std::move(clicks);
-  add(o, b);
-  child(o, label(id + "Label", caption, 30, Color::white(), "MiddleCenter", true));
-  return o;
-}
 // A hold control: pointer down presses it, pointer up lets go.
 J holdControl(const std::string& id, const std::string& name, J rt, const std::string& caption, Color c, J control) {
   J o = uiObject(id, name, std::move(rt));
@@ -1037,7 +883,7 @@ J SceneWriter::hud() {
   J mission = uiObject("missionPanel", "MissionCounter", at({0, 1}, {16, -80}, {230, 44}));
   add(mission, image(panel));
   J pc = uiObject("missionText", "MissionText", fill());
-  add(pc, text("Mission: 0", 24, Color::white(), "MiddleCenter"));
+  add(pc, text("Delivered: 0", 24, Color::white(), "MiddleCenter"));
   J pasCom = comp("PasCom");
   pasCom["PassText"] = "@missionText";
   add(pc, pasCom);
@@ -1048,7 +894,7 @@ J SceneWriter::hud() {
   J clock = uiObject("clockPanel", "ElapsedTime", at({1, 1}, {-16, -16}, {200, 44}));
   add(clock, image(panel));
   J ct = uiObject("clockText", "ClockText", fill());
-  add(ct, text("00 : 00 : 00", 24, Color::white()));
+  add(ct, text("00:00", 24, Color::white()));
   J et = comp("Timer");
   et["timerLabel"] = "@clockText";
   add(ct, et);
@@ -1058,6 +904,7 @@ J SceneWriter::hud() {
   // Countdown, top centre: the container shows while a passenger is aboard;
   // each mission's display inside it counts that mission's time down.
   J cd = uiObject("countdown", "Countdown", at({0.5f, 1}, {0, -14}, {260, 70}), false);
+  add(cd, comp("CountdownWarning"));
   for (const Mission& m : city_.missions) {
     std::string n = std::to_string(m.number);
     J d = uiObject("m" + n + "cd", "Mission" + n + "Countdown", fill(), false);
@@ -1072,7 +919,7 @@ J SceneWriter::hud() {
     kt["timerText"] = "@m" + n + "cdText";
     kt["timerSpeed"] = 1.0;
     kt["loadSceneOn"] = "Disabled";
-    kt["timesUpEvent"] = J::array({action("mgr", "LevelMananger", "TimeLose")});
+    kt["timesUpEvent"] = J::array({action("failPanel", "FailReason", "TimeUp"), action("mgr", "LevelMananger", "TimeLose")});
     add(d, kt);
     child(cd, d);
   }
@@ -1119,12 +966,20 @@ J SceneWriter::hud() {
   // Complete panel.
   J com = uiObject("completePanel", "CompletePanel", at({0.5f, 0.5f}, {0, 0}, {520, 300}), false);
   add(com, image({0.06f, 0.2f, 0.1f, 0.9f}));
+  J fare = comp("FareReport");
+  fare["manager"] = "@mgr";
+  fare["fareText"] = "@comFare";
+  fare["coinText"] = "@coinAn";
+  add(com, fare);
   J comTitle = uiObject("comTitle", "Title", at({0.5f, 1}, {0, -30}, {480, 60}));
   add(comTitle, text("PASSENGER DELIVERED", 38, gold, "MiddleCenter", true));
   child(com, comTitle);
-  J comText = uiObject("comText", "Message", at({0.5f, 0.5f}, {0, 20}, {480, 60}));
+  J comText = uiObject("comText", "Message", at({0.5f, 0.5f}, {0, 35}, {480, 60}));
   add(comText, text("Thanks! Your fare has been paid.", 26, Color::white()));
   child(com, comText);
+  J comFare = uiObject("comFare", "FareText", at({0.5f, 0.5f}, {0, -10}, {480, 44}));
+  add(comFare, text("Fare paid: $0", 32, gold, "MiddleCenter", true));
+  child(com, comFare);
   child(com, button("comOk", "OkButton", at({0.5f, 0}, {0, 40}, {200, 70}), "OK", {0.15f, 0.6f, 0.25f, 1},
                     J::array({action("mgr", "LevelMananger", "ButtonS"), action("mgr", "LevelMananger", "LevelComOk"),
                               showControls})));
@@ -1133,10 +988,16 @@ J SceneWriter::hud() {
   // Fail panel.
   J fail = uiObject("failPanel", "FailPanel", at({0.5f, 0.5f}, {0, 0}, {560, 300}), false);
   add(fail, image({0.25f, 0.05f, 0.05f, 0.9f}));
+  J reason = comp("FailReason");
+  reason["reasonText"] = "@failReason";
+  add(fail, reason);
   J failTitle = uiObject("failTitle", "Title", at({0.5f, 1}, {0, -30}, {520, 60}));
   add(failTitle, text("MISSION FAILED", 40, {1, 0.4f, 0.35f, 1}, "MiddleCenter", true));
   child(fail, failTitle);
-  J failText = uiObject("failText", "Message", at({0.5f, 0.5f}, {0, 20}, {520, 60}));
+  J failReason = uiObject("failReason", "FailReasonText", at({0.5f, 0.5f}, {0, 38}, {520, 44}));
+  add(failReason, text("You crashed with a passenger aboard!", 28, {1, 0.85f, 0.3f, 1}, "MiddleCenter", true));
+  child(fail, failReason);
+  J failText = uiObject("failText", "Message", at({0.5f, 0.5f}, {0, -8}, {520, 60}));
   add(failText, text("Keep going with 20 more seconds, or give up the fare?", 24, Color::white()));
   child(fail, failText);
   child(fail, button("failContinue", "ContinueButton", at({0.5f, 0}, {-125, 40}, {220, 70}), "CONTINUE",
@@ -1148,6 +1009,10 @@ J SceneWriter::hud() {
                      J::array({action("mgr", "LevelMananger", "ButtonS"), action("mgr", "LevelMananger", "LoseTrue"),
                                showControls})));
   child(o, fail);
+  child(o, guidance());
+  child(o, harbourNotice());
+  child(o, firstRunHint());
+  child(o, escapeMenu());
   return o;
 }
 
