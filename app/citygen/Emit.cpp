@@ -186,6 +186,7 @@ J taxiTemplate(int n, Materials& mats) {
   shake["time"] = 0.7;
   add(o, shake);
   add(o, comp("CrashPos"));
+  add(o, vehiclegen::lightsComponent(v));
   J dis = comp("Disable");
   dis["my"] = "@taxi";
   add(o, dis);
@@ -255,6 +256,7 @@ J trafficTemplate(const vehiclegen::VehicleSpec& v) {
   ai["cruiseSpeed"] = 9.0;
   ai["horn"] = "@horn";
   add(o, ai);
+  add(o, vehiclegen::lightsComponent(v));
   for (J& part : vehiclegen::visualParts(v, "materials/traffic_paint0.json")) child(o, std::move(part));
   std::vector<std::string> wheels;
   for (size_t i = 0; i < l.wheels.size(); ++i) wheels.push_back("wheel" + std::to_string(i));
