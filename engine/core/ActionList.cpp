@@ -15,12 +15,13 @@ void ActionList::invoke(const Value& dynamicArg) const {
     const Value arg = e.objectArgument ? Value(static_cast<Object*>(e.objectArgument.get()))
                       : e.argument.isNone() ? dynamicArg
                                             : e.argument;
-    if (e.component == kObjectComponent) {
+    if (e.component == "SceneObject") {
       bool on = false;
-      if (e.method == kSetActiveMethod && arg.toBool(on))
+      if (e.method == "SetActive" && arg.toBool(on)) {
         target->setActive(on);
-      else
-        Log::error("action " + e.method + " on '" + target->name() + "': objects only take SetActive(bool)");
+      } else {
+        Log::error("action SceneObject." + e.method + ": only SetActive with true or false");
+      }
       continue;
     }
     const TypeInfo* wanted = nullptr;
