@@ -100,7 +100,7 @@ void VehicleCameraHandOver::onFrameTick() {
   auto* camera = object().getComponent<VehicleCamera>();
   if (!camera) return;
   engine::Transform* current = camera->target.get();
-  if (current && current->object().activeInHierarchy()) return;
+  if (current && current == handedOver_.get() && current->object().activeInHierarchy()) return;
   for (auto* fit : engine::Runtime::current().scene().findComponents<platform::CarComponents>()) {
     auto* ai = fit->object().getComponent<platform::AIVehicle>();
     if (!ai || ai->trafficStatus != platform::kTrafficPlayer) continue;
@@ -119,6 +119,7 @@ void VehicleCameraHandOver::onFrameTick() {
     transform().setPosition(fit->transform().position() + Vec3{0, view.height, 0} + back * view.distance);
     transform().setEulerAngles({view.angle, fit->transform().eulerAngles().y, 0});
     camera->xVelocity = camera->yVelocity = 0.0f;
+    handedOver_ = &fit->transform();
     return;
   }
 }

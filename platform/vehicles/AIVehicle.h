@@ -4,7 +4,9 @@
 // (status 2) that it drives along the road network: keeping to the right
 // lane, wandering at junctions, giving way to vehicles already in a
 // junction, and stopping behind whatever stands in its lane (the player
-// included), with a honk when kept waiting.
+// included), with a honk when kept waiting. Held up long behind a car that
+// does not move on (the player's, a parked one), it goes round it through
+// the oncoming lane once that is clear.
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -52,9 +54,12 @@ class AIVehicle final : public engine::Behaviour {
  private:
   void planAhead();
   // Distance along its path to the nearest thing in its way; `who` gets its owner.
-  float obstacleDistance(engine::Vec3 pos, const void** who) const;
+  float obstacleDistance(engine::Vec3 pos, const void** who);
   bool junctionBusy(engine::Vec3 lookPoint) const;
   bool givesWayTo(const AIVehicle& other) const;
+  // Passing a standing car: whether to start, and the sideways shift.
+  bool mayPass(const void* blocker, engine::Vec3 pos, engine::Vec3 heading);
+  void updatePass(engine::Vec3 pos, engine::Vec3 heading, float dt);
 
   engine::Ref<RoadNetwork> network_;
   engine::Ref<engine::Rigidbody> body_;
@@ -62,6 +67,7 @@ class AIVehicle final : public engine::Behaviour {
   int32_t nextLane_ = -1;
   float exitAlong_ = 0.0f;  // where the path ends on nextLane_
   std::vector<engine::Vec3> path_;
+  std::vector<engine::Vec3> beyond_;  // the look-ahead past the path's end
   std::vector<int32_t> scratch_;
   size_t segment_ = 0;  // path_[segment_] -> path_[segment_ + 1]
   float segmentT_ = 0.0f;
@@ -70,6 +76,9 @@ class AIVehicle final : public engine::Behaviour {
   float nextHonk_ = 3.0f;
   bool inJunction_ = false;
   const void* yieldingTo_ = nullptr;
+  const void* passing_ = nullptr;  // the standing car it is going round
+  float passOffset_ = 0.0f;        // metres left of its lane while passing
+  engine::Vec3 passUntil_;         // the junction ahead of the car passed
   uint64_t serial_ = 0;  // registration order breaks ties between two cars
 };
 
@@ -101,6 +110,8 @@ class TrafficRegistry final : public engine::System {
   void remove(const void* owner);
   // Positions as of this physics step (read once per step, not per query).
   const std::vector<Entry>& entries();
+  // The entry of `owner` as of the last refresh, or null.
+  const Entry* find(const void* owner);
   void sceneUnloading() override { entries_.clear(); }
 
  private:

@@ -90,6 +90,30 @@ TEST_F(City, TheChosenTaxiIsActiveAndTheCameraFollowsIt) {
   EXPECT_LT(engine::distance(cam->transform().position(), car->transform().position()), 9.0f);
 }
 
+TEST_F(City, EveryTaxiCyclesItsViewPointsWithTheViewKeyFromTheStart) {
+  for (int carBuy = 0; carBuy < 4; ++carBuy) {
+    SCOPED_TRACE(carBuy);
+    load(carBuy);
+    VehicleControl* car = taxi();
+    auto* cam = rt.scene().findComponent<VehicleCamera>();
+    ASSERT_TRUE(car && cam);
+    ASSERT_EQ(cam->cameraSwitchView.size(), 3u);
+    // Drive gear: interior (view point 3), then bonnet (1), then the chase again.
+    const char* expected[] = {"ViewInterior", "ViewBonnet"};
+    for (const char* name : expected) {
+      in().tap("c");
+      seconds(0.1f);
+      engine::Transform* view = car->transform().find(name);
+      ASSERT_NE(view, nullptr);
+      EXPECT_LT(engine::distance(cam->transform().position(), view->position()), 0.01f) << name;
+    }
+    in().tap("c");
+    seconds(0.1f);
+    EXPECT_EQ(cam->Switch, 0);
+    EXPECT_GT(engine::distance(cam->transform().position(), car->transform().position()), 4.0f);
+  }
+}
+
 namespace {
 
 // Puts the taxi on a zone (the middle of its four corner sensors, facing
