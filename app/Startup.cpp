@@ -1,5 +1,6 @@
 #include "app/Startup.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <iostream>
 
@@ -26,6 +27,7 @@ bool displayAvailable() {
 }  // namespace
 
 int runGame(Options o) {
+  const auto started = std::chrono::steady_clock::now();
   if (!o.logFile.empty() && !engine::Log::setFile(o.logFile)) {
     std::cerr << "curbside: cannot write the log file " << o.logFile << "\n";
     return 2;
@@ -87,6 +89,12 @@ int runGame(Options o) {
   runtime.scenes().applyPending();
   if (runtime.scenes().activeSceneName().empty()) return 1;  // the loader said why
 
+  if (!o.headless)
+    runtime.addFrameObserver([&runtime, started] {
+      if (runtime.frameCount() != 1) return;
+      auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
+      engine::Log::info("First frame shown " + std::to_string(ms.count()) + " ms after start");
+    });
   int code = runtime.run(o.frames);
   if (o.autoplay) code = autopilot::exitCode(runtime, code);  // short of --missions N is a failure
   prefs.save();

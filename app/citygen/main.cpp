@@ -1,7 +1,10 @@
 // Writes the taxi city's generated content (scene, templates, materials).
 //   citygen <content-dir>          write the files
 //   citygen --check <content-dir>  exit 1 (listing them) when files differ
+//   citygen --traffic-scale N <dir>  the same city with N times the traffic
+//                                    and pedestrians (benchmark scenes)
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -26,13 +29,24 @@ std::string readFile(const std::filesystem::path& p) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  bool check = argc == 3 && std::strcmp(argv[1], "--check") == 0;
-  if (argc != 2 && !check) {
-    std::fprintf(stderr, "usage: citygen [--check] <content-dir>\n");
+  bool check = false;
+  int trafficScale = 1;
+  int i = 1;
+  for (; i + 1 < argc; ++i) {
+    if (std::strcmp(argv[i], "--check") == 0) {
+      check = true;
+    } else if (std::strcmp(argv[i], "--traffic-scale") == 0 && i + 2 < argc) {
+      trafficScale = std::atoi(argv[++i]);
+    } else {
+      break;
+    }
+  }
+  if (i != argc - 1 || trafficScale < 1 || trafficScale > 16) {
+    std::fprintf(stderr, "usage: citygen [--check] [--traffic-scale N] <content-dir>\n");
     return 2;
   }
   std::filesystem::path root = argv[argc - 1];
-  citygen::Files files = citygen::emitContent(citygen::buildCity(kSeed));
+  citygen::Files files = citygen::emitContent(citygen::buildCity(kSeed, trafficScale));
   int differing = 0;
   for (const auto& [rel, text] : files) {
     std::filesystem::path p = root / rel;
