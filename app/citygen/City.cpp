@@ -177,7 +177,7 @@ void buildTraffic(City& city, Rng& rng, int scale) {
   while (city.traffic.size() < 24) {
     int32_t lane = rng.range(0, static_cast<int>(city.roads.laneCount()));
     if (!lanes.insert(lane).second) continue;
-    city.traffic.push_back({{lane, 30.0f}, look++ % 4});
+    city.traffic.push_back({{lane, 30.0f}, look++ % 8});
   }
   // More cars for denser scenes: a quarter and three quarters along the
   // lanes besides the middle, never two in one place.

@@ -3,159 +3,59 @@
 #include <array>
 #include <cmath>
 #include <initializer_list>
-#include <nlohmann/json.hpp>
+#include <iterator>
+#include <stdexcept>
+
+#include "app/citygen/HudExtras.h"
+#include "app/citygen/SceneJson.h"
+#include "app/vehiclegen/Template.h"
 
 namespace citygen {
 
 using engine::Color;
 using engine::Vec2;
 using engine::Vec3;
-using J = nlohmann::ordered_json;
 
 namespace {
 
-double r3(float v) {
-  double r = std::round(static_cast<double>(v) * 1000.0) / 1000.0;
-  return r == 0.0 ? 0.0 : r;  // no "-0.0"
-}
-J v3(Vec3 v) { return J::array({r3(v.x), r3(v.y), r3(v.z)}); }
-J rgba(Color c) { return J::array({r3(c.r), r3(c.g), r3(c.b), r3(c.a)}); }
-std::string ref(const std::string& id) { return "@" + id; }
-
-J object(const std::string& id, const std::string& name) {
-  J o;
-  o["id"] = id;
-  o["name"] = name;
-  return o;
-}
-void place(J& o, Vec3 p, Vec3 rot = {}, Vec3 scale = Vec3::one()) {
-  o["position"] = v3(p);
-  if (!(rot == Vec3{})) o["rotation"] = v3(rot);
-  if (!(scale == Vec3::one())) o["scale"] = v3(scale);
-}
-J& add(J& o, J component) {
-  o["components"].push_back(std::move(component));
-  return o["components"].back();
-}
-J& child(J& o, J c) {
-  o["children"].push_back(std::move(c));
-  return o["children"].back();
-}
-J comp(const std::string& type) {
-  J c;
-  c["type"] = type;
-  return c;
-}
-J meshRenderer(const std::string& mesh, const std::string& material, bool shadows = true) {
-  J c = comp("MeshRenderer");
-  c["mesh"] = mesh;
-  c["material"] = material;
-  if (!shadows) c["castShadows"] = false;
-  return c;
-}
-J boxCollider(Vec3 size, Vec3 center = {}, bool trigger = false) {
-  J c = comp("BoxCollider");
-  c["size"] = v3(size);
-  if (!(center == Vec3{})) c["center"] = v3(center);
-  if (trigger) c["isTrigger"] = true;
-  return c;
-}
-// A visual box: a child scaled to its size, so colliders elsewhere stay unscaled.
-J visualBox(const std::string& id, const std::string& name, Vec3 center, Vec3 size,
-            const std::string& material, Vec3 rot = {}, const std::string& mesh = "builtin/box",
-            bool shadows = true) {
-  J o = object(id, name);
-  place(o, center, rot, size);
-  add(o, meshRenderer(mesh, material, shadows));
-  return o;
-}
-J audio(const std::string& id, const std::string& name, const std::string& clip, float volume,
-        bool loop = false, bool spatial = false) {
-  J o = object(id, name);
-  place(o, {});
-  J c = comp("AudioSource");
-  c["clip"] = clip;
-  c["volume"] = r3(volume);
-  if (loop) c["loop"] = true;
-  c["playOnAwake"] = loop;
-  if (spatial) {
-    c["spatial"] = true;
-    c["minDistance"] = 4.0;
-    c["maxDistance"] = 80.0;
-  }
-  add(o, c);
-  return o;
-}
-J action(const std::string& target, const std::string& component, const std::string& method) {
-  J a;
-  a["target"] = ref(target);
-  a["component"] = component;
-  a["method"] = method;
-  return a;
-}
-
-// ---- materials ----
-class Materials {
- public:
-  std::string add(const std::string& name, Color color, const std::string& shader = "Standard",
-                  const std::string& texture = {}, float worldUV = 0.0f, Color emission = Color::black(),
-                  float gloss = -1.0f) {
-    J m;
-    m["shader"] = shader;
-    m["color"] = rgba(color);
-    if (!texture.empty()) m["texture"] = texture;
-    if (worldUV > 0) m["worldUV"] = r3(worldUV);
-    if (!(emission == Color::black())) m["emission"] = J::array({r3(emission.r), r3(emission.g), r3(emission.b)});
-    if (gloss >= 0) m["glossiness"] = r3(gloss);
-    std::string path = "materials/" + name + ".json";
-    files_[path] = m;
-    return path;
-  }
-  void write(Files& out) const {
-    for (auto& [path, m] : files_) out[path] = m.dump(2) + "\n";
-  }
-
- private:
-  std::map<std::string, J> files_;
-};
-
+// The four taxis' bodies (from the vehicle catalogue) and the colour of
+// their steering wheels.
 struct Look {
-  std::string name;
-  Color paint;
+  const char* body;
   Color trim;
-  Color sign;
-  float cabinLength;
-  float bodyHeight;
 };
 
 const Look kTaxiLooks[4] = {
-    {"Classic", {0.98f, 0.78f, 0.10f, 1}, {0.10f, 0.10f, 0.10f, 1}, {1.0f, 0.95f, 0.6f, 1}, 2.2f, 0.62f},
-    {"Green", {0.92f, 0.93f, 0.90f, 1}, {0.10f, 0.55f, 0.25f, 1}, {0.6f, 1.0f, 0.6f, 1}, 2.4f, 0.62f},
-    {"Black", {0.08f, 0.08f, 0.09f, 1}, {0.85f, 0.70f, 0.15f, 1}, {1.0f, 0.8f, 0.4f, 1}, 2.6f, 0.70f},
-    {"Van", {0.95f, 0.45f, 0.10f, 1}, {0.95f, 0.95f, 0.95f, 1}, {1.0f, 1.0f, 1.0f, 1}, 3.2f, 0.80f},
+    {"taxi_classic", {0.10f, 0.10f, 0.10f, 1}},
+    {"taxi_green", {0.10f, 0.55f, 0.25f, 1}},
+    {"taxi_black", {0.85f, 0.70f, 0.15f, 1}},
+    {"taxi_van", {0.95f, 0.95f, 0.95f, 1}},
 };
 
-const Color kTrafficPaints[4] = {
-    {0.70f, 0.12f, 0.12f, 1}, {0.15f, 0.30f, 0.65f, 1}, {0.75f, 0.75f, 0.78f, 1}, {0.20f, 0.45f, 0.30f, 1}};
+// Traffic bodies, and the paints the city's cars take turns in.
+const char* const kTrafficBodies[] = {"saloon", "hatchback", "estate", "suv", "coupe", "delivery_van"};
+constexpr int kTrafficBodyCount = int(std::size(kTrafficBodies));
+const Color kTrafficPaints[8] = {
+    {0.70f, 0.12f, 0.12f, 1}, {0.15f, 0.30f, 0.65f, 1}, {0.75f, 0.75f, 0.78f, 1}, {0.20f, 0.45f, 0.30f, 1},
+    {0.12f, 0.12f, 0.14f, 1}, {0.93f, 0.93f, 0.92f, 1}, {0.45f, 0.20f, 0.45f, 1}, {0.85f, 0.55f, 0.15f, 1}};
 
-// Taxi body: collider 1.8 x 0.9 x 4.3 centred 0.8 up; wheels 0.36 radius.
-constexpr float kWheelX = 0.82f, kWheelZ = 1.38f, kWheelY = 0.45f, kWheelRadius = 0.36f;
-
-J wheelCollider(const std::string& id, const std::string& name, Vec3 pos) {
-  J o = object(id, name);
-  place(o, pos);
-  J c = comp("WheelCollider");
-  c["radius"] = r3(kWheelRadius);
-  c["suspensionDistance"] = 0.2;
-  c["mass"] = 20.0;
-  add(o, c);
-  return o;
+const vehiclegen::VehicleSpec& vehicle(const char* name) {
+  const vehiclegen::VehicleSpec* v = vehiclegen::findVehicle(name);
+  if (!v) throw std::runtime_error(std::string("no vehicle \"") + name + "\" in the catalogue");
+  return *v;
 }
 
-J carWheelModel(const std::string& id, const std::string& name, Vec3 pos) {
+J wheelCollider(const std::string& id, const std::string& name, const vehiclegen::VehicleSpec& v,
+                const vehiclegen::Layout& l, Vec3 centre) {
   J o = object(id, name);
-  place(o, pos, {}, {0.72f, 0.72f, 0.72f});
-  add(o, meshRenderer("builtin/wheel", "materials/wheel.json"));
+  place(o, {centre.x, l.mountHeight, centre.z});
+  J c = comp("WheelCollider");
+  c["radius"] = r3(v.wheelRadius);
+  c["suspensionDistance"] = r3(l.travel);
+  c["spring"] = r3(l.spring);
+  c["damper"] = r3(l.damper);
+  c["mass"] = 20.0;
+  add(o, c);
   return o;
 }
 
@@ -232,20 +132,20 @@ J pedestrianAnimator() {
 
 J taxiTemplate(int n, Materials& mats) {
   const Look& look = kTaxiLooks[n];
-  std::string paint = mats.add("taxi" + std::to_string(n + 1) + "_paint", look.paint, "Standard", {}, 0,
+  const vehiclegen::VehicleSpec& v = vehicle(look.body);
+  const vehiclegen::Layout l = vehiclegen::layout(v);
+  std::string paint = mats.add("taxi" + std::to_string(n + 1) + "_paint", v.paint, "Standard", {}, 0,
                                Color::black(), 0.7f);
   std::string trim = mats.add("taxi" + std::to_string(n + 1) + "_trim", look.trim);
-  std::string sign = mats.add("taxi" + std::to_string(n + 1) + "_sign", look.sign, "Standard", {}, 0,
-                              look.sign * 0.8f);
   J o = object("taxi", "Taxi" + std::to_string(n + 1));
   o["tag"] = "Player";
   place(o, {});
   J body = comp("Rigidbody");
-  body["mass"] = 1200.0;
+  body["mass"] = r3(v.mass);
   body["drag"] = 0.05;
   body["angularDrag"] = 0.5;
   add(o, body);
-  add(o, boxCollider({1.8f, 0.9f, 4.3f}, {0, 0.8f, 0}));
+  add(o, boxCollider(l.colliderSize, l.colliderCentre));
   J vc = comp("VehicleControl");
   vc["FrontLeft"] = "@wheelFL";
   vc["FrontRight"] = "@wheelFR";
@@ -290,54 +190,40 @@ J taxiTemplate(int n, Materials& mats) {
   dis["my"] = "@taxi";
   add(o, dis);
 
-  float cab = look.cabinLength;
-  child(o, visualBox("body", "Body", {0, 0.38f + look.bodyHeight / 2, 0}, {1.8f, look.bodyHeight, 4.3f}, paint));
-  child(o, visualBox("cabin", "Cabin", {0, 0.38f + look.bodyHeight + 0.28f, -0.25f}, {1.62f, 0.56f, cab}, paint));
-  child(o, visualBox("windows", "Windows", {0, 0.38f + look.bodyHeight + 0.3f, -0.25f}, {1.64f, 0.36f, cab - 0.3f},
-                     "materials/glass.json"));
-  child(o, visualBox("stripe", "Stripe", {0, 0.38f + look.bodyHeight * 0.55f, 0}, {1.82f, 0.1f, 3.6f}, trim));
-  child(o, visualBox("sign", "Sign", {0, 0.38f + look.bodyHeight + 0.64f, -0.25f}, {0.7f, 0.2f, 0.3f}, sign));
-  child(o, visualBox("lights", "Headlights", {0, 0.38f + look.bodyHeight * 0.6f, 2.16f}, {1.5f, 0.14f, 0.04f},
-                     "materials/headlight.json", {}, "builtin/box", false));
-  child(o, visualBox("rear", "Taillights", {0, 0.38f + look.bodyHeight * 0.6f, -2.16f}, {1.5f, 0.14f, 0.04f},
-                     "materials/taillight.json", {}, "builtin/box", false));
-  child(o, wheelCollider("wheelFL", "WheelFL", {-kWheelX, kWheelY, kWheelZ}));
-  child(o, wheelCollider("wheelFR", "WheelFR", {kWheelX, kWheelY, kWheelZ}));
-  child(o, wheelCollider("wheelRL", "WheelRL", {-kWheelX, kWheelY, -kWheelZ}));
-  child(o, wheelCollider("wheelRR", "WheelRR", {kWheelX, kWheelY, -kWheelZ}));
-  child(o, carWheelModel("modelFL", "ModelFL", {-kWheelX, kWheelY - 0.1f, kWheelZ}));
-  child(o, carWheelModel("modelFR", "ModelFR", {kWheelX, kWheelY - 0.1f, kWheelZ}));
-  child(o, carWheelModel("modelRL", "ModelRL", {-kWheelX, kWheelY - 0.1f, -kWheelZ}));
-  child(o, carWheelModel("modelRR", "ModelRR", {kWheelX, kWheelY - 0.1f, -kWheelZ}));
+  for (J& part : vehiclegen::visualParts(v, paint)) child(o, std::move(part));
+  const char* wheelIds[4] = {"wheelFL", "wheelFR", "wheelRL", "wheelRR"};
+  const char* wheelNames[4] = {"WheelFL", "WheelFR", "WheelRL", "WheelRR"};
+  for (int w = 0; w < 4; ++w) child(o, wheelCollider(wheelIds[w], wheelNames[w], v, l, l.wheels[size_t(w)].centre));
+  for (J& model : vehiclegen::wheelModels(v, {"modelFL", "modelFR", "modelRL", "modelRR"})) child(o, std::move(model));
   // Fittings: driver, hands (interior view), door, seat, handle and view points.
-  J driver = figure("driver", "Driver", {-0.4f, 0.1f, 0.1f}, 0, "materials/shirt_driver.json");
+  J driver = figure("driver", "Driver", l.driverSeat - Vec3{0, 0.62f, 0}, 0, "materials/shirt_driver.json");
   driver["scale"] = v3({0.8f, 0.8f, 0.8f});
   child(o, driver);
   J hand = object("hand", "Hand");
   hand["active"] = false;
-  place(hand, {-0.4f, 1.05f, 0.55f});
+  place(hand, l.driverSeat + Vec3{0, v.belt + 0.07f - l.driverSeat.y, 0.45f});
   child(hand, visualBox("handL", "HandL", {-0.18f, 0, 0}, {0.1f, 0.08f, 0.14f}, "materials/skin.json"));
   child(hand, visualBox("handR", "HandR", {0.18f, 0, 0}, {0.1f, 0.08f, 0.14f}, "materials/skin.json"));
   child(hand, visualBox("wheelRim", "SteeringWheel", {0, 0, 0.05f}, {0.42f, 0.42f, 0.04f}, trim, {70, 0, 0},
                         "builtin/cylinder"));
   child(o, hand);
   J door = object("door", "Door");
-  place(door, {-0.9f, 0.8f, 0.6f});
+  place(door, l.driverDoor);
   child(o, door);
   J seat = object("seat", "Seat");
-  place(seat, {-0.4f, 0.5f, 0.1f});
+  place(seat, l.driverSeat);
   child(o, seat);
   J handle = object("handle", "Handle");
-  place(handle, {-1.4f, 0.0f, 0.4f});
+  place(handle, {-v.width * 0.5f - 0.5f, 0.0f, l.driverSeat.z + 0.3f});
   child(o, handle);
   J v1 = object("view1", "ViewBonnet");
-  place(v1, {0, 1.35f, 2.3f});
+  place(v1, l.bonnetView);
   child(o, v1);
   J v2 = object("view2", "ViewRear");
   place(v2, {0, 2.4f, -5.0f}, {14, 0, 0});
   child(o, v2);
   J v3o = object("view3", "ViewInterior");
-  place(v3o, {-0.4f, 1.38f, -0.05f}, {6, 0, 0});
+  place(v3o, l.driverEye, {6, 0, 0});
   child(o, v3o);
   // Sounds ride along with the car.
   J snd = object("sounds", "Sounds");
@@ -352,29 +238,27 @@ J taxiTemplate(int n, Materials& mats) {
   return o;
 }
 
-J trafficTemplate() {
+J trafficTemplate(const vehiclegen::VehicleSpec& v) {
+  const vehiclegen::Layout l = vehiclegen::layout(v);
   J o = object("car", "TrafficCar");
   o["tag"] = "Vehicle";
+  o["layer"] = 8;  // not in the follow camera's line-of-sight mask: a car close behind never pulls it in
   place(o, {});
   J body = comp("Rigidbody");
-  body["mass"] = 1300.0;
+  body["mass"] = r3(v.mass + 100);
   body["isKinematic"] = true;
   body["useGravity"] = false;
   add(o, body);
-  add(o, boxCollider({1.8f, 1.2f, 4.2f}, {0, 0.9f, 0}));
+  add(o, boxCollider(l.colliderSize, l.colliderCentre));
   J ai = comp("AIVehicle");
   ai["trafficStatus"] = 2;
   ai["cruiseSpeed"] = 9.0;
   ai["horn"] = "@horn";
   add(o, ai);
-  child(o, visualBox("body", "Body", {0, 0.7f, 0}, {1.8f, 0.65f, 4.2f}, "materials/traffic_paint0.json"));
-  child(o, visualBox("cabin", "Cabin", {0, 1.3f, -0.2f}, {1.6f, 0.55f, 2.2f}, "materials/glass.json"));
-  child(o, visualBox("lights", "Headlights", {0, 0.78f, 2.11f}, {1.5f, 0.12f, 0.04f}, "materials/headlight.json",
-                     {}, "builtin/box", false));
-  child(o, visualBox("rear", "Taillights", {0, 0.78f, -2.11f}, {1.5f, 0.12f, 0.04f}, "materials/taillight.json",
-                     {}, "builtin/box", false));
-  const Vec3 wheels[4] = {{-0.82f, 0.34f, 1.35f}, {0.82f, 0.34f, 1.35f}, {-0.82f, 0.34f, -1.35f}, {0.82f, 0.34f, -1.35f}};
-  for (int i = 0; i < 4; ++i) child(o, carWheelModel("wheel" + std::to_string(i), "Wheel", wheels[i]));
+  for (J& part : vehiclegen::visualParts(v, "materials/traffic_paint0.json")) child(o, std::move(part));
+  std::vector<std::string> wheels;
+  for (size_t i = 0; i < l.wheels.size(); ++i) wheels.push_back("wheel" + std::to_string(i));
+  for (J& model : vehiclegen::wheelModels(v, wheels)) child(o, std::move(model));
   child(o, audio("horn", "Horn", "audio/horn.sfx.json", 0.6f, false, true));
   return o;
 }
@@ -569,8 +453,10 @@ J SceneWriter::world() {
   // Piers and bollards along the quay.
   for (int i = 0; i < 8; ++i) {
     float x = 20 + i * 46.0f;
-    child(o, visualBox("bollard" + std::to_string(i), "Bollard", {x, 0.35f, kQuayZ + 0.6f}, {0.4f, 0.7f, 0.4f},
-                       mats_.add("bollard", {0.15f, 0.15f, 0.17f, 1}), {}, "builtin/cylinder"));
+    J bollard = visualBox("bollard" + std::to_string(i), "Bollard", {x, 0.35f, kQuayZ + 0.6f}, {0.4f, 0.7f, 0.4f},
+                          mats_.add("bollard", {0.15f, 0.15f, 0.17f, 1}), {}, "builtin/cylinder");
+    add(bollard, boxCollider(Vec3::one()));
+    child(o, bollard);
   }
   return o;
 }
@@ -767,6 +653,7 @@ J SceneWriter::effects() {
                                    {1.0f, 0.7f, 0.2f, 1}),
                          {}, "builtin/sphere", false));
   child(o, spark);
+  child(o, harbourSplash(mats_));
   return o;
 }
 
@@ -800,7 +687,7 @@ J SceneWriter::traffic() {
   for (const Traffic& t : city_.traffic) {
     J c;
     std::string id = "car" + std::to_string(i);
-    c["template"] = "templates/traffic_car.json";
+    c["template"] = std::string("templates/traffic_") + kTrafficBodies[i % kTrafficBodyCount] + ".json";
     c["id"] = id;
     c["position"] = v3(spotPoint(t.spot));
     c["rotation"] = v3({0, spotHeading(t.spot), 0});
@@ -812,7 +699,7 @@ J SceneWriter::traffic() {
     child(o, c);
     ++i;
   }
-  for (int k = 0; k < 4; ++k) mats_.add("traffic_paint" + std::to_string(k), kTrafficPaints[k], "Standard", {}, 0,
+  for (int k = 0; k < 8; ++k) mats_.add("traffic_paint" + std::to_string(k), kTrafficPaints[k], "Standard", {}, 0,
                                         Color::black(), 0.6f);
   return o;
 }
@@ -948,59 +835,6 @@ J SceneWriter::missions() {
 
 // ---- HUD: canvas, labels, driving controls and the two panels ----
 
-J rect(Vec2 anchorMin, Vec2 anchorMax, Vec2 pivot, Vec2 pos, Vec2 size) {
-  J r = comp("RectTransform");
-  r["anchorMin"] = {r3(anchorMin.x), r3(anchorMin.y)};
-  r["anchorMax"] = {r3(anchorMax.x), r3(anchorMax.y)};
-  r["pivot"] = {r3(pivot.x), r3(pivot.y)};
-  r["anchoredPosition"] = {r3(pos.x), r3(pos.y)};
-  r["sizeDelta"] = {r3(size.x), r3(size.y)};
-  return r;
-}
-// Anchored at one point of the parent (0..1 both ways), pivot on the same point.
-J at(Vec2 anchor, Vec2 pos, Vec2 size) { return rect(anchor, anchor, anchor, pos, size); }
-J fill() { return rect({0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}); }
-
-J uiObject(const std::string& id, const std::string& name, J rectTransform, bool active = true) {
-  J o = object(id, name);
-  o["layer"] = 5;
-  if (!active) o["active"] = false;
-  add(o, std::move(rectTransform));
-  return o;
-}
-J image(Color c, const std::string& sprite = "") {
-  J i = comp("Image");
-  i["color"] = rgba(c);
-  if (!sprite.empty()) {
-    i["sprite"] = sprite;
-  }
-  return i;
-}
-J text(const std::string& value, int size, Color c, const std::string& align = "MiddleCenter", bool bold = false) {
-  J t = comp("Text");
-  t["text"] = value;
-  t["fontSize"] = size;
-  t["color"] = rgba(c);
-  t["alignment"] = align;
-  if (bold) t["fontStyle"] = "Bold";
-  t["outline"] = true;
-  return t;
-}
-J label(const std::string& id, const std::string& value, int size, Color c, const std::string& align = "MiddleCenter",
-        bool bold = false) {
-  J o = uiObject(id, "Label", fill());
-  add(o, text(value, size, c, align, bold));
-  return o;
-}
-J button(const std::string& id, const std::string& name, J rt, const std::string& caption, Color c, J clicks) {
-  J o = uiObject(id, name, std::move(rt));
-  add(o, image(c, "builtin/pill"));
-  J b = comp("Button");
-  b["onClick"] = std::move(clicks);
-  add(o, b);
-  child(o, label(id + "Label", caption, 30, Color::white(), "MiddleCenter", true));
-  return o;
-}
 // A hold control: pointer down presses it, pointer up lets go.
 J holdControl(const std::string& id, const std::string& name, J rt, const std::string& caption, Color c, J control) {
   J o = uiObject(id, name, std::move(rt));
@@ -1049,7 +883,7 @@ J SceneWriter::hud() {
   J mission = uiObject("missionPanel", "MissionCounter", at({0, 1}, {16, -80}, {230, 44}));
   add(mission, image(panel));
   J pc = uiObject("missionText", "MissionText", fill());
-  add(pc, text("Mission: 0", 24, Color::white(), "MiddleCenter"));
+  add(pc, text("Delivered: 0", 24, Color::white(), "MiddleCenter"));
   J pasCom = comp("PasCom");
   pasCom["PassText"] = "@missionText";
   add(pc, pasCom);
@@ -1060,7 +894,7 @@ J SceneWriter::hud() {
   J clock = uiObject("clockPanel", "ElapsedTime", at({1, 1}, {-16, -16}, {200, 44}));
   add(clock, image(panel));
   J ct = uiObject("clockText", "ClockText", fill());
-  add(ct, text("00 : 00 : 00", 24, Color::white()));
+  add(ct, text("00:00", 24, Color::white()));
   J et = comp("Timer");
   et["timerLabel"] = "@clockText";
   add(ct, et);
@@ -1070,6 +904,7 @@ J SceneWriter::hud() {
   // Countdown, top centre: the container shows while a passenger is aboard;
   // each mission's display inside it counts that mission's time down.
   J cd = uiObject("countdown", "Countdown", at({0.5f, 1}, {0, -14}, {260, 70}), false);
+  add(cd, comp("CountdownWarning"));
   for (const Mission& m : city_.missions) {
     std::string n = std::to_string(m.number);
     J d = uiObject("m" + n + "cd", "Mission" + n + "Countdown", fill(), false);
@@ -1084,7 +919,7 @@ J SceneWriter::hud() {
     kt["timerText"] = "@m" + n + "cdText";
     kt["timerSpeed"] = 1.0;
     kt["loadSceneOn"] = "Disabled";
-    kt["timesUpEvent"] = J::array({action("mgr", "LevelMananger", "TimeLose")});
+    kt["timesUpEvent"] = J::array({action("failPanel", "FailReason", "TimeUp"), action("mgr", "LevelMananger", "TimeLose")});
     add(d, kt);
     child(cd, d);
   }
@@ -1131,12 +966,20 @@ J SceneWriter::hud() {
   // Complete panel.
   J com = uiObject("completePanel", "CompletePanel", at({0.5f, 0.5f}, {0, 0}, {520, 300}), false);
   add(com, image({0.06f, 0.2f, 0.1f, 0.9f}));
+  J fare = comp("FareReport");
+  fare["manager"] = "@mgr";
+  fare["fareText"] = "@comFare";
+  fare["coinText"] = "@coinAn";
+  add(com, fare);
   J comTitle = uiObject("comTitle", "Title", at({0.5f, 1}, {0, -30}, {480, 60}));
   add(comTitle, text("PASSENGER DELIVERED", 38, gold, "MiddleCenter", true));
   child(com, comTitle);
-  J comText = uiObject("comText", "Message", at({0.5f, 0.5f}, {0, 20}, {480, 60}));
+  J comText = uiObject("comText", "Message", at({0.5f, 0.5f}, {0, 35}, {480, 60}));
   add(comText, text("Thanks! Your fare has been paid.", 26, Color::white()));
   child(com, comText);
+  J comFare = uiObject("comFare", "FareText", at({0.5f, 0.5f}, {0, -10}, {480, 44}));
+  add(comFare, text("Fare paid: $0", 32, gold, "MiddleCenter", true));
+  child(com, comFare);
   child(com, button("comOk", "OkButton", at({0.5f, 0}, {0, 40}, {200, 70}), "OK", {0.15f, 0.6f, 0.25f, 1},
                     J::array({action("mgr", "LevelMananger", "ButtonS"), action("mgr", "LevelMananger", "LevelComOk"),
                               showControls})));
@@ -1145,10 +988,16 @@ J SceneWriter::hud() {
   // Fail panel.
   J fail = uiObject("failPanel", "FailPanel", at({0.5f, 0.5f}, {0, 0}, {560, 300}), false);
   add(fail, image({0.25f, 0.05f, 0.05f, 0.9f}));
+  J reason = comp("FailReason");
+  reason["reasonText"] = "@failReason";
+  add(fail, reason);
   J failTitle = uiObject("failTitle", "Title", at({0.5f, 1}, {0, -30}, {520, 60}));
   add(failTitle, text("MISSION FAILED", 40, {1, 0.4f, 0.35f, 1}, "MiddleCenter", true));
   child(fail, failTitle);
-  J failText = uiObject("failText", "Message", at({0.5f, 0.5f}, {0, 20}, {520, 60}));
+  J failReason = uiObject("failReason", "FailReasonText", at({0.5f, 0.5f}, {0, 38}, {520, 44}));
+  add(failReason, text("You crashed with a passenger aboard!", 28, {1, 0.85f, 0.3f, 1}, "MiddleCenter", true));
+  child(fail, failReason);
+  J failText = uiObject("failText", "Message", at({0.5f, 0.5f}, {0, -8}, {520, 60}));
   add(failText, text("Keep going with 20 more seconds, or give up the fare?", 24, Color::white()));
   child(fail, failText);
   child(fail, button("failContinue", "ContinueButton", at({0.5f, 0}, {-125, 40}, {220, 70}), "CONTINUE",
@@ -1160,6 +1009,10 @@ J SceneWriter::hud() {
                      J::array({action("mgr", "LevelMananger", "ButtonS"), action("mgr", "LevelMananger", "LoseTrue"),
                                showControls})));
   child(o, fail);
+  child(o, guidance());
+  child(o, harbourNotice());
+  child(o, firstRunHint());
+  child(o, escapeMenu());
   return o;
 }
 
@@ -1183,7 +1036,8 @@ Files emitContent(const City& city) {
   files["scenes/LevelFin.json"] = writer.build().dump(1) + "\n";
   for (int n = 0; n < 4; ++n)
     files["templates/taxi" + std::to_string(n + 1) + ".json"] = taxiTemplate(n, mats).dump(1) + "\n";
-  files["templates/traffic_car.json"] = trafficTemplate().dump(1) + "\n";
+  for (const char* name : kTrafficBodies)
+    files[std::string("templates/traffic_") + name + ".json"] = trafficTemplate(vehicle(name)).dump(1) + "\n";
   files["templates/pedestrian.json"] = pedestrianTemplate().dump(1) + "\n";
   files["templates/lying_body.json"] = lyingBodyTemplate().dump(1) + "\n";
   files["animators/passenger.json"] = passengerAnimator().dump(1) + "\n";

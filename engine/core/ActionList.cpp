@@ -13,6 +13,14 @@ void ActionList::invoke(const Value& dynamicArg) const {
     SceneObject* target = e.target.get();
     if (!target) continue;
     const Value& arg = e.argument.isNone() ? dynamicArg : e.argument;
+    if (e.component == kObjectComponent) {
+      bool on = false;
+      if (e.method == kSetActiveMethod && arg.toBool(on))
+        target->setActive(on);
+      else
+        Log::error("action " + e.method + " on '" + target->name() + "': objects only take SetActive(bool)");
+      continue;
+    }
     const TypeInfo* wanted = nullptr;
     if (!e.component.empty()) {
       wanted = TypeRegistry::instance().find(e.component);

@@ -12,9 +12,15 @@ namespace engine {
 
 class SceneObject;
 
+// Component name that stands for the target object itself, as the editor's
+// "GameObject.SetActive" binding does: panels open and close from a button
+// without a behaviour written for it. Its one method is kSetActiveMethod.
+inline constexpr const char* kObjectComponent = "GameObject";
+inline constexpr const char* kSetActiveMethod = "SetActive";
+
 struct ActionEntry {
   Ref<SceneObject> target;
-  std::string component;  // registered type name; empty: every behaviour with the method
+  std::string component;  // registered type name or kObjectComponent; empty: every behaviour with the method
   std::string method;
   Value argument;  // none: the invoker's argument (a toggle's new state), if any
 };

@@ -124,6 +124,7 @@ class Behaviour : public Component {
   bool started_ = false;    // onFirstFrame ran
   bool startQueued_ = false;
   uint32_t hooks_ = 0;
+  int64_t heldFrame_ = -1;  // became active late in this frame: no ticks in it
   int32_t dispatchSlot_[static_cast<int>(DispatchList::Count)] = {-1, -1, -1, -1};
 };
 

@@ -532,7 +532,13 @@ bool Builder::assign(const FieldType* t, void* addr, const json& v, const std::s
         }
         ActionEntry e;
         e.method = a["method"].get<std::string>();
-        if (auto c = a.find("component"); c != a.end()) {
+        if (auto c = a.find("component"); c != a.end() && c->is_string() && *c == kObjectComponent) {
+          if (e.method != kSetActiveMethod) {
+            err = where + "an object's only method is SetActive";
+            return false;
+          }
+          e.component = kObjectComponent;
+        } else if (c != a.end()) {
           if (!c->is_string() || !TypeRegistry::instance().find(c->get<std::string>())) {
             err = where + "unknown component type in 'component'";
             return false;

@@ -287,6 +287,12 @@ std::vector<uint8_t> paintSprite(const std::string& name, int n) {
         float s3 = segmentSdf(px, py, 0, 0, 0, -half * 0.8f) - half * 0.08f;
         float d = std::min({rim, hub, s1, s2, s3});
         a = std::clamp(0.5f - d, 0.0f, 1.0f);
+      } else if (name == "arrow") {
+        // Pointing up the picture: a head and a shaft.
+        float d1 = segmentSdf(px, py, 0, half * 0.85f, -half * 0.7f, half * 0.05f);
+        float d2 = segmentSdf(px, py, 0, half * 0.85f, half * 0.7f, half * 0.05f);
+        float shaft = segmentSdf(px, py, 0, half * 0.6f, 0, -half * 0.85f);
+        a = std::clamp(half * 0.17f + 0.5f - std::min({d1, d2, shaft}), 0.0f, 1.0f);
       } else if (name == "check") {
         float d1 = segmentSdf(px, py, -half * 0.55f, 0, -half * 0.15f, -half * 0.45f);
         float d2 = segmentSdf(px, py, -half * 0.15f, -half * 0.45f, half * 0.6f, half * 0.5f);

@@ -111,6 +111,24 @@ TEST_F(LoaderTest, FillsEveryKindOfFieldAndResolvesReferencesAnywhereInTheFile) 
   EXPECT_EQ(a->other.get(), nullptr);
 }
 
+TEST_F(LoaderTest, ActionsCanShowAndHideTheirTargetObject) {
+  std::string err;
+  ASSERT_TRUE(engine::loadSceneFromString(rt.scene(), R"({"objects": [
+    {"id": "a", "name": "A", "components": [{"type": "test.Holder",
+       "onDone": [{"target": "@panel", "component": "GameObject", "method": "SetActive", "arg": true},
+                  {"target": "@a", "component": "GameObject", "method": "SetActive", "arg": false}]}]},
+    {"id": "panel", "name": "Panel", "active": false}
+  ]})", "t.json", err)) << err;
+  find("A")->getComponent<Holder>()->onDone.invoke();
+  EXPECT_TRUE(find("Panel")->activeSelf());
+  EXPECT_FALSE(find("A")->activeSelf());
+
+  engine::Scene other("other");
+  EXPECT_FALSE(engine::buildSceneFromString(other, R"({"objects": [{"id": "a", "components": [{"type": "test.Holder",
+       "onDone": [{"target": "@a", "component": "GameObject", "method": "Destroy"}]}]}]})", "t.json", err));
+  EXPECT_NE(err.find("an object's only method is SetActive"), std::string::npos) << err;
+}
+
 TEST_F(LoaderTest, BrokenFilesNameTheFileObjectAndFieldAndLeaveNothingBehind) {
   struct Case {
     const char* json;
