@@ -318,8 +318,9 @@ std::shared_ptr<Sprite> makeSprite(const std::string& name) {
     int size;
     float border;
   };
-  static const Kind kKinds[] = {{"rounded", 64, 20}, {"pill", 64, 31}, {"circle", 256, 0},
-                                {"ring", 256, 0},    {"check", 64, 0}, {"shadow", 96, 40}};
+  // Every name paintSprite draws, with its size and nine-slice border.
+  static const Kind kKinds[] = {{"rounded", 64, 20}, {"pill", 64, 31},  {"circle", 256, 0}, {"ring", 256, 0},
+                                {"arrow", 64, 0},    {"check", 64, 0},  {"shadow", 96, 40}};
   const Kind* kind = nullptr;
   for (const Kind& k : kKinds)
     if (name == k.name) kind = &k;
