@@ -10,6 +10,7 @@
 
 #include "app/citygen/City.h"
 #include "app/citygen/Emit.h"
+#include "app/citygen/FreeRoam.h"
 #include "app/gen/ContentFiles.h"
 
 namespace {
@@ -32,6 +33,8 @@ int main(int argc, char** argv) {
       args.push_back(argv[i]);
     }
   }
-  return gen::writeOrCheck("citygen", static_cast<int>(args.size()), args.data(),
-                           citygen::emitContent(citygen::buildCity(kSeed, trafficScale)));
+  citygen::City city = citygen::buildCity(kSeed, trafficScale);
+  citygen::Files files = citygen::emitContent(city);
+  citygen::emitFreeRoam(city, files);
+  return gen::writeOrCheck("citygen", static_cast<int>(args.size()), args.data(), files);
 }
