@@ -1,4 +1,4 @@
-#include "app/vehiclegen/Shape.h"
+#include "app/gen/Shape.h"
 
 #include <algorithm>
 #include <array>
@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <map>
 
-namespace vehiclegen {
+namespace gen {
 
 namespace {
 
@@ -149,6 +149,17 @@ void Shape::lathe(Vec3 centre, const std::vector<std::pair<float, float>>& profi
   }
 }
 
+void Shape::cylinderY(Vec3 base, float radius, float topRadius, float height, int segments, Color color) {
+  Vec3 inside = base + Vec3{0, height * 0.5f, 0};
+  Vec3 top = base + Vec3{0, height, 0};
+  for (int s = 0; s < segments; ++s) {
+    float a0 = 2 * kPi * float(s) / float(segments), a1 = 2 * kPi * float(s + 1) / float(segments);
+    Vec3 d0{std::sin(a0), 0, std::cos(a0)}, d1{std::sin(a1), 0, std::cos(a1)};
+    quad(base + d0 * radius, base + d1 * radius, top + d1 * topRadius, top + d0 * topRadius, color, inside);
+    triangle(top, top + d0 * topRadius, top + d1 * topRadius, color, base);
+  }
+}
+
 void Shape::disc(Vec3 centre, float radius, bool facingPlusX, int segments, Color color) {
   Vec3 inside = centre + Vec3{facingPlusX ? -1.0f : 1.0f, 0, 0};
   for (int s = 0; s < segments; ++s) {
@@ -224,4 +235,4 @@ std::string Shape::obj(const std::string& comment) const {
   return "# " + comment + "\n" + vs + ns + fs;
 }
 
-}  // namespace vehiclegen
+}  // namespace gen

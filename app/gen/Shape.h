@@ -1,6 +1,6 @@
 #pragma once
 // A triangle soup with per-vertex normals and colours, the building blocks
-// vehicle bodies are made of (lofts, blocks, lathes) and its OBJ text.
+// generated models are made of (lofts, blocks, lathes) and its OBJ text.
 //
 // Coordinates are the engine's: x right, y up, z forward. Every face is
 // turned so that its normal points away from a reference point inside the
@@ -10,7 +10,7 @@
 
 #include "engine/core/Math.h"
 
-namespace vehiclegen {
+namespace gen {
 
 using engine::Color;
 using engine::Vec3;
@@ -55,6 +55,8 @@ class Shape {
   // points are (radius, x offset), one colour per band between them.
   void lathe(Vec3 centre, const std::vector<std::pair<float, float>>& profile,
              const std::vector<Color>& bandColors, int segments);
+  // An upright cylinder (or cone, when `topRadius` differs) standing on `base`.
+  void cylinderY(Vec3 base, float radius, float topRadius, float height, int segments, Color color);
   // A flat disc facing +x or -x.
   void disc(Vec3 centre, float radius, bool facingPlusX, int segments, Color color);
 
@@ -76,4 +78,4 @@ class Shape {
   std::vector<Vertex> vertices_;  // three per face
 };
 
-}  // namespace vehiclegen
+}  // namespace gen
