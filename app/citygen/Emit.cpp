@@ -924,6 +924,7 @@ Files emitContent(const City& city) {
   mats.add("headlight", {1, 1, 0.9f, 1}, "Unlit/Color");
   mats.add("taillight", {0.8f, 0.05f, 0.05f, 1}, "Unlit/Color");
   addPeopleMaterials(mats);
+  addPeopleModels(files);
 
   SceneWriter writer(city, mats);
   J scene = writer.build();

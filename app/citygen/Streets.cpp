@@ -102,11 +102,19 @@ class Dresser {
   }
 
   // A box standing at `pos`, `length` along the side and `depth` across it.
-  void collider(const std::string& name, Vec3 pos, const Side& s, float length, float height, float depth) {
-    J o = object("furn" + std::to_string(colliders_.size()), name);
-    place(o, pos, {0, headingOf(s.along), 0});
-    add(o, boxCollider({depth, height, length}, {0, height * 0.5f, 0}));
-    colliders_.push_back(std::move(o));
+  // Each square of town gets one static triangle mesh of all its boxes: far
+  // cheaper for the physics world than hundreds of separate colliders.
+  void collider(Vec3 pos, const Side& s, float length, float height, float depth) {
+    Collision& c = collision_[chunk(pos)];
+    Vec3 x = s.out * (depth * 0.5f), z = s.along * (length * 0.5f);
+    int32_t base = int32_t(c.vertices.size());
+    for (float sy : {0.0f, height})
+      for (float sx : {-1.0f, 1.0f})
+        for (float sz : {-1.0f, 1.0f}) c.vertices.push_back(pos + x * sx + z * sz + Vec3{0, sy, 0});
+    // Corner i = y * 4 + x * 2 + z; twelve triangles, any winding (static mesh).
+    const int32_t faces[6][4] = {{0, 1, 3, 2}, {4, 5, 7, 6}, {0, 1, 5, 4}, {2, 3, 7, 6}, {0, 2, 6, 4}, {1, 3, 7, 5}};
+    for (const auto& f : faces)
+      for (int32_t k : {f[0], f[1], f[2], f[0], f[2], f[3]}) c.triangles.push_back(base + k);
   }
 
   // Kerbs round every block, and lamps, bins, trees, benches and bus stops
@@ -141,12 +149,12 @@ class Dresser {
     s.block(sh, t - 0.07f, t + 0.07f, 5.48f, 5.62f, 0, 6.4f, kMetal);
     s.block(sh, t - 0.05f, t + 0.05f, 4.2f, 5.62f, 6.3f, 6.4f, kMetal);
     s.block(glow(base), t - 0.26f, t + 0.26f, 4.05f, 4.6f, 6.18f, 6.32f, Color::white());
-    collider("Lamp", base, s, 0.3f, 6.4f, 0.3f);
+    collider(base, s, 0.3f, 6.4f, 0.3f);
     if ((int(t) + seed) % 2 == 0) {
       Vec3 b = s.at(t + 1.1f, 5.6f);
       sh.cylinderY(b, 0.27f, 0.3f, 0.92f, 8, kBinGreen);
       sh.cylinderY(b + Vec3{0, 0.92f, 0}, 0.31f, 0.2f, 0.08f, 8, kMetal);
-      collider("Bin", b, s, 0.6f, 1.0f, 0.6f);
+      collider(b, s, 0.6f, 1.0f, 0.6f);
     }
   }
 
@@ -157,7 +165,7 @@ class Dresser {
     s.block(sh, t - 0.9f, t + 0.9f, 7.3f, 7.75f, 0.42f, 0.48f, kWood);
     s.block(sh, t - 0.9f, t + 0.9f, 7.72f, 7.78f, 0.55f, 0.92f, kWood);
     for (float e : {-0.8f, 0.8f}) s.block(sh, t + e - 0.04f, t + e + 0.04f, 7.32f, 7.76f, 0, 0.45f, kMetal);
-    collider("Bench", p, s, 1.8f, 0.95f, 0.5f);
+    collider(p, s, 1.8f, 0.95f, 0.5f);
   }
 
   void busStop(const Side& s, float t) {
@@ -173,8 +181,8 @@ class Dresser {
     s.block(sh, t - 1.2f, t + 1.2f, 7.45f, 7.85f, 0.42f, 0.48f, kWood);
     s.block(sh, t + 2.35f, t + 2.45f, 5.5f, 5.6f, 0, 2.7f, kMetal);
     s.block(sh, t + 2.15f, t + 2.65f, 5.47f, 5.5f, 2.2f, 2.7f, {0.15f, 0.3f, 0.7f, 1});
-    collider("BusStop", p, s, 3.3f, 2.45f, 1.25f);
-    collider("BusStopSign", s.at(t + 2.4f, 5.55f), s, 0.2f, 2.7f, 0.2f);
+    collider(p, s, 3.3f, 2.45f, 1.25f);
+    collider(s.at(t + 2.4f, 5.55f), s, 0.2f, 2.7f, 0.2f);
   }
 
   void streetTree(const Side& s, float t, int seed) {
@@ -188,7 +196,7 @@ class Dresser {
     sh.cylinderY(p, 0.14f, 0.11f, h, 6, kBark);
     sh.cylinderY(p + Vec3{0, h - 0.6f, 0}, 0.5f, 1.7f, 1.1f, 7, leaves);
     sh.cylinderY(p + Vec3{0, h + 0.5f, 0}, 1.7f, 0.0f, 2.4f, 7, shade(leaves, 1.1f));
-    collider("StreetTree", p, s, 0.35f, h, 0.35f);
+    collider(p, s, 0.35f, h, 0.35f);
   }
 
   // Stop lines and zebra crossings where each road meets a junction.
@@ -342,7 +350,7 @@ class Dresser {
       f.block(cs, 2.0f, 2.7f, 0.08f, 0.11f, 18.05f, 18.15f, kMetal);
     }
     cs.cylinderY(c + Vec3{0, 20, 0}, 3.0f, 0.0f, 6.0f, 4, {0.3f, 0.32f, 0.36f, 1});
-    collider("ClockTower", c, Side{c, {0, 0, 1}, {1, 0, 0}, 4}, 4.4f, 20.0f, 4.4f);
+    collider(c, Side{c, {0, 0, 1}, {1, 0, 0}, 4}, 4.4f, 20.0f, 4.4f);
     // Park trees make room for it.
     for (J& group : scene_["objects"])
       if (group["id"] == "parks") {
@@ -391,7 +399,18 @@ class Dresser {
     }
     J furniture = object("furniture", "StreetFurniture");
     place(furniture, {});
-    for (J& c : colliders_) child(furniture, std::move(c));
+    for (auto& [k, c] : collision_) {
+      J o = object("solid" + std::to_string(k.first + 1) + "_" + std::to_string(k.second + 1), "Furniture");
+      place(o, {});
+      J mc = comp("MeshCollider");
+      J verts = J::array(), tris = J::array();
+      for (Vec3 v : c.vertices) verts.push_back(v3(v));
+      for (int32_t t : c.triangles) tris.push_back(t);
+      mc["vertices"] = verts;
+      mc["triangles"] = tris;
+      add(o, mc);
+      child(furniture, o);
+    }
     child(root, furniture);
     scene_["objects"].push_back(root);
   }
@@ -402,7 +421,11 @@ class Dresser {
   Files& files_;
   Rng rng_;
   std::vector<Vec3> keepClear_;
-  std::vector<J> colliders_;
+  struct Collision {
+    std::vector<Vec3> vertices;
+    std::vector<int32_t> triangles;
+  };
+  std::map<std::pair<int, int>, Collision> collision_;
   std::map<std::pair<int, int>, Shape> solid_, glow_;
 };
 

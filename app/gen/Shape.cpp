@@ -186,6 +186,13 @@ void Shape::smooth(float angleDegrees) {
   for (size_t i = 0; i < vertices_.size(); ++i) vertices_[i].normal = smoothed[i];
 }
 
+void Shape::scale(Vec3 f) {
+  for (Vertex& v : vertices_) {
+    v.position = {v.position.x * f.x, v.position.y * f.y, v.position.z * f.z};
+    v.normal = Vec3{v.normal.x / f.x, v.normal.y / f.y, v.normal.z / f.z}.normalized();
+  }
+}
+
 void Shape::append(const Shape& other) {
   vertices_.insert(vertices_.end(), other.vertices_.begin(), other.vertices_.end());
 }

@@ -64,6 +64,8 @@ class Shape {
   // `angleDegrees`, so curved surfaces shade smoothly and edges stay crisp.
   void smooth(float angleDegrees);
 
+  // Stretches the shape about the origin (normals follow).
+  void scale(Vec3 factor);
   void append(const Shape& other);
   bool empty() const { return vertices_.empty(); }
   Vec3 boundsMin() const;

@@ -43,15 +43,21 @@ bool RouteGuide::findTaxi() {
 
 // The open pickup zone, else the destination being driven to.
 bool RouteGuide::findTarget() {
-  engine::Scene& scene = engine::Runtime::current().scene();
-  engine::SceneObject* zone = nullptr;
-  if (GOALGO* pick = scene.findComponent<GOALGO>(); pick && pick->isActiveAndEnabled()) zone = &pick->object();
-  if (!zone)
-    for (GoalCom* dest : scene.findComponents<GoalCom>())
-      if (dest->GoalPark && dest->GoalPark->activeInHierarchy()) {
-        zone = dest->GoalPark.get();
-        break;
-      }
+  // The zone stays the target while it is shown; the scene is searched
+  // (every object, every component) only when it goes.
+  engine::SceneObject* zone = zone_.get();
+  if (!zone || !zone->activeInHierarchy()) {
+    zone = nullptr;
+    engine::Scene& scene = engine::Runtime::current().scene();
+    if (GOALGO* pick = scene.findComponent<GOALGO>(); pick && pick->isActiveAndEnabled()) zone = &pick->object();
+    if (!zone)
+      for (GoalCom* dest : scene.findComponents<GoalCom>())
+        if (dest->GoalPark && dest->GoalPark->activeInHierarchy()) {
+          zone = dest->GoalPark.get();
+          break;
+        }
+    zone_ = zone;
+  }
   if (!zone) return false;
   Vec3 at = zone->transform().position();
   if (!hasTarget_ || engine::distance(at, target_) > 0.5f) sincePlan_ = 1e9f;  // a new target

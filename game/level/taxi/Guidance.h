@@ -48,6 +48,7 @@ class RouteGuide : public engine::Behaviour {
   void follow();
 
   engine::Ref<VehicleControl> taxi_;
+  engine::Ref<engine::SceneObject> zone_;
   bool hasTarget_ = false;
   engine::Vec3 target_;
   engine::Vec3 targetForward_{0, 0, 1};
