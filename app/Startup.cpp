@@ -1,6 +1,7 @@
 #include "app/Startup.h"
 
 #include <cstdlib>
+#include <filesystem>
 #include <iostream>
 
 #include "app/Quality.h"
@@ -18,6 +19,16 @@
 namespace app {
 
 namespace {
+// A relative --scene-file is looked for in the current folder first, as on
+// any command line, then in the content folder.
+std::string sceneFilePath(const std::string& given) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  fs::path p(given);
+  if (p.is_relative() && fs::is_regular_file(p, ec)) return fs::absolute(p, ec).string();
+  return given;
+}
+
 bool displayAvailable() {
   const char* x = std::getenv("DISPLAY");
   const char* w = std::getenv("WAYLAND_DISPLAY");
@@ -75,7 +86,7 @@ int runGame(Options o) {
     return 1;
   }
   if (!o.sceneFile.empty()) {
-    runtime.scenes().loadFile(o.sceneFile);
+    runtime.scenes().loadFile(sceneFilePath(o.sceneFile));
   } else {
     std::string first = o.scene.empty() ? runtime.scenes().firstSceneName() : o.scene;
     if (!runtime.scenes().canLoad(first)) {
@@ -89,6 +100,10 @@ int runGame(Options o) {
 
   int code = runtime.run(o.frames);
   if (o.autoplay) code = autopilot::exitCode(runtime, code);  // short of --missions N is a failure
+  if (int failed = runtime.scenes().failedLoads(); failed > 0 && o.headless) {
+    engine::Log::error(std::to_string(failed) + " scene load(s) failed during the run");
+    if (code == 0) code = 1;
+  }
   prefs.save();
   if (o.dumpPrefs)
     for (const auto& e : prefs.entries()) std::cout << e.line() << "\n";
