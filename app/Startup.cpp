@@ -1,9 +1,12 @@
 #include "app/Startup.h"
 
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <iostream>
 
 #include "app/Quality.h"
+#include "app/RunReport.h"
 #include "app/autopilot/Autopilot.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Log.h"
@@ -87,9 +90,19 @@ int runGame(Options o) {
   runtime.scenes().applyPending();
   if (runtime.scenes().activeSceneName().empty()) return 1;  // the loader said why
 
+  quitOnInterrupt(runtime);
+  if (o.headless) {
+    std::printf("curbside: headless run from scene %s%s, %s; Ctrl+C saves and stops\n",
+                runtime.scenes().activeSceneName().c_str(), o.autoplay ? " with the autopilot driving" : "",
+                o.frames >= 0 ? (std::to_string(o.frames) + " frames").c_str() : "no frame limit");
+    reportStatus(runtime, 5.0);
+  }
+  auto started = std::chrono::steady_clock::now();
   int code = runtime.run(o.frames);
   if (o.autoplay) code = autopilot::exitCode(runtime, code);  // short of --missions N is a failure
   prefs.save();
+  if (o.headless)
+    printSummary(runtime, code, std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
   if (o.dumpPrefs)
     for (const auto& e : prefs.entries()) std::cout << e.line() << "\n";
   return code;
