@@ -73,15 +73,6 @@ J figure(const std::string& id, const std::string& name, Vec3 pos, float yaw, co
   return o;
 }
 
-J track(const std::string& path, std::initializer_list<std::array<float, 4>> keys, const char* channel = "position") {
-  J t;
-  t["path"] = path;
-  J k = J::array();
-  for (const auto& key : keys) k.push_back({r3(key[0]), r3(key[1]), r3(key[2]), r3(key[3])});
-  t[channel] = k;
-  return t;
-}
-
 // The passenger walks from the kerb to the taxi's door (the walk itself is
 // PassengerRide's; the boarding state bobs the figure until "AtDoor", and
 // its end opens the countdown display), sits in the back (the figure sunk
@@ -844,26 +835,6 @@ J SceneWriter::missions() {
 }
 
 // ---- HUD: canvas, labels, driving controls and the two panels ----
-
-// A hold control: pointer down presses it, pointer up lets go.
-J holdControl(const std::string& id, const std::string& name, J rt, const std::string& caption, Color c, J control) {
-  J o = uiObject(id, name, std::move(rt));
-  add(o, image(c, "builtin/circle"));
-  std::string type = control["type"];
-  add(o, std::move(control));
-  J trig = comp("EventTrigger");
-  trig["PointerDown"] = J::array({action(id, type, "PointerDown")});
-  trig["PointerUp"] = J::array({action(id, type, "PointerUp")});
-  add(o, trig);
-  child(o, label(id + "Label", caption, 26, Color::white(), "MiddleCenter", true));
-  return o;
-}
-J axisControl(const std::string& axis, float value) {
-  J c = comp("TouchAxisButton");
-  c["axis"] = axis;
-  c["value"] = r3(value);
-  return c;
-}
 
 J SceneWriter::hud() {
   const Color panel{0.05f, 0.07f, 0.10f, 0.72f};

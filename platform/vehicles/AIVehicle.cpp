@@ -233,6 +233,7 @@ bool AIVehicle::junctionBusy(Vec3 lookPoint) const {
 }
 
 void AIVehicle::onPhysicsTick() {
+  if (trafficStatus != appliedStatus_) applyTrafficStatus();
   if (trafficStatus != kTrafficAI || !network_ || lane_ < 0 || path_.size() < 2) {
     speed_ = 0.0f;
     return;

@@ -52,6 +52,8 @@ class AIVehicle final : public engine::Behaviour {
   const void* yieldingTo() const { return yieldingTo_; }
 
  private:
+  // What each traffic status means for the vehicle's own pieces (see AIVehicleStatus.cpp).
+  void applyTrafficStatus();
   void planAhead();
   // Distance along its path to the nearest thing in its way; `who` gets its owner.
   float obstacleDistance(engine::Vec3 pos, const void** who);
@@ -80,6 +82,7 @@ class AIVehicle final : public engine::Behaviour {
   float passOffset_ = 0.0f;        // metres left of its lane while passing
   engine::Vec3 passUntil_;         // the junction ahead of the car passed
   uint64_t serial_ = 0;  // registration order breaks ties between two cars
+  int32_t appliedStatus_ = -1;
 };
 
 // Distance along a path (from point `from` + `t` of its segment on) to the

@@ -73,6 +73,7 @@ void VehicleControl::onPhysicsTick() {
     motor = 0.0f;
     brake = std::max(brake, brakeTorque * std::min(holdBrake, 1.0f));
   }
+  if (!activeControl) brake = brakeTorque;  // parked: nobody at the wheel
 
   auto set = [&](engine::WheelCollider* w, bool front) {
     if (!w) return;
@@ -155,6 +156,8 @@ ENGINE_REGISTER_TYPE(VehicleControl, "VehicleControl") {
       .field("RearLeftModel", &VehicleControl::RearLeftModel)
       .field("RearRightModel", &VehicleControl::RearRightModel)
       .field("carSounds", &VehicleControl::carSounds)
+      .field("doorOpenSound", &VehicleControl::doorOpenSound)
+      .field("doorCloseSound", &VehicleControl::doorCloseSound)
       .field("maxSteerAngle", &VehicleControl::maxSteerAngle)
       .field("highSpeedSteer", &VehicleControl::highSpeedSteer)
       .field("motorTorque", &VehicleControl::motorTorque)
