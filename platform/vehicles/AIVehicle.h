@@ -17,6 +17,7 @@
 #include "engine/core/Runtime.h"
 #include "engine/physics/Collider.h"
 #include "platform/vehicles/RoadGraph.h"
+#include "platform/vehicles/TrafficGrid.h"
 
 namespace platform {
 
@@ -115,10 +116,25 @@ class TrafficRegistry final : public engine::System {
   const std::vector<Entry>& entries();
   // The entry of `owner` as of the last refresh, or null.
   const Entry* find(const void* owner);
+  // Calls `fn` with each live entry within about `radius` of `p` on the
+  // ground (a few more may come; callers test distances themselves), in
+  // registration order. `fn` must not query the registry again.
+  template <class Fn>
+  void forEachNear(engine::Vec3 p, float radius, Fn&& fn) {
+    refresh();
+    grid_.near(p, radius, hits_);
+    for (uint32_t i : hits_) fn(static_cast<const Entry&>(entries_[i]));
+  }
   void sceneUnloading() override { entries_.clear(); }
 
  private:
+  void refresh();
+  void index();
+
   std::vector<Entry> entries_;
+  TrafficGrid grid_;
+  std::vector<uint32_t> hits_;
+  std::vector<std::pair<const void*, uint32_t>> byOwner_;  // sorted, live entries only
   int64_t refreshedStep_ = -1;
   int64_t refreshedFrame_ = -1;
   uint64_t nextSerial_ = 1;
