@@ -34,8 +34,8 @@ J walkerFigure(const std::string& id, const std::string& shirt, float hipsY, flo
   place(f, {});
   J hips = object(id + "Hips", "Hips");
   place(hips, {0, hipsY, 0});
-  J legL = limb(id + "LegL", "LegL", {-0.11f, 0, 0}, {0.16f, 0.92f, 0.2f}, "materials/trousers.json");
-  J legR = limb(id + "LegR", "LegR", {0.11f, 0, 0}, {0.16f, 0.92f, 0.2f}, "materials/trousers.json");
+  J legL = limb(id + "LegL", "LegL", {-0.11f, 0, 0}, {0.16f, 0.92f, 0.2f}, "materials/people/trousers1.json");
+  J legR = limb(id + "LegR", "LegR", {0.11f, 0, 0}, {0.16f, 0.92f, 0.2f}, "materials/people/trousers1.json");
   legL["rotation"] = v3({legPitch, 0, 0});
   legR["rotation"] = v3({legPitch, 0, 0});
   child(hips, legL);
@@ -43,7 +43,7 @@ J walkerFigure(const std::string& id, const std::string& shirt, float hipsY, flo
   J torso = object(id + "Torso", "Torso");
   place(torso, {});
   child(torso, visualBox(id + "TorsoMesh", "TorsoMesh", {0, 0.31f, 0}, {0.44f, 0.62f, 0.25f}, shirt));
-  child(torso, visualBox(id + "Head", "Head", {0, 0.75f, 0}, {0.25f, 0.27f, 0.25f}, "materials/skin.json", {},
+  child(torso, visualBox(id + "Head", "Head", {0, 0.75f, 0}, {0.25f, 0.27f, 0.25f}, "materials/people/skin1.json", {},
                          "builtin/sphere"));
   child(torso, visualBox(id + "Hair", "Hair", {0, 0.84f, -0.02f}, {0.26f, 0.12f, 0.26f}, "materials/hair.json", {},
                          "builtin/sphere"));
