@@ -231,8 +231,9 @@ class Builder {
   }
 
   void taillights() {
-    float top = s_.kind == Kind::Car ? s_.deck - 0.12f : s_.clearance + 0.45f;
-    float z = s_.kind == Kind::Truck ? -s_.length * 0.5f : zRear_;
+    // Box bodies carry them low on their back.
+    float top = s_.kind == Kind::Car ? s_.deck - 0.12f : s_.wheelRadius * 2 + 0.35f;
+    float z = s_.kind == Kind::Car ? zRear_ : s_.cargoRear;
     for (float sx : {-1.0f, 1.0f}) {
       float a = sx * (hw_ - 0.48f), b = sx * (hw_ - 0.16f);
       m_.taillights.block({std::min(a, b), top - 0.14f, z - 0.012f}, {std::max(a, b), top, z + 0.07f}, 0.03f,
@@ -242,11 +243,12 @@ class Builder {
 
   // Dark boxes behind the arches, so nothing shows through above the tyres.
   void wheelWells() {
-    if (s_.kind != Kind::Car) return;
+    if (s_.kind == Kind::Trailer) return;
     float y0 = s_.wheelRadius * 0.5f, y1 = s_.wheelRadius + archRadius_ - 0.02f;
     float half = s_.track - s_.wheelWidth * 0.5f - 0.02f;
     for (size_t i = 0; i < l_.wheels.size(); i += 2) {
       float z = l_.wheels[i].centre.z;
+      if (z < zRear_ || z > zFront_) continue;  // under a box body, not in an arch
       m_.trim.orientedBox({0, 0.5f * (y0 + y1), z}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1},
                           {half, 0.5f * (y1 - y0), archRadius_ - 0.01f}, kWell);
     }

@@ -56,6 +56,19 @@ const std::vector<VehicleSpec>& catalogue() {
        .bonnet = 1.0f, .belt = 1.1f, .deck = 1.1f, .roof = 2.25f, .cabinRear = -2.45f, .roofRear = -2.4f,
        .roofFront = 1.0f, .cabinFront = 1.7f, .sideWindows = 2, .rearGlass = false, .wheelRadius = 0.36f,
        .frontAxle = 1.75f, .rearAxle = -1.55f, .track = 0.84f, .spokes = 0, .mass = 2400},
+      // Parking mode: a bus, a rigid truck and a trailer.
+      {.name = "bus", .style = Style::Chamfered, .length = 11.0f, .width = 2.5f, .clearance = 0.35f, .bonnet = 1.0f,
+       .belt = 1.15f, .deck = 1.15f, .roof = 3.0f, .cabinRear = -5.42f, .roofRear = -5.32f, .roofFront = 5.2f,
+       .cabinFront = 5.44f, .sideWindows = 6, .wheelRadius = 0.5f, .wheelWidth = 0.3f, .frontAxle = 3.6f,
+       .rearAxle = -2.6f, .track = 1.05f, .spokes = 0, .paint = {0.9f, 0.85f, 0.2f, 1}, .mass = 11000},
+      {.name = "truck", .kind = Kind::Truck, .style = Style::Chamfered, .length = 7.5f, .width = 2.4f,
+       .clearance = 0.45f, .bonnet = 1.45f, .belt = 1.55f, .deck = 1.5f, .roof = 2.9f, .cabinRear = 1.7f,
+       .roofRear = 1.78f, .roofFront = 3.3f, .cabinFront = 3.62f, .sideWindows = 1, .wheelRadius = 0.5f,
+       .wheelWidth = 0.32f, .frontAxle = 2.9f, .rearAxle = -1.6f, .rearAxles = 2, .track = 0.95f, .spokes = 0,
+       .paint = {0.75f, 0.15f, 0.12f, 1}, .cargoRear = -3.75f, .cargoFront = 1.55f, .cargoTop = 3.1f, .mass = 9000},
+      {.name = "trailer", .kind = Kind::Trailer, .style = Style::Chamfered, .length = 10.0f, .width = 2.45f,
+       .wheelRadius = 0.5f, .wheelWidth = 0.32f, .rearAxle = -3.0f, .rearAxles = 2, .track = 0.95f, .spokes = 0,
+       .paint = {0.85f, 0.86f, 0.88f, 1}, .cargoRear = -5.0f, .cargoFront = 5.0f, .cargoTop = 3.6f, .mass = 6000},
   };
   return table;
 }
@@ -95,8 +108,13 @@ Layout layout(const VehicleSpec& s) {
 
 PartFiles partFiles(const VehicleSpec& s) {
   std::string p = "models/vehicles/" + s.name;
-  return {p + "_body.obj",       p + "_glass.obj", p + "_trim.obj",
-          p + "_headlights.obj", p + "_taillights.obj", s.roofSign ? p + "_sign.obj" : "",
+  bool cab = s.kind != Kind::Trailer;
+  return {p + "_body.obj",
+          cab ? p + "_glass.obj" : "",
+          p + "_trim.obj",
+          cab ? p + "_headlights.obj" : "",
+          p + "_taillights.obj",
+          s.roofSign ? p + "_sign.obj" : "",
           p + "_wheel.obj"};
 }
 

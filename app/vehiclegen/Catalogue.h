@@ -93,7 +93,8 @@ struct Layout {
 
 Layout layout(const VehicleSpec& spec);
 
-// Model file paths of a vehicle's parts (relative to the content folder).
+// Model file paths of a vehicle's parts (relative to the content folder);
+// empty for parts it does not have (a trailer's glass, a car's roof sign).
 struct PartFiles {
   std::string body, glass, trim, headlights, taillights, sign, wheel;
 };

@@ -44,16 +44,12 @@ Files emitVehicles() {
     Model m = buildModel(spec);
     PartFiles p = partFiles(spec);
     std::string what = spec.name + ", written by vehiclegen";
-    files[p.body] = m.body.obj(what + ": painted body");
-    files[p.glass] = m.glass.obj(what + ": windows");
-    files[p.trim] = m.trim.obj(what + ": trim");
-    files[p.headlights] = m.headlights.obj(what + ": headlights");
-    files[p.taillights] = m.taillights.obj(what + ": taillights");
-    files[p.wheel] = m.wheel.obj(what + ": wheel");
-    if (spec.roofSign) {
-      files[p.sign] = m.sign.obj(what + ": roof sign");
-      files[signMaterial(spec)] = material(spec.sign, 0.6f, spec.sign * 0.8f);
-    }
+    const std::pair<const std::string&, const Shape&> parts[] = {
+        {p.body, m.body},       {p.glass, m.glass},         {p.trim, m.trim}, {p.headlights, m.headlights},
+        {p.taillights, m.taillights}, {p.sign, m.sign}, {p.wheel, m.wheel}};
+    for (const auto& [path, shape] : parts)
+      if (!path.empty()) files[path] = shape.obj(what);
+    if (spec.roofSign) files[signMaterial(spec)] = material(spec.sign, 0.6f, spec.sign * 0.8f);
     files[paintMaterial(spec)] = material(spec.paint, 0.75f);
   }
   return files;

@@ -27,14 +27,12 @@ Json part(const std::string& id, const std::string& name, const std::string& mes
 
 std::vector<Json> visualParts(const VehicleSpec& spec, const std::string& paint) {
   PartFiles f = partFiles(spec);
-  std::vector<Json> parts = {
-      part("body", "Body", f.body, paint.empty() ? paintMaterial(spec) : paint, true),
-      part("glass", "Glass", f.glass, kGlassMaterial, true),
-      part("trim", "Trim", f.trim, kTrimMaterial, false),
-      part("headlights", "Headlights", f.headlights, kHeadlightMaterial, false),
-      part("taillights", "Taillights", f.taillights, kTaillightMaterial, false),
-  };
-  if (spec.roofSign) parts.push_back(part("sign", "RoofSign", f.sign, signMaterial(spec), false));
+  std::vector<Json> parts = {part("body", "Body", f.body, paint.empty() ? paintMaterial(spec) : paint, true)};
+  if (!f.glass.empty()) parts.push_back(part("glass", "Glass", f.glass, kGlassMaterial, true));
+  parts.push_back(part("trim", "Trim", f.trim, kTrimMaterial, false));
+  if (!f.headlights.empty()) parts.push_back(part("headlights", "Headlights", f.headlights, kHeadlightMaterial, false));
+  parts.push_back(part("taillights", "Taillights", f.taillights, kTaillightMaterial, false));
+  if (!f.sign.empty()) parts.push_back(part("sign", "RoofSign", f.sign, signMaterial(spec), false));
   return parts;
 }
 
@@ -44,6 +42,14 @@ std::vector<Json> wheelModels(const VehicleSpec& spec, const std::vector<std::st
   for (size_t i = 0; i < l.wheels.size() && i < ids.size(); ++i)
     out.push_back(part(ids[i], "Wheel", partFiles(spec).wheel, kTrimMaterial, true, l.wheels[i].centre));
   return out;
+}
+
+Json lightsComponent(const VehicleSpec& spec) {
+  Json c;
+  c["type"] = "CarLights";
+  if (!partFiles(spec).headlights.empty()) c["headlights"] = "@headlights";
+  c["taillights"] = "@taillights";
+  return c;
 }
 
 }  // namespace vehiclegen

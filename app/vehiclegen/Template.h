@@ -17,5 +17,7 @@ using Json = nlohmann::ordered_json;
 // `paint` is a material path (the vehicle's own paint when empty).
 std::vector<Json> visualParts(const VehicleSpec& spec, const std::string& paint = {});
 std::vector<Json> wheelModels(const VehicleSpec& spec, const std::vector<std::string>& ids);
+// The "CarLights" component for the vehicle's root, wired to its lamp parts.
+Json lightsComponent(const VehicleSpec& spec);
 
 }  // namespace vehiclegen
