@@ -1,0 +1,16 @@
+#include "game/garage/CarLoader.h"
+
+#include "engine/data/Spawn.h"
+#include "engine/prefs/Prefs.h"
+#include "engine/reflect/Registry.h"
+
+void CarLoader::onCreate() {
+  const IntKey& key = seriesKeys(vehicleType).vehicleID;
+  const int32_t id = engine::Prefs::getInt(key.name, key.def);
+  if (id < 0 || static_cast<size_t>(id) >= Car.size()) return;
+  engine::spawn(Car[static_cast<size_t>(id)], transform().position(), transform().rotation());
+}
+
+ENGINE_REGISTER_TYPE(CarLoader, "CarLoader") {
+  type.field("Car", &CarLoader::Car).field("vehicleType", &CarLoader::vehicleType);
+}
