@@ -20,7 +20,7 @@ void PlayerVehicleLink::onFirstFrame() {
   input->arrowControlls = arrowControlls;
   input->steeringWheelControll = steeringWheelControll;
   if (auto* image = ReverseTarget.get()) image->setSprite(ReverseSprite_D);
-  if (auto* cam = followCamera.get()) cam->target = &player->transform();
+  if (auto* cam = scene.findComponent<SmoothFollow>()) cam->target = &player->transform();
   if (engine::SceneObject* managerObject = scene.findWithTag("Manager"))
     if (auto* manager = managerObject->getComponent<ParkingManager>())
       manager->Helper = scene.findWithTag("Helper");
@@ -55,7 +55,6 @@ ENGINE_REGISTER_TYPE(PlayerVehicleLink, "PlayerVehicleLink") {
       .field("ReverseTarget", &PlayerVehicleLink::ReverseTarget)
       .field("arrowControlls", &PlayerVehicleLink::arrowControlls)
       .field("steeringWheelControll", &PlayerVehicleLink::steeringWheelControll)
-      .field("followCamera", &PlayerVehicleLink::followCamera)
       .method("ToggleReverse", &PlayerVehicleLink::ToggleReverse)
       .method("ToggleHelper", &PlayerVehicleLink::ToggleHelper)
       .method("ResetAxes", &PlayerVehicleLink::ResetAxes);

@@ -3,7 +3,7 @@
 // on-screen controls and cameras cannot name it in the scene file. This
 // link, on the controls, hands them to the spawned vehicle (tag "Player")
 // at the first frame: the steering wheel, gear indicator and control sets
-// go to its CarInput, the vehicle to the follow camera, its way-finding
+// go to its CarInput, the vehicle to the active follow camera, its way-finding
 // arrow to the level's manager. Its operations let buttons reach the
 // vehicle's CarInput; the R key toggles the gear for keyboard players.
 #include <memory>
@@ -25,7 +25,6 @@ class PlayerVehicleLink : public engine::Behaviour {
   engine::Ref<engine::Image> ReverseTarget;
   engine::Ref<engine::SceneObject> arrowControlls;
   engine::Ref<engine::SceneObject> steeringWheelControll;
-  engine::Ref<SmoothFollow> followCamera;
 
   void onFirstFrame() override;
   void onFrameTick() override;
