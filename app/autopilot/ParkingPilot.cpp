@@ -40,6 +40,8 @@ struct Route {
   struct Leg {
     bool reverse = false;
     std::vector<Vec2> points;
+    std::vector<float> yaw;        // vehicle heading at each point, degrees
+    std::vector<float> curvature;  // heading change per metre travelled, radians
   };
   std::vector<Leg> legs;
 };
@@ -60,7 +62,15 @@ std::vector<Route> readRoutes(const std::string& contentDir, int series) {
     for (const auto& s : l["segments"]) {
       Route::Leg leg;
       leg.reverse = s["reverse"].get<bool>();
-      for (const auto& p : s["points"]) leg.points.push_back({p[0].get<float>(), p[1].get<float>()});
+      for (const auto& p : s["points"]) {
+        leg.points.push_back({p[0].get<float>(), p[1].get<float>()});
+        leg.yaw.push_back(p[2].get<float>());
+      }
+      for (size_t i = 0; i < leg.points.size(); ++i) {
+        const size_t a = i == 0 ? 0 : i - 1, b = std::min(leg.points.size() - 1, i + 1);
+        const float ds = std::max(1e-3f, (leg.points[b] - leg.points[a]).length());
+        leg.curvature.push_back(b > a ? engine::mathf::deltaAngle(leg.yaw[a], leg.yaw[b]) * engine::kDeg2Rad / ds : 0.0f);
+      }
       r.legs.push_back(std::move(leg));
     }
     out.push_back(std::move(r));
@@ -117,6 +127,7 @@ class Pilot {
   void drive(float dt);
   void holdInSpot(float dt);
   void record(bool finished);
+  std::string whereNow() const;
   void next();
   void finishAll();
 
@@ -230,30 +241,49 @@ void Pilot::drive(float dt) {
   const float pastEnd = dot2(rear - pts.back(), endDir);
   if (nearest_ + 2 >= pts.size()) remaining = std::max(0.0f, -pastEnd);
 
-  // Pure pursuit on the rear axle (the same law holds in reverse).
-  const float length = car->maxSteerAngle > 0 ? wheelbase : 2.5f;
-  const float lookahead = std::clamp(0.9f * wheelbase + 0.6f * speed, 2.0f, 7.0f);
-  Vec2 target = pts.back() + endDir * (lookahead - remaining);  // past the end: straight on
-  float acc = (pts[nearest_] - rear).length();
-  for (size_t i = nearest_; i + 1 < pts.size(); ++i) {
-    const float seg = (pts[i + 1] - pts[i]).length();
-    if (acc + seg >= lookahead) {
-      target = pts[i] + (pts[i + 1] - pts[i]) * ((lookahead - acc) / std::max(1e-4f, seg));
-      break;
+  // Steering: the route's own curvature a little ahead (the wheels take
+  // time to turn), corrected by the distance and heading off the route.
+  // In reverse the same law holds with the signs of travel flipped.
+  const float dir = leg.reverse ? -1.0f : 1.0f;
+  const float yaw = std::atan2(fwd.x, fwd.y) * engine::kRad2Deg;
+  const size_t n = pts.size();
+  auto ahead = [&](float metres) {
+    size_t i = nearest_;
+    float acc = 0;
+    while (i + 1 < n && acc < metres) {
+      acc += (pts[i + 1] - pts[i]).length();
+      ++i;
     }
-    acc += seg;
-  }
-  const Vec2 d = target - rear;
-  const float x = dot2(d, right);
-  const float ld2 = std::max(0.25f, dot2(d, d));
-  const float delta = std::atan(2.0f * x * length / ld2) * engine::kRad2Deg;
+    return i;
+  };
+  const Vec2 pathRight{std::cos(leg.yaw[nearest_] * engine::kDeg2Rad), -std::sin(leg.yaw[nearest_] * engine::kDeg2Rad)};
+  const Vec2 offset = rear - pts[nearest_];
+  // Past the last point the route goes on straight.
+  const float lateral = dot2(offset, pathRight);
+  const float headingErr = engine::mathf::deltaAngle(leg.yaw[nearest_], yaw) * engine::kDeg2Rad;
+  const float kLat = 2.5f / (wheelbase * wheelbase), kHead = 3.2f / wheelbase;
+  const float preview = 0.3f + speed * 0.45f;
+  const float feedForward = nearest_ + 1 < n ? leg.curvature[ahead(preview)] : 0.0f;
+  const float wanted = feedForward - kLat * dir * lateral - kHead * std::sin(headingErr);
+  const float delta = std::atan(dir * wheelbase * wanted) * engine::kRad2Deg;
   steer_ = std::clamp(delta / std::max(1.0f, car->maxSteerAngle), -1.0f, 1.0f);
+
+  // The wheels turn only so fast: slow down where the route's curvature
+  // changes quickly (from one lock to the other in a parallel park).
+  float steerRate = 0;  // degrees of wheel per metre, the most within reach
+  for (size_t i = nearest_, end = ahead(3.0f); i < end && i + 1 < n; ++i) {
+    const float a = std::atan(wheelbase * leg.curvature[i]) * engine::kRad2Deg;
+    const float b = std::atan(wheelbase * leg.curvature[i + 1]) * engine::kRad2Deg;
+    steerRate = std::max(steerRate, std::fabs(b - a) / std::max(0.05f, (pts[i + 1] - pts[i]).length()));
+  }
+  const float steerLimited = steerRate > 0 ? 0.5f * car->steerSpeed / steerRate : 99.0f;
 
   // Speed: slow in tight bends and near the end of the leg.
   const bool last = leg_ + 1 == route.legs.size();
-  const float cruise = std::min(car->maxSpeed, leg.reverse ? 1.6f : 2.6f);
-  const float bend = 1.0f - 0.55f * std::fabs(steer_);
-  const float want = std::min(cruise * bend, std::max(0.35f, std::sqrt(2.0f * 0.6f * std::max(0.0f, remaining - 0.05f))));
+  const float cruise = std::min(car->maxSpeed, leg.reverse ? 1.5f : 2.6f);
+  const float bend = 1.0f - 0.5f * std::fabs(steer_);
+  const float want = std::min({cruise * bend, std::max(0.3f, steerLimited),
+                               std::max(0.3f, std::sqrt(2.0f * 0.6f * std::max(0.0f, remaining - 0.05f)))});
   if (remaining <= 0.06f) {
     phase_ = last ? Phase::Holding : Phase::Stopping;
   }
@@ -311,7 +341,26 @@ void Pilot::record(bool finished) {
                 kSeriesNames[opt_.series], res.level, ("\"" + res.title + "\"").c_str(),
                 finished ? "parked" : "NOT FINISHED", res.hits, res.remaining.c_str(), res.coins, res.seconds);
   say(line);
+  if (!finished) say("  " + whereNow());
   next();
+}
+
+// Where the vehicle stands against the spot, and which of its volumes hold it.
+std::string Pilot::whereNow() const {
+  const ParkingManager& m = *manager_;
+  engine::SceneObject* p = rt_.scene().findWithTag("Player");
+  if (!p || level_ < 0 || static_cast<size_t>(level_) >= routes_.size()) return "no vehicle";
+  const Route& route = routes_[static_cast<size_t>(level_)];
+  const Vec2 axis{std::sin(route.spotYaw * engine::kDeg2Rad), std::cos(route.spotYaw * engine::kDeg2Rad)};
+  const Vec2 side{axis.y, -axis.x};
+  const Vec2 off = flat(p->transform().position()) - route.spot;
+  char buf[200];
+  std::snprintf(buf, sizeof buf,
+                "off the spot: %.2f m along, %.2f m across, %.1f deg; corners %d%d%d%d front %d back %d; leg %zu of %zu",
+                dot2(off, axis), dot2(off, side),
+                engine::mathf::deltaAngle(route.spotYaw, p->transform().eulerAngles().y), m.t0, m.t1, m.t2, m.t3,
+                m.tFront, m.tBack, leg_ + 1, route.legs.size());
+  return buf;
 }
 
 void Pilot::next() {

@@ -419,12 +419,12 @@ std::vector<Level> busLevels(const VehicleSpec& v) {
     add(d, true);
   }
   {
-    Design d(v, "Round and Weave", south(-14, -46));
+    Design d(v, "Round and Weave", south(-14, -20));
     d.route.straight(12).arc(14.0f, 180).straight(4);
     d.slalom(2, 16.0f, 22.0f);
     d.route.straight(8);
     d.park(1.3f, 1.3f);
-    d.planter({0, -30}, {12.0f, 10.0f});
+    d.planter({0, -4}, {12.0f, 10.0f});
     d.neighbours(4.0f, 2, 2, kBusSize);
     add(d, false);
   }
@@ -558,12 +558,12 @@ std::vector<Level> truckLevels(const VehicleSpec& v) {
     add(d, true);
   }
   {
-    Design d(v, "Round and Weave", south(-16, -48));
+    Design d(v, "Round and Weave", south(-16, -12));
     d.route.straight(16).arc(16.0f, 180).straight(4);
     d.slalom(2, 26.0f, 16.0f);
     d.route.straight(26);
     d.park(1.3f, 1.4f);
-    d.planter({0, -36}, {10.0f, 12.0f});
+    d.planter({0, 0}, {10.0f, 12.0f});
     d.neighbours(4.0f, 2, 2, kTruckSize);
     add(d, false);
   }
@@ -641,6 +641,14 @@ std::vector<std::string> clearanceProblems(const std::vector<Level>& levels, Ser
     if (v.trailer)
       for (const Pose& t : trackTrailer(v, level.route).centres)
         swept.push_back({t.p, t.yaw, {v.width * 0.5f, v.trailerLength * 0.5f}});
+    // Everything stays inside the lot's fence.
+    constexpr float kLot = 72.0f;
+    for (const Box& b : swept)
+      if (std::fabs(b.c.x) + b.half.y > kLot || std::fabs(b.c.y) + b.half.y > kLot) {
+        problems.push_back("level " + std::to_string(li) + " (" + level.title + "): the route leaves the lot at " +
+                           std::to_string(b.c.x) + ", " + std::to_string(b.c.y));
+        break;
+      }
     for (const Obstacle& o : level.obstacles) {
       const Box box{o.pose.p, o.pose.yaw, {o.size.x * 0.5f + margin, o.size.y * 0.5f + margin}};
       if (std::any_of(swept.begin(), swept.end(), [&](const Box& b) { return overlaps(b, box); }))

@@ -112,7 +112,7 @@ J levelMenu(Series s, const std::vector<Level>& levels) {
     child(tile, best);
     J lock = uiObject(t + "Lock", "Lock", fill());
     add(lock, image({0.02f, 0.03f, 0.05f, 0.82f}, "builtin/rounded"));
-    child(lock, label(t + "LockIcon", "🔒 LOCKED", 24, {0.8f, 0.8f, 0.85f, 1}, "MiddleCenter", true));
+    child(lock, label(t + "LockIcon", "LOCKED", 24, {0.8f, 0.8f, 0.85f, 1}, "MiddleCenter", true));
     child(tile, lock);
     child(grid, tile);
     ls["Locks"].push_back("@" + t + "Lock");
@@ -221,7 +221,7 @@ J levelItem() {
   child(o, sub);
   J lock = uiObject("itemLock", "Lock", fill(), false);
   add(lock, image({0.02f, 0.03f, 0.05f, 0.8f}, "builtin/rounded"));
-  child(lock, label("itemLockText", "🔒 COMING SOON", 28, {0.85f, 0.85f, 0.9f, 1}, "MiddleCenter", true));
+  child(lock, label("itemLockText", "COMING SOON", 28, {0.85f, 0.85f, 0.9f, 1}, "MiddleCenter", true));
   child(o, lock);
   J item = comp("LevelSelectItem");
   item["LevelImage"] = "@itemImage";

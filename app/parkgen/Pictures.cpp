@@ -75,7 +75,7 @@ class Canvas {
   std::vector<Rgba> px_;
 };
 
-constexpr std::array<const char*, 7> kD = {"####.", "#...#", "#...#", "#...#", "#...#", "#...#", "####."};
+constexpr std::array<const char*, 7> kD = {"###..", "#..#.", "#...#", "#...#", "#...#", "#..#.", "###.."};
 constexpr std::array<const char*, 7> kR = {"####.", "#...#", "#...#", "####.", "#.#..", "#..#.", "#...#"};
 
 // White frame, faint fill: tinted white or green by the spot's colour.

@@ -416,7 +416,7 @@ J finishPanel(Series s) {
   J title = uiObject(ui.finish + "Title", "Title", at({0.5f, 1}, {0, -34}, {580, 60}));
   add(title, text("PARKED!", 44, kGold, "MiddleCenter", true));
   child(o, title);
-  const char* rows[3] = {"★ ☆ ☆", "★ ★ ☆", "★ ★ ★"};
+  const char* rows[3] = {"★", "★ ★", "★ ★ ★"};
   for (int i = 0; i < 3; ++i) {
     J st = uiObject(ui.stars[i], "Stars" + std::to_string(i + 1), at({0.5f, 1}, {0, -100}, {400, 70}), false);
     add(st, text(rows[i], 58, kGold, "MiddleCenter", true));
@@ -476,16 +476,16 @@ J controls() {
   add(o, link);
   // Steering: arrow buttons or the wheel, as chosen in the control menu.
   J arrows = uiObject("arrows", "ArrowControls", fill());
-  child(arrows, holdControl("steerLeft", "SteerLeft", at({0, 0}, {40, 40}, {130, 130}), "◀", {0.2f, 0.22f, 0.28f, 0.75f},
+  child(arrows, holdControl("steerLeft", "SteerLeft", at({0, 0}, {40, 40}, {130, 130}), "←", {0.2f, 0.22f, 0.28f, 0.75f},
                             axisControl("Horizontal", -1)));
-  child(arrows, holdControl("steerRight", "SteerRight", at({0, 0}, {190, 40}, {130, 130}), "▶", {0.2f, 0.22f, 0.28f, 0.75f},
+  child(arrows, holdControl("steerRight", "SteerRight", at({0, 0}, {190, 40}, {130, 130}), "→", {0.2f, 0.22f, 0.28f, 0.75f},
                             axisControl("Horizontal", 1)));
   child(o, arrows);
   J wheelSet = uiObject("wheelSet", "SteeringWheelControls", fill(), false);
   J wheel = uiObject("wheelImage", "Wheel", at({0, 0}, {40, 30}, {230, 230}));
   add(wheel, image({0.85f, 0.87f, 0.9f, 0.8f}, "builtin/ring"));
   add(wheel, comp("EventTrigger"));
-  child(wheel, label("wheelMark", "▲", 40, {0.95f, 0.4f, 0.1f, 1}, "UpperCenter", true));
+  child(wheel, label("wheelMark", "↑", 40, {0.95f, 0.4f, 0.1f, 1}, "UpperCenter", true));
   child(wheelSet, wheel);
   J wc = comp("SteeringWheel");
   wc["UI_Element"] = "@wheelImage";
@@ -510,7 +510,7 @@ J controls() {
   // View, way-finding arrow and pause, top right.
   child(o, holdControl("camKey", "CameraButton", at({1, 1}, {-16, -16}, {76, 76}), "CAM", {0.2f, 0.3f, 0.5f, 0.78f},
                        keyControl("c")));
-  child(o, holdControl("helpKey", "HelperButton", at({1, 1}, {-104, -16}, {76, 76}), "➜", {0.2f, 0.5f, 0.3f, 0.78f},
+  child(o, holdControl("helpKey", "HelperButton", at({1, 1}, {-104, -16}, {76, 76}), "↑", {0.2f, 0.5f, 0.3f, 0.78f},
                        keyControl("h")));
   child(o, holdControl("pauseKey", "PauseButton", at({1, 1}, {-192, -16}, {76, 76}), "II", {0.35f, 0.35f, 0.4f, 0.78f},
                        keyControl("escape")));
@@ -647,9 +647,9 @@ J routes(const std::vector<SeriesLevels>& all) {
       for (const Segment& seg : level.route) {
         J pts = J::array();
         for (size_t i = 0; i < seg.poses.size(); i += 2)
-          pts.push_back({r3(seg.poses[i].p.x), r3(seg.poses[i].p.y)});
+          pts.push_back({r3(seg.poses[i].p.x), r3(seg.poses[i].p.y), r3(seg.poses[i].yaw)});
         const Pose& last = seg.poses.back();
-        pts.push_back({r3(last.p.x), r3(last.p.y)});
+        if (seg.poses.size() % 2 == 0) pts.push_back({r3(last.p.x), r3(last.p.y), r3(last.yaw)});
         l["segments"].push_back({{"reverse", seg.reverse}, {"points", pts}});
       }
       list.push_back(l);
