@@ -1,9 +1,12 @@
 #include "app/Startup.h"
 
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <iostream>
 
 #include "app/Quality.h"
+#include "app/RunReport.h"
 #include "app/autopilot/Autopilot.h"
 #include "app/autopilot/ParkingPilot.h"
 #include "engine/audio/AudioSystem.h"
@@ -46,6 +49,7 @@ bool displayAvailable() {
 }  // namespace
 
 int runGame(Options o) {
+  const auto launched = std::chrono::steady_clock::now();
   if (!o.logFile.empty() && !engine::Log::setFile(o.logFile)) {
     std::cerr << "curbside: cannot write the log file " << o.logFile << "\n";
     return 2;
@@ -109,12 +113,28 @@ int runGame(Options o) {
   runtime.scenes().applyPending();
   if (runtime.scenes().activeSceneName().empty()) return 1;  // the loader said why
 
+  quitOnInterrupt(runtime);
+  if (o.headless) {
+    std::printf("curbside: headless run from scene %s%s, %s; Ctrl+C saves and stops\n",
+                runtime.scenes().activeSceneName().c_str(), o.autoplay ? " with the autopilot driving" : "",
+                o.frames >= 0 ? (std::to_string(o.frames) + " frames").c_str() : "no frame limit");
+    reportStatus(runtime, 5.0);
+  }
+  auto started = std::chrono::steady_clock::now();
+  if (!o.headless)
+    runtime.addFrameObserver([&runtime, launched] {
+      if (runtime.frameCount() != 1) return;
+      auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - launched);
+      engine::Log::info("First frame shown " + std::to_string(ms.count()) + " ms after start");
+    });
   int code = runtime.run(o.frames);
   if (parking)
     code = autopilot::parkingExitCode(runtime, code);  // a level not parked is a failure
   else if (o.autoplay)
     code = autopilot::exitCode(runtime, code);  // short of --missions N is a failure
   prefs.save();
+  if (o.headless)
+    printSummary(runtime, code, std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
   if (o.dumpPrefs)
     for (const auto& e : prefs.entries()) std::cout << e.line() << "\n";
   return code;

@@ -18,7 +18,7 @@
 #include "engine/physics/WheelCollider.h"
 #include "engine/prefs/Prefs.h"
 #include "game/garage/MainUtility.h"
-#include "game/garage/VehicleType.h"
+#include "game/garage/SeriesKeys.h"
 #include "game/level/parking/ParkingManager.h"
 #include "game/state/PrefKeys.h"
 #include "game/vehicles/CarInput.h"

@@ -3,183 +3,61 @@
 #include <array>
 #include <cmath>
 #include <initializer_list>
-#include <nlohmann/json.hpp>
+#include <iterator>
+#include <stdexcept>
+
+#include "app/citygen/HudExtras.h"
+#include "app/citygen/People.h"
+#include "app/citygen/SceneJson.h"
+#include "app/vehiclegen/Template.h"
 
 namespace citygen {
 
 using engine::Color;
 using engine::Vec2;
 using engine::Vec3;
-using J = nlohmann::ordered_json;
 
 namespace {
 
-double r3(float v) {
-  double r = std::round(static_cast<double>(v) * 1000.0) / 1000.0;
-  return r == 0.0 ? 0.0 : r;  // no "-0.0"
-}
-J v3(Vec3 v) { return J::array({r3(v.x), r3(v.y), r3(v.z)}); }
-J rgba(Color c) { return J::array({r3(c.r), r3(c.g), r3(c.b), r3(c.a)}); }
-std::string ref(const std::string& id) { return "@" + id; }
-
-J object(const std::string& id, const std::string& name) {
-  J o;
-  o["id"] = id;
-  o["name"] = name;
-  return o;
-}
-void place(J& o, Vec3 p, Vec3 rot = {}, Vec3 scale = Vec3::one()) {
-  o["position"] = v3(p);
-  if (!(rot == Vec3{})) o["rotation"] = v3(rot);
-  if (!(scale == Vec3::one())) o["scale"] = v3(scale);
-}
-J& add(J& o, J component) {
-  o["components"].push_back(std::move(component));
-  return o["components"].back();
-}
-J& child(J& o, J c) {
-  o["children"].push_back(std::move(c));
-  return o["children"].back();
-}
-J comp(const std::string& type) {
-  J c;
-  c["type"] = type;
-  return c;
-}
-J meshRenderer(const std::string& mesh, const std::string& material, bool shadows = true) {
-  J c = comp("MeshRenderer");
-  c["mesh"] = mesh;
-  c["material"] = material;
-  if (!shadows) c["castShadows"] = false;
-  return c;
-}
-J boxCollider(Vec3 size, Vec3 center = {}, bool trigger = false) {
-  J c = comp("BoxCollider");
-  c["size"] = v3(size);
-  if (!(center == Vec3{})) c["center"] = v3(center);
-  if (trigger) c["isTrigger"] = true;
-  return c;
-}
-// A visual box: a child scaled to its size, so colliders elsewhere stay unscaled.
-J visualBox(const std::string& id, const std::string& name, Vec3 center, Vec3 size,
-            const std::string& material, Vec3 rot = {}, const std::string& mesh = "builtin/box",
-            bool shadows = true) {
-  J o = object(id, name);
-  place(o, center, rot, size);
-  add(o, meshRenderer(mesh, material, shadows));
-  return o;
-}
-J audio(const std::string& id, const std::string& name, const std::string& clip, float volume,
-        bool loop = false, bool spatial = false) {
-  J o = object(id, name);
-  place(o, {});
-  J c = comp("AudioSource");
-  c["clip"] = clip;
-  c["volume"] = r3(volume);
-  if (loop) c["loop"] = true;
-  c["playOnAwake"] = loop;
-  if (spatial) {
-    c["spatial"] = true;
-    c["minDistance"] = 4.0;
-    c["maxDistance"] = 80.0;
-  }
-  add(o, c);
-  return o;
-}
-J action(const std::string& target, const std::string& component, const std::string& method) {
-  J a;
-  a["target"] = ref(target);
-  a["component"] = component;
-  a["method"] = method;
-  return a;
-}
-
-// ---- materials ----
-class Materials {
- public:
-  std::string add(const std::string& name, Color color, const std::string& shader = "Standard",
-                  const std::string& texture = {}, float worldUV = 0.0f, Color emission = Color::black(),
-                  float gloss = -1.0f) {
-    J m;
-    m["shader"] = shader;
-    m["color"] = rgba(color);
-    if (!texture.empty()) m["texture"] = texture;
-    if (worldUV > 0) m["worldUV"] = r3(worldUV);
-    if (!(emission == Color::black())) m["emission"] = J::array({r3(emission.r), r3(emission.g), r3(emission.b)});
-    if (gloss >= 0) m["glossiness"] = r3(gloss);
-    std::string path = "materials/" + name + ".json";
-    files_[path] = m;
-    return path;
-  }
-  void write(Files& out) const {
-    for (auto& [path, m] : files_) out[path] = m.dump(2) + "\n";
-  }
-
- private:
-  std::map<std::string, J> files_;
-};
-
+// The four taxis' bodies (from the vehicle catalogue) and the colour of
+// their steering wheels.
 struct Look {
-  std::string name;
-  Color paint;
+  const char* body;
   Color trim;
-  Color sign;
-  float cabinLength;
-  float bodyHeight;
 };
 
 const Look kTaxiLooks[4] = {
-    {"Classic", {0.98f, 0.78f, 0.10f, 1}, {0.10f, 0.10f, 0.10f, 1}, {1.0f, 0.95f, 0.6f, 1}, 2.2f, 0.62f},
-    {"Green", {0.92f, 0.93f, 0.90f, 1}, {0.10f, 0.55f, 0.25f, 1}, {0.6f, 1.0f, 0.6f, 1}, 2.4f, 0.62f},
-    {"Black", {0.08f, 0.08f, 0.09f, 1}, {0.85f, 0.70f, 0.15f, 1}, {1.0f, 0.8f, 0.4f, 1}, 2.6f, 0.70f},
-    {"Van", {0.95f, 0.45f, 0.10f, 1}, {0.95f, 0.95f, 0.95f, 1}, {1.0f, 1.0f, 1.0f, 1}, 3.2f, 0.80f},
+    {"taxi_classic", {0.10f, 0.10f, 0.10f, 1}},
+    {"taxi_green", {0.10f, 0.55f, 0.25f, 1}},
+    {"taxi_black", {0.85f, 0.70f, 0.15f, 1}},
+    {"taxi_van", {0.95f, 0.95f, 0.95f, 1}},
 };
 
-const Color kTrafficPaints[4] = {
-    {0.70f, 0.12f, 0.12f, 1}, {0.15f, 0.30f, 0.65f, 1}, {0.75f, 0.75f, 0.78f, 1}, {0.20f, 0.45f, 0.30f, 1}};
+// Traffic bodies, and the paints the city's cars take turns in.
+const char* const kTrafficBodies[] = {"saloon", "hatchback", "estate", "suv", "coupe", "delivery_van"};
+constexpr int kTrafficBodyCount = int(std::size(kTrafficBodies));
+const Color kTrafficPaints[8] = {
+    {0.70f, 0.12f, 0.12f, 1}, {0.15f, 0.30f, 0.65f, 1}, {0.75f, 0.75f, 0.78f, 1}, {0.20f, 0.45f, 0.30f, 1},
+    {0.12f, 0.12f, 0.14f, 1}, {0.93f, 0.93f, 0.92f, 1}, {0.45f, 0.20f, 0.45f, 1}, {0.85f, 0.55f, 0.15f, 1}};
 
-// Taxi body: collider 1.8 x 0.9 x 4.3 centred 0.8 up; wheels 0.36 radius.
-constexpr float kWheelX = 0.82f, kWheelZ = 1.38f, kWheelY = 0.45f, kWheelRadius = 0.36f;
+const vehiclegen::VehicleSpec& vehicle(const char* name) {
+  const vehiclegen::VehicleSpec* v = vehiclegen::findVehicle(name);
+  if (!v) throw std::runtime_error(std::string("no vehicle \"") + name + "\" in the catalogue");
+  return *v;
+}
 
-J wheelCollider(const std::string& id, const std::string& name, Vec3 pos) {
+J wheelCollider(const std::string& id, const std::string& name, const vehiclegen::VehicleSpec& v,
+                const vehiclegen::Layout& l, Vec3 centre) {
   J o = object(id, name);
-  place(o, pos);
+  place(o, {centre.x, l.mountHeight, centre.z});
   J c = comp("WheelCollider");
-  c["radius"] = r3(kWheelRadius);
-  c["suspensionDistance"] = 0.2;
+  c["radius"] = r3(v.wheelRadius);
+  c["suspensionDistance"] = r3(l.travel);
+  c["spring"] = r3(l.spring);
+  c["damper"] = r3(l.damper);
   c["mass"] = 20.0;
   add(o, c);
   return o;
-}
-
-J carWheelModel(const std::string& id, const std::string& name, Vec3 pos) {
-  J o = object(id, name);
-  place(o, pos, {}, {0.72f, 0.72f, 0.72f});
-  add(o, meshRenderer("builtin/wheel", "materials/wheel.json"));
-  return o;
-}
-
-// A standing figure: root (placement) -> "Figure" (what animations move) -> parts.
-J figure(const std::string& id, const std::string& name, Vec3 pos, float yaw, const std::string& shirt) {
-  J o = object(id, name);
-  place(o, pos, {0, yaw, 0});
-  J f = object(id + "_figure", "Figure");
-  place(f, {});
-  child(f, visualBox(id + "_legs", "Legs", {0, 0.45f, 0}, {0.36f, 0.9f, 0.22f}, "materials/trousers.json"));
-  child(f, visualBox(id + "_torso", "Torso", {0, 1.2f, 0}, {0.46f, 0.62f, 0.26f}, shirt));
-  child(f, visualBox(id + "_head", "Head", {0, 1.68f, 0}, {0.26f, 0.26f, 0.26f}, "materials/skin.json", {},
-                     "builtin/sphere"));
-  child(o, f);
-  return o;
-}
-
-J track(const std::string& path, std::initializer_list<std::array<float, 4>> keys, const char* channel = "position") {
-  J t;
-  t["path"] = path;
-  J k = J::array();
-  for (const auto& key : keys) k.push_back({r3(key[0]), r3(key[1]), r3(key[2]), r3(key[3])});
-  t[channel] = k;
-  return t;
 }
 
 // The passenger walks from the kerb to the taxi and gets in (then the
@@ -190,16 +68,20 @@ J passengerAnimator() {
   a["entry"] = "Boarding";
   J states = J::array();
   J boarding = {{"name", "Boarding"}, {"length", 2.0}, {"loop", false}, {"behaviours", J::array({"passencarin"})}};
-  boarding["tracks"] = J::array({track("Figure", {{0, 0, 0, 0}, {1.4f, 0, 0, 2.3f}, {2.0f, 0, -2.0f, 2.3f}})});
+  boarding["tracks"] = walkTracks("Figure", 0.7f, 0, 1.4f);
+  boarding["tracks"].push_back(track("Figure", {{0, 0, 0, 0}, {1.4f, 0, 0, 2.3f}, {2.0f, 0, -2.0f, 2.3f}}));
   states.push_back(boarding);
   J aboard = {{"name", "Aboard"}, {"length", 1.0}, {"loop", true}};
-  aboard["tracks"] = J::array({track("Figure", {{0, 0, -2.0f, 2.3f}, {1.0f, 0, -2.0f, 2.3f}})});
+  aboard["tracks"] = restTracks("Figure");
+  aboard["tracks"].push_back(track("Figure", {{0, 0, -2.0f, 2.3f}, {1.0f, 0, -2.0f, 2.3f}}));
   states.push_back(aboard);
   J out = {{"name", "GetOut"}, {"length", 1.5}, {"loop", false}, {"behaviours", J::array({"PassOut"})}};
-  out["tracks"] = J::array({track("Figure", {{0, 0, -2.0f, 2.3f}, {0.5f, 0, 0, 2.3f}, {1.5f, 0, 0, 0.8f}})});
+  out["tracks"] = walkTracks("Figure", 0.5f, 0.5f, 1.5f);
+  out["tracks"].push_back(track("Figure", {{0, 0, -2.0f, 2.3f}, {0.5f, 0, 0, 2.3f}, {1.5f, 0, 0, 0.8f}}));
   states.push_back(out);
   J standing = {{"name", "Standing"}, {"length", 1.0}, {"loop", true}};
-  standing["tracks"] = J::array({track("Figure", {{0, 0, 0, 0.8f}, {1.0f, 0, 0, 0.8f}})});
+  standing["tracks"] = restTracks("Figure");
+  standing["tracks"].push_back(track("Figure", {{0, 0, 0, 0.8f}, {1.0f, 0, 0, 0.8f}}));
   states.push_back(standing);
   a["states"] = states;
   a["transitions"] = J::array({
@@ -210,42 +92,22 @@ J passengerAnimator() {
   return a;
 }
 
-// Pedestrians bob as they walk and reel while "HIT" is set.
-J pedestrianAnimator() {
-  J a;
-  a["parameters"] = J::array({{{"name", "HIT"}, {"type", "bool"}, {"default", false}}});
-  a["entry"] = "Walk";
-  J walk = {{"name", "Walk"}, {"length", 0.7}, {"loop", true}};
-  walk["tracks"] = J::array({track("Body/Figure", {{0, 0, 0, 0}, {0.175f, 0, 0.05f, 0}, {0.35f, 0, 0, 0},
-                                                   {0.525f, 0, 0.05f, 0}, {0.7f, 0, 0, 0}})});
-  J reel = {{"name", "Stagger"}, {"length", 0.5}, {"loop", true}};
-  reel["tracks"] = J::array({track("Body/Figure", {{0, 0, 0, 0}, {0.125f, 12, 0, 8}, {0.25f, -6, 0, -10},
-                                                   {0.375f, 10, 0, 4}, {0.5f, 0, 0, 0}},
-                                   "rotation")});
-  a["states"] = J::array({walk, reel});
-  a["transitions"] = J::array({
-      {{"from", "Walk"}, {"to", "Stagger"}, {"conditions", J::array({J::array({"HIT", "If", 0})})}, {"duration", 0.1}},
-      {{"from", "Stagger"}, {"to", "Walk"}, {"conditions", J::array({J::array({"HIT", "IfNot", 0})})}, {"duration", 0.2}},
-  });
-  return a;
-}
-
 J taxiTemplate(int n, Materials& mats) {
   const Look& look = kTaxiLooks[n];
-  std::string paint = mats.add("taxi" + std::to_string(n + 1) + "_paint", look.paint, "Standard", {}, 0,
+  const vehiclegen::VehicleSpec& v = vehicle(look.body);
+  const vehiclegen::Layout l = vehiclegen::layout(v);
+  std::string paint = mats.add("taxi" + std::to_string(n + 1) + "_paint", v.paint, "Standard", {}, 0,
                                Color::black(), 0.7f);
   std::string trim = mats.add("taxi" + std::to_string(n + 1) + "_trim", look.trim);
-  std::string sign = mats.add("taxi" + std::to_string(n + 1) + "_sign", look.sign, "Standard", {}, 0,
-                              look.sign * 0.8f);
   J o = object("taxi", "Taxi" + std::to_string(n + 1));
   o["tag"] = "Player";
   place(o, {});
   J body = comp("Rigidbody");
-  body["mass"] = 1200.0;
+  body["mass"] = r3(v.mass);
   body["drag"] = 0.05;
   body["angularDrag"] = 0.5;
   add(o, body);
-  add(o, boxCollider({1.8f, 0.9f, 4.3f}, {0, 0.8f, 0}));
+  add(o, boxCollider(l.colliderSize, l.colliderCentre));
   J vc = comp("VehicleControl");
   vc["FrontLeft"] = "@wheelFL";
   vc["FrontRight"] = "@wheelFR";
@@ -286,58 +148,46 @@ J taxiTemplate(int n, Materials& mats) {
   shake["time"] = 0.7;
   add(o, shake);
   add(o, comp("CrashPos"));
+  add(o, vehiclegen::lightsComponent(v));
   J dis = comp("Disable");
   dis["my"] = "@taxi";
   add(o, dis);
 
-  float cab = look.cabinLength;
-  child(o, visualBox("body", "Body", {0, 0.38f + look.bodyHeight / 2, 0}, {1.8f, look.bodyHeight, 4.3f}, paint));
-  child(o, visualBox("cabin", "Cabin", {0, 0.38f + look.bodyHeight + 0.28f, -0.25f}, {1.62f, 0.56f, cab}, paint));
-  child(o, visualBox("windows", "Windows", {0, 0.38f + look.bodyHeight + 0.3f, -0.25f}, {1.64f, 0.36f, cab - 0.3f},
-                     "materials/glass.json"));
-  child(o, visualBox("stripe", "Stripe", {0, 0.38f + look.bodyHeight * 0.55f, 0}, {1.82f, 0.1f, 3.6f}, trim));
-  child(o, visualBox("sign", "Sign", {0, 0.38f + look.bodyHeight + 0.64f, -0.25f}, {0.7f, 0.2f, 0.3f}, sign));
-  child(o, visualBox("lights", "Headlights", {0, 0.38f + look.bodyHeight * 0.6f, 2.16f}, {1.5f, 0.14f, 0.04f},
-                     "materials/headlight.json", {}, "builtin/box", false));
-  child(o, visualBox("rear", "Taillights", {0, 0.38f + look.bodyHeight * 0.6f, -2.16f}, {1.5f, 0.14f, 0.04f},
-                     "materials/taillight.json", {}, "builtin/box", false));
-  child(o, wheelCollider("wheelFL", "WheelFL", {-kWheelX, kWheelY, kWheelZ}));
-  child(o, wheelCollider("wheelFR", "WheelFR", {kWheelX, kWheelY, kWheelZ}));
-  child(o, wheelCollider("wheelRL", "WheelRL", {-kWheelX, kWheelY, -kWheelZ}));
-  child(o, wheelCollider("wheelRR", "WheelRR", {kWheelX, kWheelY, -kWheelZ}));
-  child(o, carWheelModel("modelFL", "ModelFL", {-kWheelX, kWheelY - 0.1f, kWheelZ}));
-  child(o, carWheelModel("modelFR", "ModelFR", {kWheelX, kWheelY - 0.1f, kWheelZ}));
-  child(o, carWheelModel("modelRL", "ModelRL", {-kWheelX, kWheelY - 0.1f, -kWheelZ}));
-  child(o, carWheelModel("modelRR", "ModelRR", {kWheelX, kWheelY - 0.1f, -kWheelZ}));
+  for (J& part : vehiclegen::visualParts(v, paint)) child(o, std::move(part));
+  const char* wheelIds[4] = {"wheelFL", "wheelFR", "wheelRL", "wheelRR"};
+  const char* wheelNames[4] = {"WheelFL", "WheelFR", "WheelRL", "WheelRR"};
+  for (int w = 0; w < 4; ++w) child(o, wheelCollider(wheelIds[w], wheelNames[w], v, l, l.wheels[size_t(w)].centre));
+  for (J& model : vehiclegen::wheelModels(v, {"modelFL", "modelFR", "modelRL", "modelRR"})) child(o, std::move(model));
   // Fittings: driver, hands (interior view), door, seat, handle and view points.
-  J driver = figure("driver", "Driver", {-0.4f, 0.1f, 0.1f}, 0, "materials/shirt_driver.json");
-  driver["scale"] = v3({0.8f, 0.8f, 0.8f});
+  // The driver sits at the wheel: hips on the seat, feet in the footwell.
+  J driver = figure("driver", "Driver", l.driverSeat - Vec3{0, 0.78f, 0}, 0, {0, 5, 2, 1, 0}, Pose::Sitting);
+  driver["scale"] = v3({0.85f, 0.85f, 0.85f});
   child(o, driver);
   J hand = object("hand", "Hand");
   hand["active"] = false;
-  place(hand, {-0.4f, 1.05f, 0.55f});
-  child(hand, visualBox("handL", "HandL", {-0.18f, 0, 0}, {0.1f, 0.08f, 0.14f}, "materials/skin.json"));
-  child(hand, visualBox("handR", "HandR", {0.18f, 0, 0}, {0.1f, 0.08f, 0.14f}, "materials/skin.json"));
+  place(hand, l.driverSeat + Vec3{0, v.belt + 0.07f - l.driverSeat.y, 0.45f});
+  child(hand, visualBox("handL", "HandL", {-0.18f, 0, 0}, {0.1f, 0.08f, 0.14f}, "materials/people/skin1.json"));
+  child(hand, visualBox("handR", "HandR", {0.18f, 0, 0}, {0.1f, 0.08f, 0.14f}, "materials/people/skin1.json"));
   child(hand, visualBox("wheelRim", "SteeringWheel", {0, 0, 0.05f}, {0.42f, 0.42f, 0.04f}, trim, {70, 0, 0},
                         "builtin/cylinder"));
   child(o, hand);
   J door = object("door", "Door");
-  place(door, {-0.9f, 0.8f, 0.6f});
+  place(door, l.driverDoor);
   child(o, door);
   J seat = object("seat", "Seat");
-  place(seat, {-0.4f, 0.5f, 0.1f});
+  place(seat, l.driverSeat);
   child(o, seat);
   J handle = object("handle", "Handle");
-  place(handle, {-1.4f, 0.0f, 0.4f});
+  place(handle, {-v.width * 0.5f - 0.5f, 0.0f, l.driverSeat.z + 0.3f});
   child(o, handle);
   J v1 = object("view1", "ViewBonnet");
-  place(v1, {0, 1.35f, 2.3f});
+  place(v1, l.bonnetView);
   child(o, v1);
   J v2 = object("view2", "ViewRear");
   place(v2, {0, 2.4f, -5.0f}, {14, 0, 0});
   child(o, v2);
   J v3o = object("view3", "ViewInterior");
-  place(v3o, {-0.4f, 1.38f, -0.05f}, {6, 0, 0});
+  place(v3o, l.driverEye, {6, 0, 0});
   child(o, v3o);
   // Sounds ride along with the car.
   J snd = object("sounds", "Sounds");
@@ -352,80 +202,29 @@ J taxiTemplate(int n, Materials& mats) {
   return o;
 }
 
-J trafficTemplate() {
+J trafficTemplate(const vehiclegen::VehicleSpec& v) {
+  const vehiclegen::Layout l = vehiclegen::layout(v);
   J o = object("car", "TrafficCar");
   o["tag"] = "Vehicle";
+  o["layer"] = 8;  // not in the follow camera's line-of-sight mask: a car close behind never pulls it in
   place(o, {});
   J body = comp("Rigidbody");
-  body["mass"] = 1300.0;
+  body["mass"] = r3(v.mass + 100);
   body["isKinematic"] = true;
   body["useGravity"] = false;
   add(o, body);
-  add(o, boxCollider({1.8f, 1.2f, 4.2f}, {0, 0.9f, 0}));
+  add(o, boxCollider(l.colliderSize, l.colliderCentre));
   J ai = comp("AIVehicle");
   ai["trafficStatus"] = 2;
   ai["cruiseSpeed"] = 9.0;
   ai["horn"] = "@horn";
   add(o, ai);
-  child(o, visualBox("body", "Body", {0, 0.7f, 0}, {1.8f, 0.65f, 4.2f}, "materials/traffic_paint0.json"));
-  child(o, visualBox("cabin", "Cabin", {0, 1.3f, -0.2f}, {1.6f, 0.55f, 2.2f}, "materials/glass.json"));
-  child(o, visualBox("lights", "Headlights", {0, 0.78f, 2.11f}, {1.5f, 0.12f, 0.04f}, "materials/headlight.json",
-                     {}, "builtin/box", false));
-  child(o, visualBox("rear", "Taillights", {0, 0.78f, -2.11f}, {1.5f, 0.12f, 0.04f}, "materials/taillight.json",
-                     {}, "builtin/box", false));
-  const Vec3 wheels[4] = {{-0.82f, 0.34f, 1.35f}, {0.82f, 0.34f, 1.35f}, {-0.82f, 0.34f, -1.35f}, {0.82f, 0.34f, -1.35f}};
-  for (int i = 0; i < 4; ++i) child(o, carWheelModel("wheel" + std::to_string(i), "Wheel", wheels[i]));
+  add(o, vehiclegen::lightsComponent(v));
+  for (J& part : vehiclegen::visualParts(v, "materials/traffic_paint0.json")) child(o, std::move(part));
+  std::vector<std::string> wheels;
+  for (size_t i = 0; i < l.wheels.size(); ++i) wheels.push_back("wheel" + std::to_string(i));
+  for (J& model : vehiclegen::wheelModels(v, wheels)) child(o, std::move(model));
   child(o, audio("horn", "Horn", "audio/horn.sfx.json", 0.6f, false, true));
-  return o;
-}
-
-J pedestrianTemplate() {
-  J o = object("ped", "Pedestrian");
-  o["tag"] = "RoadMan";
-  place(o, {});
-  // The body floats a hand's breadth above the pavement without gravity, so
-  // walking costs no ground contact; cars still meet it.
-  J cap = comp("CapsuleCollider");
-  cap["radius"] = 0.3;
-  cap["height"] = 1.7;
-  cap["center"] = v3({0, 1.0f, 0});
-  add(o, cap);
-  J body = comp("Rigidbody");
-  body["mass"] = 70.0;
-  body["useGravity"] = false;
-  body["angularDrag"] = 5.0;
-  add(o, body);
-  J anim = comp("Animator");
-  anim["controller"] = "animators/pedestrian.json";
-  add(o, anim);
-  J cm = comp("CrackMan");
-  cm["AH"] = "@cry";
-  cm["DeadS"] = "@death";
-  cm["DeadB"] = "templates/lying_body.json";
-  cm["Body"] = "@figure";
-  cm["MR"] = "@ped";
-  cm["Me"] = "@ped";
-  add(o, cm);
-  J walk = comp("PedestrianWalker");
-  walk["speed"] = 1.3;
-  walk["figure"] = "@figure";
-  add(o, walk);
-  child(o, figure("figure", "Body", {}, 0, "materials/shirt0.json"));
-  child(o, audio("cry", "Cry", "audio/ouch.sfx.json", 0.8f, false, true));
-  child(o, audio("death", "Death", "audio/thud.sfx.json", 1.0f, false, true));
-  return o;
-}
-
-J lyingBodyTemplate() {
-  J o = object("lying", "LyingBody");
-  place(o, {});
-  J d = comp("DesRag");
-  d["destime"] = 10.0;
-  add(o, d);
-  child(o, visualBox("legs", "Legs", {0, 0.12f, -0.45f}, {0.36f, 0.22f, 0.9f}, "materials/trousers.json"));
-  child(o, visualBox("torso", "Torso", {0, 0.14f, 0.3f}, {0.46f, 0.26f, 0.62f}, "materials/shirt0.json"));
-  child(o, visualBox("head", "Head", {0, 0.14f, 0.78f}, {0.26f, 0.26f, 0.26f}, "materials/skin.json", {},
-                     "builtin/sphere"));
   return o;
 }
 
@@ -569,8 +368,10 @@ J SceneWriter::world() {
   // Piers and bollards along the quay.
   for (int i = 0; i < 8; ++i) {
     float x = 20 + i * 46.0f;
-    child(o, visualBox("bollard" + std::to_string(i), "Bollard", {x, 0.35f, kQuayZ + 0.6f}, {0.4f, 0.7f, 0.4f},
-                       mats_.add("bollard", {0.15f, 0.15f, 0.17f, 1}), {}, "builtin/cylinder"));
+    J bollard = visualBox("bollard" + std::to_string(i), "Bollard", {x, 0.35f, kQuayZ + 0.6f}, {0.4f, 0.7f, 0.4f},
+                          mats_.add("bollard", {0.15f, 0.15f, 0.17f, 1}), {}, "builtin/cylinder");
+    add(bollard, boxCollider(Vec3::one()));
+    child(o, bollard);
   }
   return o;
 }
@@ -767,6 +568,7 @@ J SceneWriter::effects() {
                                    {1.0f, 0.7f, 0.2f, 1}),
                          {}, "builtin/sphere", false));
   child(o, spark);
+  child(o, harbourSplash(mats_));
   return o;
 }
 
@@ -800,7 +602,7 @@ J SceneWriter::traffic() {
   for (const Traffic& t : city_.traffic) {
     J c;
     std::string id = "car" + std::to_string(i);
-    c["template"] = "templates/traffic_car.json";
+    c["template"] = std::string("templates/traffic_") + kTrafficBodies[i % kTrafficBodyCount] + ".json";
     c["id"] = id;
     c["position"] = v3(spotPoint(t.spot));
     c["rotation"] = v3({0, spotHeading(t.spot), 0});
@@ -812,7 +614,7 @@ J SceneWriter::traffic() {
     child(o, c);
     ++i;
   }
-  for (int k = 0; k < 4; ++k) mats_.add("traffic_paint" + std::to_string(k), kTrafficPaints[k], "Standard", {}, 0,
+  for (int k = 0; k < 8; ++k) mats_.add("traffic_paint" + std::to_string(k), kTrafficPaints[k], "Standard", {}, 0,
                                         Color::black(), 0.6f);
   return o;
 }
@@ -832,7 +634,7 @@ J SceneWriter::pedestrians() {
     J ov;
     ov["ped"]["components"]["PedestrianWalker"]["points"] = pts;
     ov["ped"]["components"]["PedestrianWalker"]["next"] = w.start;
-    ov["figure_torso"]["components"]["MeshRenderer"]["material"] = "materials/shirt" + std::to_string(i % 5) + ".json";
+    dress(ov, "figure", personFor(i + 1));
     p["overrides"] = ov;
     child(o, p);
     ++i;
@@ -896,8 +698,11 @@ J SceneWriter::mission(const Mission& m) {
   child(pick, marker("m" + n + "pmark", "materials/marker_pickup.json", "materials/beam_pickup.json"));
   sensors(pick, true, "m" + n + "p");
   // The waiting passenger stands on the pavement to the right.
-  child(pick, figure("m" + n + "wait", "WaitingPassenger", {3.6f, 0.06f, 0}, -90,
-                     "materials/shirt" + std::to_string(m.number % 5) + ".json"));
+  J waiting = figure("m" + n + "wait", "WaitingPassenger", {3.6f, 0.06f, 0}, -90, personFor(m.number));
+  J idle = comp("Animator");
+  idle["controller"] = "animators/waiting.json";
+  add(waiting, idle);
+  child(pick, waiting);
   child(o, pick);
 
   // Destination zone.
@@ -921,8 +726,7 @@ J SceneWriter::mission(const Mission& m) {
   Vec3 worldPass = pp + engine::Quat::euler(0, py, 0) * Vec3{3.2f, 0.06f, 0};
   Vec3 rel = worldPass - dp;
   Vec3 local = engine::Quat::euler(0, dy, 0).inverse() * rel;
-  J pass = figure("m" + n + "pass", "Passenger", local, -90 + (py - dy),
-                  "materials/shirt" + std::to_string(m.number % 5) + ".json");
+  J pass = figure("m" + n + "pass", "Passenger", local, -90 + (py - dy), personFor(m.number));
   pass["tag"] = "Passenger";
   J anim = comp("Animator");
   anim["controller"] = "animators/passenger.json";
@@ -947,79 +751,6 @@ J SceneWriter::missions() {
 }
 
 // ---- HUD: canvas, labels, driving controls and the two panels ----
-
-J rect(Vec2 anchorMin, Vec2 anchorMax, Vec2 pivot, Vec2 pos, Vec2 size) {
-  J r = comp("RectTransform");
-  r["anchorMin"] = {r3(anchorMin.x), r3(anchorMin.y)};
-  r["anchorMax"] = {r3(anchorMax.x), r3(anchorMax.y)};
-  r["pivot"] = {r3(pivot.x), r3(pivot.y)};
-  r["anchoredPosition"] = {r3(pos.x), r3(pos.y)};
-  r["sizeDelta"] = {r3(size.x), r3(size.y)};
-  return r;
-}
-// Anchored at one point of the parent (0..1 both ways), pivot on the same point.
-J at(Vec2 anchor, Vec2 pos, Vec2 size) { return rect(anchor, anchor, anchor, pos, size); }
-J fill() { return rect({0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}); }
-
-J uiObject(const std::string& id, const std::string& name, J rectTransform, bool active = true) {
-  J o = object(id, name);
-  o["layer"] = 5;
-  if (!active) o["active"] = false;
-  add(o, std::move(rectTransform));
-  return o;
-}
-J image(Color c, const std::string& sprite = "") {
-  J i = comp("Image");
-  i["color"] = rgba(c);
-  if (!sprite.empty()) {
-    i["sprite"] = sprite;
-  }
-  return i;
-}
-J text(const std::string& value, int size, Color c, const std::string& align = "MiddleCenter", bool bold = false) {
-  J t = comp("Text");
-  t["text"] = value;
-  t["fontSize"] = size;
-  t["color"] = rgba(c);
-  t["alignment"] = align;
-  if (bold) t["fontStyle"] = "Bold";
-  t["outline"] = true;
-  return t;
-}
-J label(const std::string& id, const std::string& value, int size, Color c, const std::string& align = "MiddleCenter",
-        bool bold = false) {
-  J o = uiObject(id, "Label", fill());
-  add(o, text(value, size, c, align, bold));
-  return o;
-}
-J button(const std::string& id, const std::string& name, J rt, const std::string& caption, Color c, J clicks) {
-  J o = uiObject(id, name, std::move(rt));
-  add(o, image(c, "builtin/pill"));
-  J b = comp("Button");
-  b["onClick"] = std::move(clicks);
-  add(o, b);
-  child(o, label(id + "Label", caption, 30, Color::white(), "MiddleCenter", true));
-  return o;
-}
-// A hold control: pointer down presses it, pointer up lets go.
-J holdControl(const std::string& id, const std::string& name, J rt, const std::string& caption, Color c, J control) {
-  J o = uiObject(id, name, std::move(rt));
-  add(o, image(c, "builtin/circle"));
-  std::string type = control["type"];
-  add(o, std::move(control));
-  J trig = comp("EventTrigger");
-  trig["PointerDown"] = J::array({action(id, type, "PointerDown")});
-  trig["PointerUp"] = J::array({action(id, type, "PointerUp")});
-  add(o, trig);
-  child(o, label(id + "Label", caption, 26, Color::white(), "MiddleCenter", true));
-  return o;
-}
-J axisControl(const std::string& axis, float value) {
-  J c = comp("TouchAxisButton");
-  c["axis"] = axis;
-  c["value"] = r3(value);
-  return c;
-}
 
 J SceneWriter::hud() {
   const Color panel{0.05f, 0.07f, 0.10f, 0.72f};
@@ -1049,7 +780,7 @@ J SceneWriter::hud() {
   J mission = uiObject("missionPanel", "MissionCounter", at({0, 1}, {16, -80}, {230, 44}));
   add(mission, image(panel));
   J pc = uiObject("missionText", "MissionText", fill());
-  add(pc, text("Mission: 0", 24, Color::white(), "MiddleCenter"));
+  add(pc, text("Delivered: 0", 24, Color::white(), "MiddleCenter"));
   J pasCom = comp("PasCom");
   pasCom["PassText"] = "@missionText";
   add(pc, pasCom);
@@ -1060,7 +791,7 @@ J SceneWriter::hud() {
   J clock = uiObject("clockPanel", "ElapsedTime", at({1, 1}, {-16, -16}, {200, 44}));
   add(clock, image(panel));
   J ct = uiObject("clockText", "ClockText", fill());
-  add(ct, text("00 : 00 : 00", 24, Color::white()));
+  add(ct, text("00:00", 24, Color::white()));
   J et = comp("Timer");
   et["timerLabel"] = "@clockText";
   add(ct, et);
@@ -1070,6 +801,7 @@ J SceneWriter::hud() {
   // Countdown, top centre: the container shows while a passenger is aboard;
   // each mission's display inside it counts that mission's time down.
   J cd = uiObject("countdown", "Countdown", at({0.5f, 1}, {0, -14}, {260, 70}), false);
+  add(cd, comp("CountdownWarning"));
   for (const Mission& m : city_.missions) {
     std::string n = std::to_string(m.number);
     J d = uiObject("m" + n + "cd", "Mission" + n + "Countdown", fill(), false);
@@ -1084,7 +816,7 @@ J SceneWriter::hud() {
     kt["timerText"] = "@m" + n + "cdText";
     kt["timerSpeed"] = 1.0;
     kt["loadSceneOn"] = "Disabled";
-    kt["timesUpEvent"] = J::array({action("mgr", "LevelMananger", "TimeLose")});
+    kt["timesUpEvent"] = J::array({action("failPanel", "FailReason", "TimeUp"), action("mgr", "LevelMananger", "TimeLose")});
     add(d, kt);
     child(cd, d);
   }
@@ -1131,12 +863,20 @@ J SceneWriter::hud() {
   // Complete panel.
   J com = uiObject("completePanel", "CompletePanel", at({0.5f, 0.5f}, {0, 0}, {520, 300}), false);
   add(com, image({0.06f, 0.2f, 0.1f, 0.9f}));
+  J fare = comp("FareReport");
+  fare["manager"] = "@mgr";
+  fare["fareText"] = "@comFare";
+  fare["coinText"] = "@coinAn";
+  add(com, fare);
   J comTitle = uiObject("comTitle", "Title", at({0.5f, 1}, {0, -30}, {480, 60}));
   add(comTitle, text("PASSENGER DELIVERED", 38, gold, "MiddleCenter", true));
   child(com, comTitle);
-  J comText = uiObject("comText", "Message", at({0.5f, 0.5f}, {0, 20}, {480, 60}));
+  J comText = uiObject("comText", "Message", at({0.5f, 0.5f}, {0, 35}, {480, 60}));
   add(comText, text("Thanks! Your fare has been paid.", 26, Color::white()));
   child(com, comText);
+  J comFare = uiObject("comFare", "FareText", at({0.5f, 0.5f}, {0, -10}, {480, 44}));
+  add(comFare, text("Fare paid: $0", 32, gold, "MiddleCenter", true));
+  child(com, comFare);
   child(com, button("comOk", "OkButton", at({0.5f, 0}, {0, 40}, {200, 70}), "OK", {0.15f, 0.6f, 0.25f, 1},
                     J::array({action("mgr", "LevelMananger", "ButtonS"), action("mgr", "LevelMananger", "LevelComOk"),
                               showControls})));
@@ -1145,10 +885,16 @@ J SceneWriter::hud() {
   // Fail panel.
   J fail = uiObject("failPanel", "FailPanel", at({0.5f, 0.5f}, {0, 0}, {560, 300}), false);
   add(fail, image({0.25f, 0.05f, 0.05f, 0.9f}));
+  J reason = comp("FailReason");
+  reason["reasonText"] = "@failReason";
+  add(fail, reason);
   J failTitle = uiObject("failTitle", "Title", at({0.5f, 1}, {0, -30}, {520, 60}));
   add(failTitle, text("MISSION FAILED", 40, {1, 0.4f, 0.35f, 1}, "MiddleCenter", true));
   child(fail, failTitle);
-  J failText = uiObject("failText", "Message", at({0.5f, 0.5f}, {0, 20}, {520, 60}));
+  J failReason = uiObject("failReason", "FailReasonText", at({0.5f, 0.5f}, {0, 38}, {520, 44}));
+  add(failReason, text("You crashed with a passenger aboard!", 28, {1, 0.85f, 0.3f, 1}, "MiddleCenter", true));
+  child(fail, failReason);
+  J failText = uiObject("failText", "Message", at({0.5f, 0.5f}, {0, -8}, {520, 60}));
   add(failText, text("Keep going with 20 more seconds, or give up the fare?", 24, Color::white()));
   child(fail, failText);
   child(fail, button("failContinue", "ContinueButton", at({0.5f, 0}, {-125, 40}, {220, 70}), "CONTINUE",
@@ -1160,6 +906,10 @@ J SceneWriter::hud() {
                      J::array({action("mgr", "LevelMananger", "ButtonS"), action("mgr", "LevelMananger", "LoseTrue"),
                                showControls})));
   child(o, fail);
+  child(o, guidance());
+  child(o, harbourNotice());
+  child(o, firstRunHint());
+  child(o, escapeMenu());
   return o;
 }
 
@@ -1172,22 +922,20 @@ Files emitContent(const City& city) {
   mats.add("glass", {0.25f, 0.32f, 0.38f, 1}, "Standard", {}, 0, Color::black(), 0.9f);
   mats.add("headlight", {1, 1, 0.9f, 1}, "Unlit/Color");
   mats.add("taillight", {0.8f, 0.05f, 0.05f, 1}, "Unlit/Color");
-  mats.add("skin", {0.86f, 0.68f, 0.55f, 1});
-  mats.add("trousers", {0.18f, 0.2f, 0.28f, 1});
-  mats.add("shirt_driver", {0.9f, 0.9f, 0.92f, 1});
-  const Color shirts[5] = {{0.8f, 0.2f, 0.2f, 1}, {0.2f, 0.4f, 0.8f, 1}, {0.95f, 0.75f, 0.2f, 1},
-                           {0.3f, 0.65f, 0.35f, 1}, {0.6f, 0.3f, 0.7f, 1}};
-  for (int i = 0; i < 5; ++i) mats.add("shirt" + std::to_string(i), shirts[i]);
+  addPeopleMaterials(mats);
 
   SceneWriter writer(city, mats);
   files["scenes/LevelFin.json"] = writer.build().dump(1) + "\n";
   for (int n = 0; n < 4; ++n)
     files["templates/taxi" + std::to_string(n + 1) + ".json"] = taxiTemplate(n, mats).dump(1) + "\n";
-  files["templates/traffic_car.json"] = trafficTemplate().dump(1) + "\n";
+  for (const char* name : kTrafficBodies)
+    files[std::string("templates/traffic_") + name + ".json"] = trafficTemplate(vehicle(name)).dump(1) + "\n";
   files["templates/pedestrian.json"] = pedestrianTemplate().dump(1) + "\n";
   files["templates/lying_body.json"] = lyingBodyTemplate().dump(1) + "\n";
   files["animators/passenger.json"] = passengerAnimator().dump(1) + "\n";
   files["animators/pedestrian.json"] = pedestrianAnimator().dump(1) + "\n";
+  files["animators/waiting.json"] = waitingAnimator().dump(1) + "\n";
+  files["animators/lying.json"] = lyingAnimator().dump(1) + "\n";
   mats.write(files);
   return files;
 }

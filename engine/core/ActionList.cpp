@@ -12,7 +12,18 @@ void ActionList::invoke(const Value& dynamicArg) const {
   for (const ActionEntry& e : calls) {
     SceneObject* target = e.target.get();
     if (!target) continue;
-    const Value& arg = e.argument.isNone() ? dynamicArg : e.argument;
+    const Value arg = e.objectArgument ? Value(static_cast<Object*>(e.objectArgument.get()))
+                      : e.argument.isNone() ? dynamicArg
+                                            : e.argument;
+    if (e.component == "SceneObject") {
+      bool on = false;
+      if (e.method == "SetActive" && arg.toBool(on)) {
+        target->setActive(on);
+      } else {
+        Log::error("action SceneObject." + e.method + ": only SetActive with true or false");
+      }
+      continue;
+    }
     const TypeInfo* wanted = nullptr;
     if (!e.component.empty()) {
       wanted = TypeRegistry::instance().find(e.component);

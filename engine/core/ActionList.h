@@ -1,7 +1,9 @@
 #pragma once
 // A list of calls bound in a scene file (button clicks, toggle changes,
 // time-up events): each entry calls a registered method by name on a target
-// object's behaviour.
+// object's behaviour. The component name "SceneObject" with the method
+// "SetActive" switches the target object itself on or off (panels opened
+// and closed by buttons).
 #include <string>
 #include <vector>
 
@@ -17,6 +19,9 @@ struct ActionEntry {
   std::string component;  // registered type name; empty: every behaviour with the method
   std::string method;
   Value argument;  // none: the invoker's argument (a toggle's new state), if any
+  // An object given as the argument ("arg": "@id"), held weakly; a call
+  // whose object is gone passes none.
+  Ref<SceneObject> objectArgument;
 };
 
 class ActionList {

@@ -20,7 +20,11 @@ bool Behaviour::isActiveAndEnabled() const {
   return enabled_ && owner_ && owner_->activeInHierarchy();
 }
 
-void Behaviour::refreshLive() { live_ = isActiveAndEnabled(); }
+void Behaviour::refreshLive() {
+  bool was = live_;
+  live_ = isActiveAndEnabled();
+  if (live_ && !was && Runtime::exists()) Runtime::current().noteActivated(*this);
+}
 
 void Behaviour::setEnabled(bool enabled) {
   if (enabled_ == enabled) return;

@@ -29,7 +29,21 @@ class Component : public Object {
   const std::string& tag() const;
   bool compareTag(std::string_view tag) const;
 
+  // What the UI classes are, set by their constructors, so UI layout and
+  // event routing walk an object's components without dynamic casts.
+  enum UiRole : uint8_t {
+    kUiRect = 1 << 0,
+    kUiCanvas = 1 << 1,
+    kUiGraphic = 1 << 2,
+    kUiImage = 1 << 3,
+    kUiText = 1 << 4,
+    kUiSelectable = 1 << 5,
+    kUiEventTrigger = 1 << 6,
+  };
+  bool hasUiRole(UiRole role) const { return (uiRoles_ & role) != 0; }
+
  protected:
+  uint8_t uiRoles_ = 0;
   friend class SceneObject;
   friend class Scene;
   friend class Runtime;
@@ -110,6 +124,7 @@ class Behaviour : public Component {
   bool started_ = false;    // onFirstFrame ran
   bool startQueued_ = false;
   uint32_t hooks_ = 0;
+  int64_t heldFrame_ = -1;  // became active late in this frame: no ticks in it
   int32_t dispatchSlot_[static_cast<int>(DispatchList::Count)] = {-1, -1, -1, -1};
 };
 

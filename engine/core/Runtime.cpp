@@ -115,13 +115,19 @@ void Runtime::queueFirstFrame(Behaviour& b) {
   firstFrame_.emplace_back(&b);
 }
 
+void Runtime::noteActivated(Behaviour& b) {
+  if (pastFirstFrameStep_) b.heldFrame_ = frameCount_;
+}
+
+bool Runtime::isHeld(const Behaviour& b) const { return b.heldFrame_ == frameCount_; }
+
 void Runtime::dispatch(DispatchList list, void (Behaviour::*hook)()) {
   auto& l = lists_[static_cast<int>(list)];
   // Behaviours added during the pass wait for the next one.
   const size_t n = l.size();
   for (size_t k = 0; k < n; ++k) {
     Behaviour* b = l[k];
-    if (!b || !b->live_) continue;
+    if (!b || !b->live_ || b->heldFrame_ == frameCount_) continue;
     try {
       (b->*hook)();
     } catch (const std::exception& e) {
@@ -132,6 +138,7 @@ void Runtime::dispatch(DispatchList list, void (Behaviour::*hook)()) {
 
 void Runtime::frame() {
   ++frameCount_;
+  pastFirstFrameStep_ = false;
 
   // Clocks.
   clock_->beginFrame();
@@ -174,6 +181,7 @@ void Runtime::frame() {
     }
   }
   firstFrame_.clear();
+  pastFirstFrameStep_ = true;
 
   // 4. Frame ticks.
   dispatch(DispatchList::FrameTick, &Behaviour::onFrameTick);

@@ -15,6 +15,10 @@
 //   8. sequences waiting for the end of the frame
 //   9. destroyed objects removed; a requested scene load takes effect;
 //      System::endFrame (the preference store commits the frame's writes here)
+// A behaviour that becomes active after step 3 (activated, spawned or enabled
+// during ticks, sequences or the GUI pass) is held for the rest of that
+// frame: no tick, late tick, GUI call or sequence step. Its first-frame call
+// comes at step 3 of the next frame, before its first tick.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -118,6 +122,10 @@ class Runtime {
   void registerBehaviour(Behaviour& b);
   void unregisterBehaviour(Behaviour& b);
   void queueFirstFrame(Behaviour& b);
+  // Called when `b` becomes active: held for the rest of the frame when that
+  // is after the first-frame step.
+  void noteActivated(Behaviour& b);
+  bool isHeld(const Behaviour& b) const;
   size_t dispatchCount(DispatchList list) const;
 
   // Replaces the scene at once with `next` (used by SceneManager at the end
@@ -147,6 +155,7 @@ class Runtime {
   bool quit_ = false;
   int exitCode_ = 0;
   bool inPhysics_ = false;
+  bool pastFirstFrameStep_ = false;
   double lastReal_ = 0.0;
   double startReal_ = 0.0;
   double realTime_ = 0.0;

@@ -126,6 +126,8 @@ void Scheduler::resumeWhere(Pred pred) {
       finish(t);  // its behaviour is gone
       continue;
     }
+    // Its behaviour became active late this frame: it steps from the next.
+    if (t.owner && Runtime::current().isHeld(*t.owner)) continue;
     if (pred(t)) step(t);
   }
   --depth_;

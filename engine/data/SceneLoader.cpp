@@ -533,7 +533,8 @@ bool Builder::assign(const FieldType* t, void* addr, const json& v, const std::s
         ActionEntry e;
         e.method = a["method"].get<std::string>();
         if (auto c = a.find("component"); c != a.end()) {
-          if (!c->is_string() || !TypeRegistry::instance().find(c->get<std::string>())) {
+          if (!c->is_string() ||
+              (c->get<std::string>() != "SceneObject" && !TypeRegistry::instance().find(c->get<std::string>()))) {
             err = where + "unknown component type in 'component'";
             return false;
           }
@@ -548,7 +549,13 @@ bool Builder::assign(const FieldType* t, void* addr, const json& v, const std::s
           err = where + "an action needs a target";
           return false;
         }
-        if (auto arg = a.find("arg"); arg != a.end() && !readValue(*arg, e.argument)) {
+        if (auto arg = a.find("arg");
+            arg != a.end() && arg->is_string() && arg->get<std::string>().starts_with("@")) {
+          if (!assign(fieldTypeOf<Ref<SceneObject>>(), &e.objectArgument, *arg, scope, inner)) {
+            err = where + "arg: " + inner;
+            return false;
+          }
+        } else if (arg != a.end() && !readValue(*arg, e.argument)) {
           err = where + "arg: expected a boolean, number or string";
           return false;
         }

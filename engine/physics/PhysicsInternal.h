@@ -51,6 +51,14 @@ struct ShapeSig {
 };
 
 struct BodyRec;
+struct ColliderRec;
+
+// Shapes (PhysicsShapes.cpp). `type` is the collider's shape type (found
+// once, when it attaches); a changed signature means the shape is rebuilt.
+int shapeTypeOf(const Collider& c);
+ShapeSig signatureOf(const Collider& c, Vec3 scale, int type);
+// Builds the Bullet shape of `r` from its signature; false when it has none.
+bool buildShape(ColliderRec& r, const Collider& c);
 
 struct ColliderRec {
   PhysicsWorld* world = nullptr;

@@ -263,6 +263,7 @@ std::shared_ptr<Mesh> Mesh::primitive(const std::string& name) {
 
 std::shared_ptr<Mesh> Mesh::parseObj(const std::string& text, std::string& error) {
   std::vector<Vec3> pos, nor;
+  std::vector<uint32_t> colors;  // per position: "v x y z r g b" (0..1)
   std::vector<Vec2> uvs;
   auto m = std::make_shared<Mesh>();
   std::istringstream in(text);
@@ -277,6 +278,8 @@ std::shared_ptr<Mesh> Mesh::parseObj(const std::string& text, std::string& error
       Vec3 p;
       ls >> p.x >> p.y >> p.z;
       pos.push_back(p);
+      Color c;
+      colors.push_back(ls >> c.r >> c.g >> c.b ? packColor(c) : 0xffffffffu);
     } else if (tag == "vn") {
       Vec3 n;
       ls >> n.x >> n.y >> n.z;
@@ -304,6 +307,7 @@ std::shared_ptr<Mesh> Mesh::parseObj(const std::string& text, std::string& error
         }
         Vertex v;
         v.position = pos[size_t(vi)];
+        v.color = colors[size_t(vi)];
         if (ti != 0) {
           int t = fix(ti, uvs.size());
           if (t >= 0 && size_t(t) < uvs.size()) v.uv = uvs[size_t(t)];

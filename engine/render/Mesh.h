@@ -6,7 +6,8 @@
 // (1 x 1 in XY, facing -Z), cylinder (radius 0.5, height 2, along Y),
 // sphere (radius 0.5), capsule (radius 0.5, height 2, along Y), wheel
 // (radius 0.5, width 0.3, axle along X, dark tyre and light rim).
-// Model files: Wavefront OBJ ("models/x.obj": v, vt, vn, f) or a JSON list
+// Model files: Wavefront OBJ ("models/x.obj": v, vt, vn, f; "v x y z r g b"
+// carries a vertex colour) or a JSON list
 // of primitive parts ("models/x.model.json"):
 //   {"parts": [{"mesh": "box", "position": [0, 0.5, 0], "rotation": [0, 0, 0],
 //               "scale": [2, 1, 4], "color": [1, 1, 1, 1]}, ...]}

@@ -97,8 +97,18 @@ class Renderer : public System {
 
  private:
   struct Gpu;
+  struct View;
   bool beginDraw();
+  // One camera's passes, in drawing order, over one view record.
   void drawCamera(Camera& cam);
+  void setUpView(View& v);
+  void cullPass(View& v);
+  void shadowPass(View& v);
+  void opaquePass(View& v);
+  void skyPass(View& v);
+  void transparentPass(View& v);
+  bool useMaterial(View& v, Material& m, bool receive);
+  void drawInstances(Mesh& mesh, size_t firstInstance, size_t count);
   void finishFrame();
   void writePending();
 

@@ -11,6 +11,7 @@
 #include "game/vehicles/GearChange.h"
 #include "platform/touch_input/TouchInput.h"
 #include "platform/vehicles/AIVehicle.h"
+#include "platform/vehicles/ThirdPersonCharacter.h"
 #include "platform/vehicles/VehiclePackage.h"
 
 using engine::Quat;
@@ -96,11 +97,17 @@ void VehicleCamera::onFrameTick() {
   cam.setPosition(pivot + back * d);
 }
 
+// With an on-foot character, getting in hands the camera over itself.
+void VehicleCameraHandOver::onFirstFrame() {
+  characterPresent_ = engine::Runtime::current().scene().findComponent<platform::ThirdPersonCharacter>(true);
+}
+
 void VehicleCameraHandOver::onFrameTick() {
+  if (characterPresent_) return;
   auto* camera = object().getComponent<VehicleCamera>();
   if (!camera) return;
   engine::Transform* current = camera->target.get();
-  if (current && current->object().activeInHierarchy()) return;
+  if (current && current == handedOver_.get() && current->object().activeInHierarchy()) return;
   for (auto* fit : engine::Runtime::current().scene().findComponents<platform::CarComponents>()) {
     auto* ai = fit->object().getComponent<platform::AIVehicle>();
     if (!ai || ai->trafficStatus != platform::kTrafficPlayer) continue;
@@ -119,6 +126,7 @@ void VehicleCameraHandOver::onFrameTick() {
     transform().setPosition(fit->transform().position() + Vec3{0, view.height, 0} + back * view.distance);
     transform().setEulerAngles({view.angle, fit->transform().eulerAngles().y, 0});
     camera->xVelocity = camera->yVelocity = 0.0f;
+    handedOver_ = &fit->transform();
     return;
   }
 }

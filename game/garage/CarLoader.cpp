@@ -1,12 +1,13 @@
 #include "game/garage/CarLoader.h"
 
+#include "engine/core/SceneObject.h"
 #include "engine/data/Spawn.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/reflect/Registry.h"
+#include "game/state/PrefKeys.h"
 
 void CarLoader::onCreate() {
-  const IntKey& key = seriesKeys(vehicleType).vehicleID;
-  const int32_t id = engine::Prefs::getInt(key.name, key.def);
+  int32_t id = engine::Prefs::getInt(vehicleIdKey(vehicleType), 0);
   if (id < 0 || static_cast<size_t>(id) >= Car.size()) return;
   engine::spawn(Car[static_cast<size_t>(id)], transform().position(), transform().rotation());
 }

@@ -1,7 +1,7 @@
 #pragma once
-// Spawns, at creation, the vehicle chosen in the showroom at the loader's
-// own position and rotation: entry "CarID" of `Car`. The bus and truck
-// series use the same list-by-index scheme with "BusID" and "TruckID",
+// In a parking level: spawns, where it stands, the car the showroom chose
+// ("CarID" indexes `Car`, the same list in the same order as the showroom's).
+// Bus and truck levels use the same scheme with "BusID" and "TruckID",
 // chosen by `vehicleType` (Car unless the scene says otherwise).
 #include <vector>
 

@@ -3,6 +3,7 @@
 #include "engine/prefs/Prefs.h"
 #include "engine/reflect/Registry.h"
 #include "game/garage/BestTime.h"
+#include "game/garage/SeriesKeys.h"
 
 void LevelSelect::onFirstFrame() {
   const SeriesKeys& keys = seriesKeys(vehicleType);

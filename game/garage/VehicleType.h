@@ -1,32 +1,17 @@
 #pragma once
-// The series of a parking level, level menu and showroom, and the
-// preference keys that belong to each series.
+// The series of a parking level, level menu and showroom, and the keys that
+// name it ("CarID", "Bus3", "TruckColor2": the type word, then the rest).
 #include <cstdint>
 #include <string>
 
-#include "game/state/PrefKeys.h"
-
 enum class VehicleType : int32_t { Car = 0, Bus = 1, Truck = 2 };
 
-// The keys of one series: "CarLevelID", "CarLevelNum", "CarMinutes"+i, ...
-struct SeriesKeys {
-  IntKey levelID;
-  IntKey levelNum;
-  IntKey vehicleID;
-  const char* minutesPrefix;
-  const char* secondsPrefix;
-  const char* ownedPrefix;
+// "Car", "Bus" or "Truck".
+const char* vehicleTypeWord(VehicleType type);
+// "CarID", "BusID", "TruckID": the model of that type last shown and chosen.
+std::string vehicleIdKey(VehicleType type);
+// "Car" + index ...: 3 when that model is owned.
+std::string vehicleOwnedKey(VehicleType type, int32_t index);
 
-  std::string minutes(int32_t level) const { return numberedKey(minutesPrefix, level); }
-  std::string seconds(int32_t level) const { return numberedKey(secondsPrefix, level); }
-};
-
-inline const SeriesKeys& seriesKeys(VehicleType type) {
-  static const SeriesKeys kKeys[] = {
-      {kCarLevelID, kCarLevelNum, kCarID, kCarMinutesPrefix, kCarSecondsPrefix, kCarPrefix},
-      {kBusLevelID, kBusLevelNum, kBusID, kBusMinutesPrefix, kBusSecondsPrefix, kBusPrefix},
-      {kTruckLevelID, kTruckLevelNum, kTruckID, kTruckMinutesPrefix, kTruckSecondsPrefix, kTruckPrefix},
-  };
-  const auto i = static_cast<int32_t>(type);
-  return kKeys[i >= 0 && i < 3 ? i : 0];
-}
+// Vehicle templates are tagged so; a showroom displays one at a time.
+inline constexpr const char* kPlayerVehicleTag = "Player";

@@ -20,22 +20,51 @@ constexpr float kBrake = 9.0f;        // m/s²
 constexpr float kJunctionRadius = 9.0f;
 constexpr float kStopGap = 7.0f;      // centre to centre, behind another car
 constexpr float kLaneHalfWidth = 1.9f;
+// The player's car may stand at an angle or off the lane's line: give it room.
+constexpr float kPlayerHalfWidth = 2.3f;
+constexpr float kPassAfter = 4.0f;      // seconds held up before going round
+constexpr float kPassSpeed = 5.0f;      // m/s while in the oncoming lane
+constexpr float kPassShiftRate = 2.5f;  // m/s sideways
+constexpr float kPassClearAhead = 45.0f;
 }  // namespace
 
 TrafficRegistry& TrafficRegistry::get() { return engine::Runtime::current().service<TrafficRegistry>(); }
 
-const std::vector<TrafficRegistry::Entry>& TrafficRegistry::entries() {
+void TrafficRegistry::refresh() {
   auto& rt = engine::Runtime::current();
-  if (rt.physicsStepCount() != refreshedStep_ || rt.frameCount() != refreshedFrame_) {
-    refreshedStep_ = rt.physicsStepCount();
-    refreshedFrame_ = rt.frameCount();
-    for (Entry& e : entries_) {
-      engine::Transform* t = e.transform.get();
-      e.live = t && t->object().activeInHierarchy();
-      if (e.live) e.position = t->position();
-    }
+  if (rt.physicsStepCount() == refreshedStep_ && rt.frameCount() == refreshedFrame_) return;
+  refreshedStep_ = rt.physicsStepCount();
+  refreshedFrame_ = rt.frameCount();
+  for (Entry& e : entries_) {
+    engine::Transform* t = e.transform.get();
+    e.live = t && t->object().activeInHierarchy();
+    if (e.live) e.position = t->position();
   }
+  index();
+}
+
+void TrafficRegistry::index() {
+  grid_.clear();
+  byOwner_.clear();
+  for (uint32_t i = 0; i < entries_.size(); ++i) {
+    const Entry& e = entries_[i];
+    if (!e.live) continue;
+    grid_.add(i, e.position);
+    byOwner_.push_back({e.owner, i});
+  }
+  grid_.finish();
+  std::sort(byOwner_.begin(), byOwner_.end());
+}
+
+const std::vector<TrafficRegistry::Entry>& TrafficRegistry::entries() {
+  refresh();
   return entries_;
+}
+
+const TrafficRegistry::Entry* TrafficRegistry::find(const void* owner) {
+  refresh();
+  auto it = std::lower_bound(byOwner_.begin(), byOwner_.end(), std::pair<const void*, uint32_t>{owner, 0});
+  return it != byOwner_.end() && it->first == owner ? &entries_[it->second] : nullptr;
 }
 
 uint64_t TrafficRegistry::add(const void* owner, engine::Transform& t, bool vehicle, const AIVehicle* ai) {
@@ -53,13 +82,14 @@ float gapAlongPath(const std::vector<Vec3>& path, size_t from, float t, float re
   if (from + 1 >= path.size()) return best;
   Vec3 start = engine::lerp(path[from], path[from + 1], t);
   start.y = 0;
-  for (const auto& e : TrafficRegistry::get().entries()) {
-    if (e.owner == self || !e.live) continue;
-    float halfWidth = e.vehicle ? kLaneHalfWidth : 1.2f;
+  TrafficRegistry::get().forEachNear(start, reach + std::max(kLaneHalfWidth, kPlayerHalfWidth), [&](const auto& e) {
+    if (e.owner == self) return;
+    float halfWidth = !e.vehicle ? 1.2f : (e.ai && e.ai->trafficStatus == kTrafficPlayer) ? kPlayerHalfWidth
+                                                                                          : kLaneHalfWidth;
     Vec3 q{e.position.x, 0, e.position.z};
     // Nothing farther than the look-ahead can be on the stretch looked at.
-    if ((q - start).lengthSquared() > (reach + halfWidth) * (reach + halfWidth)) continue;
-    if (skip && skip(e.owner, e.ai)) continue;
+    if ((q - start).lengthSquared() > (reach + halfWidth) * (reach + halfWidth)) return;
+    if (skip && skip(e.owner, e.ai)) return;
     float along = 0.0f;
     for (size_t i = from; i + 1 < path.size() && along < reach && along < best; ++i) {
       Vec3 a{path[i].x, 0, path[i].z}, b{path[i + 1].x, 0, path[i + 1].z};
@@ -80,7 +110,7 @@ float gapAlongPath(const std::vector<Vec3>& path, size_t from, float t, float re
       }
       along += len;
     }
-  }
+  });
   return best;
 }
 
@@ -88,6 +118,7 @@ void TrafficRegistry::remove(const void* owner) {
   entries_.erase(std::remove_if(entries_.begin(), entries_.end(),
                                 [owner](const Entry& e) { return e.owner == owner; }),
                  entries_.end());
+  index();  // the grid holds indices; positions stay as read this step
 }
 
 void AIVehicle::onActivate() { serial_ = TrafficRegistry::get().add(this, transform(), true, this); }
@@ -100,6 +131,7 @@ void AIVehicle::onFirstFrame() {
   network_ = RoadNetwork::find();
   body_ = object().getComponent<engine::Rigidbody>();
   path_.reserve(64);
+  beyond_.resize(2);
   scratch_.reserve(8);
   if (!network_ || network_->graph().laneCount() == 0) return;
   const RoadGraph& g = network_->graph();
@@ -140,28 +172,88 @@ bool AIVehicle::givesWayTo(const AIVehicle& other) const {
   return yieldingTo_ == &other && serial_ > other.serial_;
 }
 
-float AIVehicle::obstacleDistance(Vec3 /*pos*/, const void** who) const {
+float AIVehicle::obstacleDistance(Vec3 pos, const void** who) {
   float reach = kStopGap + 6.0f + speed_ * 1.5f;
-  return gapAlongPath(
-      path_, segment_, segmentT_, reach, this,
-      [this](const void*, const AIVehicle* ai) { return ai && !givesWayTo(*ai); }, who);
+  auto skip = [this](const void* owner, const AIVehicle* ai) {
+    return owner == passing_ || (ai && !givesWayTo(*ai));
+  };
+  float gap = gapAlongPath(path_, segment_, segmentT_, reach, this, skip, who);
+  if (gap < 1e8f) return gap;
+  // The path ends a little way into the next road; what stands just beyond
+  // (a car waiting past the junction) must be seen before the turn is taken.
+  float left = engine::distance(pos, path_[segment_ + 1]);
+  for (size_t i = segment_ + 1; i + 1 < path_.size() && left < reach; ++i) left += engine::distance(path_[i], path_[i + 1]);
+  if (left >= reach || nextLane_ < 0) return gap;
+  const RoadGraph& g = network_->graph();
+  beyond_[0] = path_.back();
+  beyond_[1] = g.lanePoint(nextLane_, std::min(g.laneLength(nextLane_), exitAlong_ + reach - left));
+  float further = gapAlongPath(beyond_, 0, 0.0f, reach - left, this, skip, who);
+  return further < 1e8f ? left + further : gap;
+}
+
+// Only round a car that is not traffic (traffic moves on by itself), with
+// room before the next junction and the oncoming lane clear far enough ahead.
+bool AIVehicle::mayPass(const void* blocker, Vec3 pos, Vec3 heading) {
+  auto& registry = TrafficRegistry::get();
+  const TrafficRegistry::Entry* b = registry.find(blocker);
+  if (!b || !b->vehicle || (b->ai && b->ai->trafficStatus == kTrafficAI)) return false;
+  const RoadGraph& g = network_->graph();
+  Vec3 right{heading.z, 0.0f, -heading.x};
+  Vec3 bp{b->position.x, 0.0f, b->position.z};
+  float nearestAhead = 1e9f;
+  for (Vec3 n : g.nodes()) {
+    Vec3 rel = Vec3{n.x, 0.0f, n.z} - bp;
+    float ahead = engine::dot(rel, heading);
+    if (ahead > 0.0f && std::fabs(engine::dot(rel, right)) < 6.0f && ahead < nearestAhead) {
+      nearestAhead = ahead;
+      passUntil_ = n;
+    }
+  }
+  if (nearestAhead < kJunctionRadius + 10.0f) return false;
+  float oncoming = -2.0f * g.laneOffset;
+  bool clear = true;
+  registry.forEachNear(pos, kPassClearAhead + std::fabs(oncoming) + 3.0f, [&](const auto& e) {
+    if (e.owner == this || e.owner == blocker || !e.vehicle) return;
+    Vec3 rel = e.position - pos;
+    float ahead = engine::dot(rel, heading), side = engine::dot(rel, right);
+    if (ahead > -6.0f && ahead < kPassClearAhead && std::fabs(side - oncoming) < 2.5f) clear = false;
+  });
+  return clear;
+}
+
+void AIVehicle::updatePass(Vec3 pos, Vec3 heading, float dt) {
+  float want = 0.0f;
+  if (passing_) {
+    const TrafficRegistry::Entry* b = TrafficRegistry::get().find(passing_);
+    // Done once well past it (or it went away), and always before the junction.
+    Vec3 flatPos{pos.x, passUntil_.y, pos.z};
+    if (!b || engine::dot(b->position - pos, heading) < -6.0f ||
+        engine::distance(flatPos, passUntil_) < kJunctionRadius + 2.0f)
+      passing_ = nullptr;
+    else
+      want = 2.0f * network_->graph().laneOffset;
+  }
+  float step = kPassShiftRate * dt;
+  passOffset_ = std::clamp(want, passOffset_ - step, passOffset_ + step);
 }
 
 bool AIVehicle::junctionBusy(Vec3 lookPoint) const {
   const RoadGraph& g = network_->graph();
   Vec3 node = g.node(g.laneTo(lane_));
   if (engine::distance(lookPoint, node) > kJunctionRadius) return false;
-  for (const auto& e : TrafficRegistry::get().entries()) {
-    if (e.owner == this || !e.vehicle || !e.live) continue;
-    if (e.ai && e.ai->trafficStatus == kTrafficAI && e.ai->yieldingTo_ == this) continue;  // it waits for me
+  bool busy = false;
+  TrafficRegistry::get().forEachNear(node, kJunctionRadius, [&](const auto& e) {
+    if (e.owner == this || !e.vehicle) return;
+    if (e.ai && e.ai->trafficStatus == kTrafficAI && e.ai->yieldingTo_ == this) return;  // it waits for me
     Vec3 p = e.position;
     p.y = node.y;
-    if (engine::distance(p, node) < kJunctionRadius) return true;
-  }
-  return false;
+    if (engine::distance(p, node) < kJunctionRadius) busy = true;
+  });
+  return busy;
 }
 
 void AIVehicle::onPhysicsTick() {
+  if (trafficStatus != appliedStatus_) applyTrafficStatus();
   if (trafficStatus != kTrafficAI || !network_ || lane_ < 0 || path_.size() < 2) {
     speed_ = 0.0f;
     return;
@@ -189,6 +281,9 @@ void AIVehicle::onPhysicsTick() {
   float gap = obstacleDistance(pos, &blocker);
   if (gap < 1e8f) target = std::min(target, std::max(0.0f, (gap - kStopGap) * 0.8f));
   yieldingTo_ = target < 0.5f ? blocker : nullptr;
+  if (!passing_ && blocker && waited_ > kPassAfter && mayPass(blocker, pos, heading)) passing_ = blocker;
+  updatePass(pos, heading, dt);
+  if (passing_ || passOffset_ > 0.05f) target = std::min(target, kPassSpeed);
   if (!nowInJunction && !inJunction_) {
     Vec3 look = pos + heading * (3.0f + speed_ * 0.8f);
     look.y = node.y;
@@ -241,7 +336,14 @@ void AIVehicle::onPhysicsTick() {
   dir.y = 0;
   engine::Quat rot = tr.rotation();
   if (dir.lengthSquared() > 1e-6f) {
-    engine::Quat want = engine::Quat::lookRotation(dir.normalized());
+    dir = dir.normalized();
+    Vec3 leftOfLane{-dir.z, 0.0f, dir.x};
+    p += leftOfLane * passOffset_;
+    // Nose toward the side it is moving to while changing lanes.
+    float shift = passing_ ? kPassShiftRate : -kPassShiftRate;
+    if (passOffset_ > 0.05f && passOffset_ < 2.0f * network_->graph().laneOffset - 0.05f)
+      dir = (dir * std::max(speed_, 1.0f) + leftOfLane * shift).normalized();
+    engine::Quat want = engine::Quat::lookRotation(dir);
     rot = engine::slerp(rot, want, std::min(1.0f, dt * 8.0f));
   }
   if (auto* rb = body_.get()) {

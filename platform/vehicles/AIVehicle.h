@@ -4,7 +4,9 @@
 // (status 2) that it drives along the road network: keeping to the right
 // lane, wandering at junctions, giving way to vehicles already in a
 // junction, and stopping behind whatever stands in its lane (the player
-// included), with a honk when kept waiting.
+// included), with a honk when kept waiting. Held up long behind a car that
+// does not move on (the player's, a parked one), it goes round it through
+// the oncoming lane once that is clear.
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -15,6 +17,7 @@
 #include "engine/core/Runtime.h"
 #include "engine/physics/Collider.h"
 #include "platform/vehicles/RoadGraph.h"
+#include "platform/vehicles/TrafficGrid.h"
 
 namespace platform {
 
@@ -50,11 +53,16 @@ class AIVehicle final : public engine::Behaviour {
   const void* yieldingTo() const { return yieldingTo_; }
 
  private:
+  // What each traffic status means for the vehicle's own pieces (see AIVehicleStatus.cpp).
+  void applyTrafficStatus();
   void planAhead();
   // Distance along its path to the nearest thing in its way; `who` gets its owner.
-  float obstacleDistance(engine::Vec3 pos, const void** who) const;
+  float obstacleDistance(engine::Vec3 pos, const void** who);
   bool junctionBusy(engine::Vec3 lookPoint) const;
   bool givesWayTo(const AIVehicle& other) const;
+  // Passing a standing car: whether to start, and the sideways shift.
+  bool mayPass(const void* blocker, engine::Vec3 pos, engine::Vec3 heading);
+  void updatePass(engine::Vec3 pos, engine::Vec3 heading, float dt);
 
   engine::Ref<RoadNetwork> network_;
   engine::Ref<engine::Rigidbody> body_;
@@ -62,6 +70,7 @@ class AIVehicle final : public engine::Behaviour {
   int32_t nextLane_ = -1;
   float exitAlong_ = 0.0f;  // where the path ends on nextLane_
   std::vector<engine::Vec3> path_;
+  std::vector<engine::Vec3> beyond_;  // the look-ahead past the path's end
   std::vector<int32_t> scratch_;
   size_t segment_ = 0;  // path_[segment_] -> path_[segment_ + 1]
   float segmentT_ = 0.0f;
@@ -70,7 +79,11 @@ class AIVehicle final : public engine::Behaviour {
   float nextHonk_ = 3.0f;
   bool inJunction_ = false;
   const void* yieldingTo_ = nullptr;
+  const void* passing_ = nullptr;  // the standing car it is going round
+  float passOffset_ = 0.0f;        // metres left of its lane while passing
+  engine::Vec3 passUntil_;         // the junction ahead of the car passed
   uint64_t serial_ = 0;  // registration order breaks ties between two cars
+  int32_t appliedStatus_ = -1;
 };
 
 // Distance along a path (from point `from` + `t` of its segment on) to the
@@ -101,10 +114,27 @@ class TrafficRegistry final : public engine::System {
   void remove(const void* owner);
   // Positions as of this physics step (read once per step, not per query).
   const std::vector<Entry>& entries();
+  // The entry of `owner` as of the last refresh, or null.
+  const Entry* find(const void* owner);
+  // Calls `fn` with each live entry within about `radius` of `p` on the
+  // ground (a few more may come; callers test distances themselves), in
+  // registration order. `fn` must not query the registry again.
+  template <class Fn>
+  void forEachNear(engine::Vec3 p, float radius, Fn&& fn) {
+    refresh();
+    grid_.near(p, radius, hits_);
+    for (uint32_t i : hits_) fn(static_cast<const Entry&>(entries_[i]));
+  }
   void sceneUnloading() override { entries_.clear(); }
 
  private:
+  void refresh();
+  void index();
+
   std::vector<Entry> entries_;
+  TrafficGrid grid_;
+  std::vector<uint32_t> hits_;
+  std::vector<std::pair<const void*, uint32_t>> byOwner_;  // sorted, live entries only
   int64_t refreshedStep_ = -1;
   int64_t refreshedFrame_ = -1;
   uint64_t nextSerial_ = 1;

@@ -60,6 +60,7 @@ void VehicleControl::onPhysicsTick() {
   } else {
     brake = brakeTorque * 0.04f;  // engine braking and rolling resistance
   }
+  if (!activeControl) brake = brakeTorque;  // parked: nobody at the wheel
 
   auto set = [&](engine::WheelCollider* w, bool front) {
     if (!w) return;
@@ -142,6 +143,8 @@ ENGINE_REGISTER_TYPE(VehicleControl, "VehicleControl") {
       .field("RearLeftModel", &VehicleControl::RearLeftModel)
       .field("RearRightModel", &VehicleControl::RearRightModel)
       .field("carSounds", &VehicleControl::carSounds)
+      .field("doorOpenSound", &VehicleControl::doorOpenSound)
+      .field("doorCloseSound", &VehicleControl::doorCloseSound)
       .field("maxSteerAngle", &VehicleControl::maxSteerAngle)
       .field("highSpeedSteer", &VehicleControl::highSpeedSteer)
       .field("motorTorque", &VehicleControl::motorTorque)

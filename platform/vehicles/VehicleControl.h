@@ -50,6 +50,9 @@ class VehicleControl : public engine::Behaviour {
   engine::Ref<engine::Transform> RearRightModel;
 
   CarSounds carSounds;
+  // Played by whoever opens and closes the driver's door.
+  engine::Ref<engine::AudioSource> doorOpenSound;
+  engine::Ref<engine::AudioSource> doorCloseSound;
 
   float maxSteerAngle = 32.0f;   // degrees at standstill
   float highSpeedSteer = 12.0f;  // degrees at topSpeed

@@ -3,53 +3,16 @@
 // follows the taxi the vehicle menu chose.
 #include <gtest/gtest.h>
 
-#include "engine/audio/AudioSystem.h"
-#include "engine/core/Runtime.h"
-#include "engine/core/Scene.h"
-#include "engine/data/SceneLoader.h"
-#include "engine/input/Input.h"
-#include "engine/input/ScriptedInputSource.h"
-#include "engine/prefs/Prefs.h"
-#include "engine/prefs/PreferenceStore.h"
-#include "engine/render/Renderer.h"
-#include "engine/physics/Collider.h"
 #include "game/cameras/VehicleCamera.h"
 #include "game/level/taxi/GoalCom.h"
 #include "game/level/taxi/LevelMananger.h"
-#include "game/state/SharedState.h"
 #include "game/vehicles/GearChange.h"
-#include "platform/vehicles/VehicleControl.h"
+#include "tests/e2e/CityFixture.h"
+
+using citytest::City;
+using citytest::parkOn;
 
 namespace {
-
-struct City : ::testing::Test {
-  engine::Runtime rt{{.headless = true, .fixedFrameTime = 0.02, .dataDir = ":memory:", .seed = 5}};
-
-  void load(int carBuy) {
-    resetSharedStateForTests();
-    rt.service<engine::PreferenceStore>();
-    rt.service<engine::Input>();
-    rt.service<engine::AudioSystem>();
-    rt.service<engine::Renderer>();
-    engine::Prefs::setInt("CarBuy", carBuy);
-    std::string error;
-    ASSERT_TRUE(engine::installContent(rt, error)) << error;
-    rt.scenes().load("LevelFin");
-    rt.scenes().applyPending();
-    seconds(1.0f);
-  }
-  void seconds(float s) {
-    for (int i = 0; i < static_cast<int>(s / 0.02f); ++i) rt.frame();
-  }
-  VehicleControl* taxi() { return rt.scene().findComponent<VehicleControl>(); }
-  engine::ScriptedInputSource& in() { return engine::Input::get().scripted(); }
-  // Screen pixels (bottom-left origin) of a HUD element laid out for 1280 x 720.
-  void hold(engine::Vec2 at) {
-    in().moveMouse(at);
-    in().mouseButton(0, true);
-  }
-  void letGo() { in().mouseButton(0, false); }
-};
 
 constexpr engine::Vec2 kGasPedal{1280 - 40 - 65, 40 + 65};
 constexpr engine::Vec2 kGearButton{1280 - 60 - 45, 190 + 45};
@@ -90,28 +53,30 @@ TEST_F(City, TheChosenTaxiIsActiveAndTheCameraFollowsIt) {
   EXPECT_LT(engine::distance(cam->transform().position(), car->transform().position()), 9.0f);
 }
 
-namespace {
-
-// Puts the taxi on a zone (the middle of its four corner sensors, facing
-// along it) and lets physics settle.
-void parkOn(City& c, engine::SceneObject& zone) {
-  engine::Vec3 sum;
-  int n = 0;
-  for (engine::Transform* t : zone.transform().children())
-    if (auto* col = t->object().getComponent<engine::Collider>(); col && col->isTrigger()) {
-      sum += t->position();
-      ++n;
+TEST_F(City, EveryTaxiCyclesItsViewPointsWithTheViewKeyFromTheStart) {
+  for (int carBuy = 0; carBuy < 4; ++carBuy) {
+    SCOPED_TRACE(carBuy);
+    load(carBuy);
+    VehicleControl* car = taxi();
+    auto* cam = rt.scene().findComponent<VehicleCamera>();
+    ASSERT_TRUE(car && cam);
+    ASSERT_EQ(cam->cameraSwitchView.size(), 3u);
+    // Drive gear: interior (view point 3), then bonnet (1), then the chase again.
+    const char* expected[] = {"ViewInterior", "ViewBonnet"};
+    for (const char* name : expected) {
+      in().tap("c");
+      seconds(0.1f);
+      engine::Transform* view = car->transform().find(name);
+      ASSERT_NE(view, nullptr);
+      EXPECT_LT(engine::distance(cam->transform().position(), view->position()), 0.01f) << name;
     }
-  ASSERT_EQ(n, 4) << zone.name();
-  VehicleControl* car = c.taxi();
-  engine::Vec3 at = sum / 4.0f;
-  car->rigidbody()->setVelocity({});
-  car->rigidbody()->movePosition({at.x, 0.05f, at.z});
-  car->rigidbody()->moveRotation(zone.transform().rotation());
-  c.seconds(1.0f);
+    in().tap("c");
+    seconds(0.1f);
+    EXPECT_EQ(cam->Switch, 0);
+    EXPECT_GT(engine::distance(cam->transform().position(), car->transform().position()), 4.0f);
+  }
 }
 
-}  // namespace
 
 TEST_F(City, AMissionCanBeDrivenAgainAfterItWasDelivered) {
   load(0);

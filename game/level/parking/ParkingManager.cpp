@@ -11,6 +11,7 @@
 #include "engine/reflect/Registry.h"
 #include "engine/render/Material.h"
 #include "game/garage/BestTime.h"
+#include "game/garage/SeriesKeys.h"
 
 namespace {
 

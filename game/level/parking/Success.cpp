@@ -4,6 +4,7 @@
 #include "engine/core/Scene.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/reflect/Registry.h"
+#include "game/garage/SeriesKeys.h"
 
 void Success::onFirstFrame() { startSequence(findManager()); }
 

@@ -13,6 +13,7 @@
 #include "game/level/taxi/CrashAD.h"
 #include "game/level/taxi/CrashPos.h"
 #include "game/level/taxi/DesRag.h"
+#include "game/level/taxi/Feedback.h"
 #include "game/level/taxi/GoalCom.h"
 #include "game/level/taxi/LevelMananger.h"
 #include "game/level/taxi/Shakec.h"
@@ -99,7 +100,12 @@ void applyVehicleCrashRule(const VehicleCrashParts& parts, const engine::Collisi
       parts.crash->play();
     }
   }
-  if (tag == "Water") engine::Runtime::current().scenes().reload();
+  if (tag == "Water") {
+    // The splash shows where the taxi went in, then restarts the level.
+    HarbourSplash* splash = HarbourSplash::find();
+    engine::Vec3 at = parts.owner ? parts.owner->transform().position() : engine::Vec3{};
+    if (!splash || !splash->splashAt(at)) engine::Runtime::current().scenes().reload();
+  }
 }
 
 // ---- CrashPos ----

@@ -167,6 +167,10 @@ void LevelMananger::LevelComOk() {
   playVoice(comman, ComManSound);
 }
 
+int32_t LevelMananger::currentReward() const {
+  return Level >= 1 && Level <= kMissionCount ? MoneyLevel[static_cast<size_t>(Level - 1)] : 0;
+}
+
 void LevelMananger::ButtonS() {
   play(ButtonSound);
 }

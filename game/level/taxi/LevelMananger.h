@@ -86,6 +86,12 @@ class LevelMananger : public engine::Behaviour {
   void AD01();
   void DeleData();
 
+  // The reward of the mission in progress (0 when none is): what the
+  // complete panel reports as the fare.
+  int32_t currentReward() const;
+  // The mission number in progress, 1 ... 50, 51 past the table, 0 before the first.
+  int32_t currentLevel() const { return Level; }
+
  private:
   friend struct TaxiTestAccess;
   // Plays one of five voices unless one is already running, then the voice sequence.

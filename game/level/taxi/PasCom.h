@@ -10,6 +10,8 @@ class PasCom : public engine::Behaviour {
   engine::Ref<engine::Text> PassText;
   // The delivered count as last read from the store; selects the next mission.
   static inline int32_t Pass = 0;
+  // The count shown is of passengers delivered so far, and says so.
+  static constexpr const char* kLabel = "Delivered: ";
 
   void onFirstFrame() override;
   void onFrameTick() override;

@@ -54,7 +54,7 @@ void PassOut::onStateExit(engine::Animator&, int) {
 
 void PasCom::refresh() {
   Pass = engine::Prefs::getInt(kPassen.name, kPassen.def);
-  if (PassText) PassText->setText("Mission: " + std::to_string(Pass));
+  if (PassText) PassText->setText(kLabel + std::to_string(Pass));
 }
 
 void PasCom::onFirstFrame() {

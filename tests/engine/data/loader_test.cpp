@@ -35,6 +35,7 @@ class Holder : public engine::Behaviour {
   engine::TemplateRef prefab;
   engine::ActionList onDone;
   void Bump(int32_t by) { count += by; }
+  void Aim(engine::SceneObject* at) { target = at; }
 };
 
 }  // namespace
@@ -59,7 +60,8 @@ ENGINE_REGISTER_TYPE(Holder, "test.Holder") {
       .fieldElement("Time2", &Holder::times, 1)
       .field("prefab", &Holder::prefab)
       .field("onDone", &Holder::onDone)
-      .method("Bump", &Holder::Bump);
+      .method("Bump", &Holder::Bump)
+      .method("Aim", &Holder::Aim);
 }
 
 namespace {
@@ -109,6 +111,31 @@ TEST_F(LoaderTest, FillsEveryKindOfFieldAndResolvesReferencesAnywhereInTheFile) 
   rt.frame();
   EXPECT_FALSE(a->target);
   EXPECT_EQ(a->other.get(), nullptr);
+}
+
+TEST_F(LoaderTest, ActionsSwitchObjectsAndPassObjectsHeldWeakly) {
+  std::string err;
+  ASSERT_TRUE(engine::loadSceneFromString(rt.scene(), R"({"objects": [
+    {"id": "a", "name": "A", "components": [{"type": "test.Holder",
+       "onDone": [{"target": "@panel", "component": "SceneObject", "method": "SetActive", "arg": true},
+                  {"target": "@a", "component": "test.Holder", "method": "Aim", "arg": "@panel"}]}]},
+    {"id": "panel", "name": "Panel", "active": false}
+  ]})", "t.json", err)) << err;
+  auto* a = find("A")->getComponent<Holder>();
+  a->onDone.invoke();
+  EXPECT_TRUE(find("Panel")->activeSelf());
+  EXPECT_EQ(a->target.get(), find("Panel"));
+  // Once the object is gone the call gets none.
+  rt.scene().destroy(*find("Panel"));
+  rt.frame();
+  a->target = &a->object();
+  a->onDone.invoke();
+  EXPECT_EQ(a->target.get(), nullptr);
+  // An argument naming no object of the file is a load error.
+  EXPECT_FALSE(engine::loadSceneFromString(rt.scene(), R"({"objects": [
+    {"id": "x", "components": [{"type": "test.Holder",
+       "onDone": [{"target": "@x", "method": "Aim", "arg": "@missing"}]}]}]})", "u.json", err));
+  EXPECT_NE(err.find("arg"), std::string::npos) << err;
 }
 
 TEST_F(LoaderTest, BrokenFilesNameTheFileObjectAndFieldAndLeaveNothingBehind) {

@@ -298,6 +298,13 @@ TEST(RenderAssets, MaterialFilesAndModels) {
   EXPECT_EQ(obj->boundsMax(), (Vec3{1, 1, 0}));
   EXPECT_NEAR(std::fabs(obj->vertices[0].normal.z), 1.0f, 1e-5f);
   EXPECT_EQ(Mesh::parseObj("v 0 0 0\nf 1 2 3\n", err), nullptr);
+  EXPECT_EQ(obj->vertices[0].color, 0xffffffffu);  // no colour given: white
+  // A vertex colour after the position (as generated models carry).
+  auto tinted = Mesh::parseObj("v 0 0 0 1 0 0\nv 1 0 0 0 1 0\nv 1 1 0\nf 1 2 3\n", err);
+  ASSERT_NE(tinted, nullptr) << err;
+  EXPECT_EQ(tinted->vertices[0].color, packColor({1, 0, 0, 1}));
+  EXPECT_EQ(tinted->vertices[1].color, packColor({0, 1, 0, 1}));
+  EXPECT_EQ(tinted->vertices[2].color, 0xffffffffu);
   // Every primitive is closed around the origin with outward normals.
   for (const char* name : {"box", "plane", "quad", "cylinder", "sphere", "capsule", "wheel"}) {
     auto p = Mesh::primitive(name);

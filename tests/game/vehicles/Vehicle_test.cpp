@@ -14,6 +14,9 @@
 #include "game/level/taxi/LevelMananger.h"
 #include "game/state/SharedState.h"
 #include "game/vehicles/GearChange.h"
+#include "engine/render/Material.h"
+#include "engine/render/RenderSettings.h"
+#include "platform/vehicles/CarLights.h"
 #include "platform/vehicles/VehicleControl.h"
 
 using engine::Vec3;
@@ -32,6 +35,7 @@ constexpr const char* kScene = R"({
      "components": [{"type": "BoxCollider", "size": [400, 1, 400]}]},
     {"id": "wall", "name": "Wall", "position": [0, 1, 120],
      "components": [{"type": "BoxCollider", "size": [20, 2, 1]}]},
+    {"id": "look", "name": "Look", "components": [{"type": "RenderSettings", "look": "Day"}]},
     {"template": "templates/taxi1.json", "id": "taxi", "position": [0, 0.05, 0]}
   ]
 })";
@@ -111,4 +115,27 @@ TEST_F(Drive, FlatOutReachesTopSpeedAndKeepsGoing) {
   EXPECT_GT(car->speed(), 0.8f * car->topSpeed);
   EXPECT_LT(car->speed(), car->topSpeed + 1.0f);
   EXPECT_GT(pos().z - z0, 150.0f);
+}
+
+TEST_F(Drive, TailLightsFlareWhileBrakingAndHeadlightsShineAtNight) {
+  auto* lights = rt.scene().findComponent<platform::CarLights>();
+  ASSERT_NE(lights, nullptr);
+  ASSERT_TRUE(lights->headlights && lights->taillights);
+  auto glow = [](engine::MeshRenderer* r) { return r->material().emission.r; };
+  keys().press("up");
+  seconds(2.0f);
+  keys().release("up");
+  rt.frame();
+  EXPECT_FALSE(lights->braking());
+  EXPECT_FALSE(lights->lit());
+  float cruising = glow(lights->taillights.get()), day = glow(lights->headlights.get());
+  keys().press("down");
+  seconds(0.3f);
+  EXPECT_TRUE(lights->braking());
+  EXPECT_GT(glow(lights->taillights.get()), cruising * 2);
+  keys().release("down");
+  rt.scene().findComponent<engine::RenderSettings>()->setNight(true);
+  rt.frame();
+  EXPECT_TRUE(lights->lit());
+  EXPECT_GT(glow(lights->headlights.get()), day * 2);
 }

@@ -112,3 +112,75 @@ TEST_F(Roads, PedestriansWalkTheirLoopAndStandStillWhileKnockedDown) {
   seconds(2.0f);
   EXPECT_LT(engine::distance(walker->transform().position(), down), 0.01f);
 }
+
+namespace {
+
+// One straight road (0 - 1 - 2) and the player's car standing in the east
+// lane just past the middle junction, where a car coming from the west only
+// sees it once it has planned past the junction.
+constexpr const char* kStraight = R"({
+  "name": "Straight",
+  "objects": [
+    {"id": "ground", "name": "Ground", "position": [0, -0.5, 0],
+     "components": [{"type": "BoxCollider", "size": [600, 1, 600]}]},
+    {"id": "roads", "name": "Roads", "components": [{"type": "RoadNetwork", "laneOffset": 2.0,
+      "nodes": [[-100, 0, 0], [0, 0, 0], [100, 0, 0]], "links": [{"a": 0, "b": 1}, {"a": 1, "b": 2}]}]},
+    {"id": "car", "name": "Car", "tag": "Vehicle", "position": [-80, 0, -2],
+     "components": [
+       {"type": "Rigidbody", "isKinematic": true, "useGravity": false},
+       {"type": "BoxCollider", "size": [1.8, 1.2, 4.2], "center": [0, 0.9, 0]},
+       {"type": "AIVehicle", "trafficStatus": 2, "cruiseSpeed": 9, "startLane": 0, "startAlong": 20}]},
+    {"id": "taxi", "name": "Taxi", "tag": "Player", "position": [14, 0.05, -2], "rotation": [0, 90, 0],
+     "components": [
+       {"type": "Rigidbody", "mass": 1200},
+       {"type": "BoxCollider", "size": [1.8, 0.9, 4.3], "center": [0, 0.5, 0]},
+       {"type": "AIVehicle", "trafficStatus": 3}]}
+  ]
+})";
+
+struct StandingTaxi : ::testing::Test {
+  engine::Runtime rt{{.headless = true, .fixedFrameTime = 0.02, .seed = 3}};
+  AIVehicle* car = nullptr;
+  engine::SceneObject* taxi = nullptr;
+  engine::Vec3 taxiStart;
+  float closest = 1e9f;
+  float taxiMoved = 0.0f;
+
+  void SetUp() override {
+    rt.service<engine::PhysicsWorld>();
+    std::string error;
+    ASSERT_TRUE(engine::loadSceneFromString(rt.scene(), kStraight, "straight.json", error)) << error;
+    car = rt.scene().findByName("Car")->getComponent<AIVehicle>();
+    taxi = rt.scene().findByName("Taxi");
+    seconds(0.5f);
+    taxiStart = taxi->transform().position();
+  }
+  // Steps and keeps the closest the car came to the taxi while behind it in
+  // its lane, and how far the taxi was pushed.
+  void seconds(float s) {
+    for (int i = 0; i < static_cast<int>(s / 0.02f); ++i) {
+      rt.frame();
+      Vec3 c = car->transform().position(), t = taxi->transform().position();
+      if (std::fabs(c.z - t.z) < 1.0f && c.x < t.x) closest = std::min(closest, t.x - c.x);
+      if (taxiStart.x != 0) taxiMoved = std::max(taxiMoved, engine::distance(t, taxiStart));
+    }
+  }
+};
+
+}  // namespace
+
+TEST_F(StandingTaxi, TrafficBrakesBehindItThenGoesRoundThroughTheClearOncomingLane) {
+  for (int i = 0; i < 20 && car->currentSpeed() > 0.02f; ++i) seconds(1.0f);
+  // Stopped behind the taxi without touching it.
+  EXPECT_LT(car->currentSpeed(), 0.1f);
+  EXPECT_GT(closest, 5.5f);
+  EXPECT_LT(taxiMoved, 0.05f);
+  EXPECT_NEAR(car->transform().position().z, -2.0f, 0.05f);
+  // Kept waiting, it passes on the left and goes back to its lane.
+  seconds(12.0f);
+  Vec3 c = car->transform().position();
+  EXPECT_GT(c.x, taxi->transform().position().x + 10.0f);
+  EXPECT_NEAR(c.z, -2.0f, 0.05f);
+  EXPECT_GT(closest, 5.5f);
+  EXPECT_LT(taxiMoved, 0.05f);
+}

@@ -1,0 +1,18 @@
+#pragma once
+// Parts of the taxi city's scene beyond the level's own panels: the route
+// arrow and minimap, the first-run hint, the Escape panel, and the splash
+// and notice of a taxi gone into the harbour.
+#include "app/citygen/SceneJson.h"
+
+namespace citygen {
+
+// HUD pieces (children of the canvas).
+J guidance();
+J firstRunHint();
+J escapeMenu();
+J harbourNotice();
+// The splash in the world, shown where the taxi went in; holds the
+// HarbourSplash behaviour, which also shows `harbourNotice()`.
+J harbourSplash(Materials& mats);
+
+}  // namespace citygen

@@ -1,0 +1,332 @@
+#include "app/vehiclegen/Body.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+namespace vehiclegen {
+
+namespace {
+
+constexpr float kPi = 3.14159265358979f;
+constexpr Color kWhite{1, 1, 1, 1};
+constexpr Color kWell{0.04f, 0.04f, 0.045f, 1};
+constexpr Color kGrille{0.07f, 0.07f, 0.08f, 1};
+constexpr Color kSill{0.1f, 0.1f, 0.11f, 1};
+constexpr Color kSeam{0.05f, 0.05f, 0.05f, 1};
+constexpr Color kPlate{0.92f, 0.92f, 0.86f, 1};
+constexpr Color kTyre{0.07f, 0.07f, 0.08f, 1};
+
+Color shade(Color c, float s) { return {c.r * s, c.g * s, c.b * s, c.a}; }
+
+// Piecewise-linear height along z; points closer than 2 cm to the previous
+// one are dropped so the curve stays a function.
+class Curve {
+ public:
+  void add(float z, float y) {
+    if (points_.empty() || z > points_.back().first + 0.02f) points_.push_back({z, y});
+  }
+  float at(float z) const {
+    if (z <= points_.front().first) return points_.front().second;
+    for (size_t i = 1; i < points_.size(); ++i)
+      if (z <= points_[i].first) {
+        auto [z0, y0] = points_[i - 1];
+        auto [z1, y1] = points_[i];
+        return y0 + (y1 - y0) * (z - z0) / (z1 - z0);
+      }
+    return points_.back().second;
+  }
+
+ private:
+  std::vector<std::pair<float, float>> points_;
+};
+
+class Builder {
+ public:
+  Builder(const VehicleSpec& s, Model& m) : s_(s), m_(m), l_(layout(s)) {
+    hw_ = s.width * 0.5f;
+    rounded_ = s.style == Style::Rounded;
+    segments_ = rounded_ ? 3 : 1;
+    topInset_ = rounded_ ? 0.06f : 0.04f;
+    archRadius_ = s.wheelRadius + 0.07f;
+    zRear_ = -s.length * 0.5f;
+    zFront_ = s.length * 0.5f;
+    if (s.kind == Kind::Truck) zRear_ = s.cabinRear - 0.08f;
+  }
+
+  void build() {
+    if (s_.kind != Kind::Trailer) {
+      lowerBody();
+      cabin();
+      mirrors();
+      bumpers();
+      doors();
+      headlights();
+    }
+    if (s_.kind != Kind::Car) cargo();
+    wheelWells();
+    taillights();
+    if (s_.roofSign) sign();
+    wheel();
+  }
+
+ private:
+  // The sides lean in by `topInset_` towards the top: the x of the side at height y.
+  float sideX(float y) const {
+    float b = s_.clearance + 0.05f, t = s_.belt - 0.12f;
+    return hw_ - topInset_ * std::clamp((y - b) / (t - b), 0.0f, 1.0f);
+  }
+
+  float archBottom(float z) const {
+    float y = s_.clearance;
+    for (const WheelPlace& w : l_.wheels) {
+      float d = std::fabs(z - w.centre.z);
+      if (d < archRadius_) y = std::max(y, s_.wheelRadius + std::sqrt(archRadius_ * archRadius_ - d * d));
+    }
+    return y;
+  }
+
+  void lowerBody() {
+    std::vector<float> zs = {zRear_, zRear_ + 0.08f, zRear_ + 0.25f, zFront_ - 0.25f, zFront_ - 0.08f, zFront_,
+                             s_.cabinRear, s_.cabinFront, s_.cabinFront + 0.3f};
+    for (const WheelPlace& w : l_.wheels)
+      for (int k = 0; k <= 8; ++k) zs.push_back(w.centre.z - archRadius_ * std::cos(kPi * float(k) / 8.0f));
+    std::sort(zs.begin(), zs.end());
+    Curve top;
+    top.add(zRear_, s_.deck - 0.1f);
+    top.add(zRear_ + 0.25f, s_.deck);
+    if (s_.cabinRear > zRear_ + 0.3f) top.add(s_.cabinRear, s_.belt);
+    top.add(s_.cabinFront, s_.belt);
+    top.add(s_.cabinFront + 0.3f, s_.belt - 0.35f * (s_.belt - s_.bonnet));
+    top.add(zFront_ - 0.25f, s_.bonnet);
+    top.add(zFront_, s_.bonnet - 0.1f);
+    float endInset = rounded_ ? 0.14f : 0.1f;
+    std::vector<Section> sections;
+    for (float z : zs) {
+      if (z < zRear_ || z > zFront_ || (!sections.empty() && z < sections.back().z + 0.02f)) continue;
+      float dEnd = std::min(z - zRear_, zFront_ - z);
+      float inset = dEnd < 0.08f ? endInset + (0.04f - endInset) * dEnd / 0.08f
+                                 : (dEnd < 0.25f ? 0.04f * (0.25f - dEnd) / 0.17f : 0.0f);
+      float bottom = std::max(archBottom(z), dEnd < 0.25f ? s_.clearance + 0.1f * (1 - dEnd / 0.25f) : 0.0f);
+      float t = top.at(z);
+      sections.push_back({z, hw_ - inset, bottom, t, 0.05f, std::min(rounded_ ? 0.13f : 0.07f, 0.45f * (t - bottom)),
+                          topInset_});
+    }
+    if (s_.kind != Kind::Car) sections.back().z = zFront_;  // cab fronts stay flat
+    Shape body;
+    body.loft(sections, segments_, kWhite);
+    body.smooth(rounded_ ? 48.0f : 28.0f);
+    m_.body.append(body);
+  }
+
+  void cabin() {
+    float hw0 = hw_ - topInset_ - 0.015f, hwRoof = hw_ - (rounded_ ? 0.24f : 0.2f);
+    float gb = s_.belt - 0.03f, tc = rounded_ ? 0.1f : 0.05f;
+    std::vector<Section> sections = {
+        {s_.cabinRear, hw0, gb, gb + 0.002f, 0, 0, 0},
+        {s_.roofRear, hw0, gb, s_.roof, 0, tc, hw0 - hwRoof},
+        {s_.roofFront, hw0, gb, s_.roof, 0, tc, hw0 - hwRoof},
+        {s_.cabinFront, hw0, gb, gb + 0.002f, 0, 0, 0},
+    };
+    Shape glass, panels;
+    if (s_.rearGlass) {
+      glass.loft(sections, segments_, kWhite);
+    } else {
+      // Panels behind the front doors: split the cabin at the first pillar.
+      float zSplit = s_.roofFront - (s_.roofFront - s_.roofRear) / float(s_.sideWindows);
+      Section cut = lerp(sections[1], sections[2], (zSplit - s_.roofRear) / (s_.roofFront - s_.roofRear));
+      panels.loft({sections[0], sections[1], cut}, segments_, kWhite);
+      glass.loft({cut, sections[2], sections[3]}, segments_, kWhite);
+      panels.smooth(30.0f);
+      m_.body.append(panels);
+    }
+    glass.smooth(30.0f);
+    m_.glass.append(glass);
+    // Roof panel and pillars in the paint.
+    Shape roof;
+    roof.block({-hwRoof - 0.01f, s_.roof - 0.05f, s_.roofRear - 0.04f},
+               {hwRoof + 0.01f, s_.roof + 0.018f, s_.roofFront + 0.04f}, 0.07f, segments_, kWhite);
+    roof.smooth(50.0f);
+    m_.body.append(roof);
+    for (float sx : {-1.0f, 1.0f}) {
+      Vec3 frontBase{sx * (hw0 + 0.005f), gb + 0.03f, s_.cabinFront}, frontTop{sx * (hwRoof + 0.005f), s_.roof - tc, s_.roofFront};
+      Vec3 rearBase{sx * (hw0 + 0.005f), gb + 0.03f, s_.cabinRear}, rearTop{sx * (hwRoof + 0.005f), s_.roof - tc, s_.roofRear};
+      m_.body.bar(frontBase, frontTop, {sx, 0.2f, 0.5f}, 0.09f, 0.04f, kWhite);
+      m_.body.bar(rearBase, rearTop, {sx, 0.2f, -0.5f}, s_.sideWindows == 1 ? 0.12f : 0.16f, 0.04f, kWhite);
+      for (int k = 1; k < s_.sideWindows; ++k) {
+        float t = float(k) / float(s_.sideWindows);
+        Vec3 base{sx * (hw0 + 0.005f), gb + 0.03f, s_.cabinRear + (s_.cabinFront - s_.cabinRear) * t};
+        Vec3 tip{sx * (hwRoof + 0.005f), s_.roof - tc, s_.roofRear + (s_.roofFront - s_.roofRear) * t};
+        base.z = 0.5f * (base.z + tip.z);  // upright pillars between the bays
+        m_.body.bar(base, tip, {sx, 0.15f, 0}, 0.08f, 0.035f, kWhite);
+      }
+    }
+  }
+
+  void mirrors() {
+    for (float sx : {-1.0f, 1.0f}) {
+      float x0 = sx * (hw_ - 0.02f), x1 = sx * (hw_ + 0.13f);
+      m_.body.block({std::min(x0, x1), s_.belt + 0.02f, s_.cabinFront - 0.32f},
+                    {std::max(x0, x1), s_.belt + 0.13f, s_.cabinFront - 0.2f}, 0.03f, 1, kWhite);
+    }
+  }
+
+  void bumpers() {
+    float y0 = s_.clearance + 0.03f, y1 = s_.clearance + 0.22f;
+    m_.trim.block({-hw_ + 0.05f, y0, zFront_ - 0.2f}, {hw_ - 0.05f, y1, zFront_ + 0.045f}, 0.09f, segments_, s_.bumper);
+    m_.trim.block({-0.42f, s_.bonnet - 0.3f, zFront_ - 0.06f}, {0.42f, s_.bonnet - 0.14f, zFront_ + 0.012f}, 0.03f,
+                  1, kGrille);
+    m_.trim.block({-0.26f, s_.clearance + 0.07f, zFront_ + 0.03f}, {0.26f, s_.clearance + 0.18f, zFront_ + 0.06f},
+                  0.01f, 1, kPlate);
+    if (s_.kind == Kind::Car) {
+      m_.trim.block({-hw_ + 0.05f, y0, zRear_ - 0.045f}, {hw_ - 0.05f, y1, zRear_ + 0.2f}, 0.09f, segments_,
+                    s_.bumper);
+      m_.trim.block({-0.26f, y1 + 0.03f, zRear_ - 0.018f}, {0.26f, y1 + 0.15f, zRear_ + 0.02f}, 0.01f, 1, kPlate);
+    }
+  }
+
+  // Sills, door seams and handles, and the accent band.
+  void doors() {
+    if (s_.kind != Kind::Car) return;
+    const WheelPlace& front = l_.wheels.front();
+    const WheelPlace& rear = l_.wheels.back();
+    float zA = rear.centre.z + archRadius_ + 0.02f, zB = front.centre.z - archRadius_ - 0.02f;
+    std::vector<float> seams = {front.centre.z - archRadius_ - 0.06f};
+    for (int k = s_.sideWindows - 1; k >= 1; --k) {
+      float t = float(k) / float(s_.sideWindows);
+      float z = 0.5f * (s_.cabinRear + (s_.cabinFront - s_.cabinRear) * t + s_.roofRear + (s_.roofFront - s_.roofRear) * t);
+      if (s_.rearGlass || k == s_.sideWindows - 1) seams.push_back(z);
+    }
+    if (s_.sideWindows >= 2 && s_.rearGlass) seams.push_back(std::max(zA + 0.04f, s_.cabinRear + 0.1f));
+    float yLow = s_.clearance + 0.1f, yHigh = s_.belt - 0.03f;
+    for (float sx : {-1.0f, 1.0f}) {
+      float a = sx * (hw_ - 0.03f), b = sx * (hw_ + 0.012f);
+      m_.trim.block({std::min(a, b), s_.clearance - 0.005f, zA}, {std::max(a, b), s_.clearance + 0.085f, zB}, 0.02f, 1,
+                    kSill);
+      for (size_t i = 0; i < seams.size(); ++i) {
+        float z = seams[i];
+        m_.trim.bar({sx * (sideX(yLow) + 0.002f), yLow, z}, {sx * (sideX(yHigh) + 0.002f), yHigh, z}, {sx, 0, 0}, 0.012f,
+                    0.006f, kSeam);
+        if (i + 1 < seams.size() || seams.size() == 1) {
+          float hz = (i + 1 < seams.size() ? seams[i + 1] : z - 0.9f) + 0.1f;
+          float hy = s_.belt - 0.1f, hx = sx * (sideX(hy) + 0.012f);
+          m_.trim.block({std::min(hx, hx - sx * 0.03f), hy - 0.015f, hz}, {std::max(hx, hx - sx * 0.03f), hy + 0.015f, hz + 0.14f},
+                        0.01f, 1, s_.bumper);
+        }
+      }
+      if (s_.accent.a > 0) {
+        float y = s_.clearance + 0.55f * (s_.belt - s_.clearance);
+        float o = sx * (sideX(y + 0.04f) + 0.006f), i = sx * (hw_ - 0.08f);
+        m_.trim.block({std::min(o, i), y, zA + 0.06f}, {std::max(o, i), y + 0.08f, zB - 0.06f}, 0.01f, 1, s_.accent);
+      }
+    }
+  }
+
+  void headlights() {
+    for (float sx : {-1.0f, 1.0f}) {
+      float a = sx * (hw_ - 0.5f), b = sx * (hw_ - 0.17f);
+      m_.headlights.block({std::min(a, b), s_.bonnet - 0.25f, zFront_ - 0.07f},
+                          {std::max(a, b), s_.bonnet - 0.12f, zFront_ + 0.012f}, 0.03f, segments_, kWhite);
+    }
+  }
+
+  void taillights() {
+    // Box bodies carry them low on their back.
+    float top = s_.kind == Kind::Car ? s_.deck - 0.12f : s_.wheelRadius * 2 + 0.35f;
+    float z = s_.kind == Kind::Car ? zRear_ : s_.cargoRear;
+    for (float sx : {-1.0f, 1.0f}) {
+      float a = sx * (hw_ - 0.48f), b = sx * (hw_ - 0.16f);
+      m_.taillights.block({std::min(a, b), top - 0.14f, z - 0.012f}, {std::max(a, b), top, z + 0.07f}, 0.03f,
+                          segments_, kWhite);
+    }
+  }
+
+  // Dark boxes behind the arches, so nothing shows through above the tyres.
+  void wheelWells() {
+    if (s_.kind == Kind::Trailer) return;
+    float y0 = s_.wheelRadius * 0.5f, y1 = s_.wheelRadius + archRadius_ - 0.02f;
+    float half = s_.track - s_.wheelWidth * 0.5f - 0.02f;
+    for (size_t i = 0; i < l_.wheels.size(); i += 2) {
+      float z = l_.wheels[i].centre.z;
+      if (z < zRear_ || z > zFront_) continue;  // under a box body, not in an arch
+      m_.trim.orientedBox({0, 0.5f * (y0 + y1), z}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1},
+                          {half, 0.5f * (y1 - y0), archRadius_ - 0.01f}, kWell);
+    }
+  }
+
+  // Trucks and trailers: chassis rails, the box body, mudguards and, on
+  // trailers, the landing legs and the coupling plate.
+  void cargo() {
+    float railTop = s_.wheelRadius * 2 + 0.05f;
+    float railFront = s_.kind == Kind::Truck ? zRear_ + 0.1f : zFront_;
+    for (float sx : {-1.0f, 1.0f})
+      m_.trim.block({sx * 0.52f - 0.08f, railTop - 0.25f, -s_.length * 0.5f + 0.05f},
+                    {sx * 0.52f + 0.08f, railTop, railFront}, 0.02f, 1, kSill);
+    m_.body.block({-hw_, railTop, s_.cargoRear}, {hw_, s_.cargoTop, s_.cargoFront}, 0.06f, segments_, kWhite);
+    m_.trim.block({-hw_ + 0.05f, railTop - 0.3f, -s_.length * 0.5f - 0.03f},
+                  {hw_ - 0.05f, railTop - 0.12f, -s_.length * 0.5f + 0.1f}, 0.02f, 1, s_.bumper);
+    for (size_t i = 0; i < l_.wheels.size(); ++i) {
+      const WheelPlace& w = l_.wheels[i];
+      if (w.steered) continue;
+      float sx = w.left ? -1.0f : 1.0f;
+      float a = sx * (s_.track - s_.wheelWidth * 0.5f - 0.03f), b = sx * (s_.track + s_.wheelWidth * 0.5f + 0.04f);
+      m_.trim.block({std::min(a, b), railTop + 0.0f, w.centre.z - s_.wheelRadius - 0.12f},
+                    {std::max(a, b), railTop + 0.05f, w.centre.z + s_.wheelRadius + 0.12f}, 0.02f, 1, kWell);
+    }
+    if (s_.kind == Kind::Trailer) {
+      for (float sx : {-1.0f, 1.0f})
+        m_.trim.bar({sx * 0.6f, railTop - 0.2f, zFront_ - 1.6f}, {sx * 0.6f, 0.05f, zFront_ - 1.6f}, {0, 0, 1}, 0.1f,
+                    0.1f, kSill);
+      m_.trim.block({-0.5f, railTop - 0.3f, l_.coupling.z - 0.5f}, {0.5f, railTop - 0.22f, l_.coupling.z + 0.5f},
+                    0.02f, 1, kWell);
+    }
+  }
+
+  void sign() {
+    float z = s_.roofRear + 0.6f * (s_.roofFront - s_.roofRear);
+    m_.sign.block({-0.3f, s_.roof + 0.015f, z - 0.13f}, {0.3f, s_.roof + 0.2f, z + 0.13f}, 0.05f, segments_, kWhite);
+    m_.sign.smooth(40.0f);
+  }
+
+  void wheel() {
+    float r = s_.wheelRadius, hw = s_.wheelWidth * 0.5f, rim = r * 0.64f, lip = 0.03f, sh = 0.035f;
+    Color barrel = shade(s_.rim, 0.55f);
+    Shape w;
+    w.lathe({}, {{rim, -hw + lip}, {rim, -hw}, {r - sh, -hw}, {r, -hw + sh}, {r, hw - sh}, {r - sh, hw}, {rim, hw}, {rim, hw - lip}},
+            {barrel, kTyre, kTyre, kTyre, kTyre, kTyre, barrel}, 14);
+    w.smooth(50.0f);
+    for (float sx : {-1.0f, 1.0f}) {
+      Vec3 face{sx * (hw - lip), 0, 0};
+      if (s_.spokes > 0) {
+        w.disc(face, rim, sx > 0, 14, shade(s_.rim, 0.25f));
+        for (int k = 0; k < s_.spokes; ++k) {
+          float a = 2 * kPi * float(k) / float(s_.spokes);
+          Vec3 tip = face + Vec3{sx * 0.012f, std::sin(a) * rim * 0.94f, std::cos(a) * rim * 0.94f};
+          w.bar(face + Vec3{sx * 0.012f, 0, 0}, tip, {sx, 0, 0}, r * 0.17f, 0.022f, s_.rim);
+        }
+        w.disc(face + Vec3{sx * 0.025f, 0, 0}, r * 0.17f, sx > 0, 10, s_.rim);
+      } else {
+        w.disc(face, rim, sx > 0, 14, shade(s_.rim, 0.8f));
+        w.disc(face + Vec3{sx * 0.008f, 0, 0}, rim * 0.62f, sx > 0, 14, s_.rim);
+      }
+    }
+    m_.wheel.append(w);
+  }
+
+  const VehicleSpec& s_;
+  Model& m_;
+  Layout l_;
+  float hw_ = 0, topInset_ = 0, archRadius_ = 0, zRear_ = 0, zFront_ = 0;
+  bool rounded_ = true;
+  int segments_ = 3;
+};
+
+}  // namespace
+
+Model buildModel(const VehicleSpec& spec) {
+  Model m;
+  Builder(spec, m).build();
+  return m;
+}
+
+}  // namespace vehiclegen

@@ -1,0 +1,22 @@
+#pragma once
+// A vehicle's generated parts, one mesh per material so that paint, glass
+// and lamps can each be changed on their own, and one wheel that the
+// templates place (and the wheel colliders turn) four or more times.
+#include "app/vehiclegen/Catalogue.h"
+#include "app/vehiclegen/Shape.h"
+
+namespace vehiclegen {
+
+struct Model {
+  Shape body;        // painted panels, roof, pillars, mirrors (white: the paint material colours it)
+  Shape glass;       // windows
+  Shape trim;        // bumpers, grille, sills, wheel wells, plates, handles (vertex colours)
+  Shape headlights;  // separate so they can light up
+  Shape taillights;  // separate so they can light up when braking
+  Shape sign;        // taxis' roof sign (empty otherwise)
+  Shape wheel;       // tyre and rim, axle along x, centred on the origin
+};
+
+Model buildModel(const VehicleSpec& spec);
+
+}  // namespace vehiclegen

@@ -1,0 +1,58 @@
+#include "app/vehiclegen/Files.h"
+
+#include <cmath>
+#include <nlohmann/json.hpp>
+
+#include "app/vehiclegen/Body.h"
+
+namespace vehiclegen {
+
+namespace {
+
+using J = nlohmann::ordered_json;
+
+double r3(float v) { return round3(v); }
+J rgb(Color c) { return J::array({r3(c.r), r3(c.g), r3(c.b)}); }
+J rgba(Color c) { return J::array({r3(c.r), r3(c.g), r3(c.b), r3(c.a)}); }
+
+std::string material(Color color, float gloss, Color emission = Color::black()) {
+  J m;
+  m["shader"] = "Standard";
+  m["color"] = rgba(color);
+  if (!(emission == Color::black())) m["emission"] = rgb(emission);
+  m["glossiness"] = r3(gloss);
+  return m.dump(2) + "\n";
+}
+
+}  // namespace
+
+double round3(float v) {
+  double r = std::round(static_cast<double>(v) * 1000.0) / 1000.0;
+  return r == 0.0 ? 0.0 : r;  // no "-0.0"
+}
+
+std::string paintMaterial(const VehicleSpec& spec) { return "materials/vehicles/" + spec.name + "_paint.json"; }
+std::string signMaterial(const VehicleSpec& spec) { return "materials/vehicles/" + spec.name + "_sign.json"; }
+
+Files emitVehicles() {
+  Files files;
+  files[kGlassMaterial] = material({0.13f, 0.16f, 0.2f, 1}, 0.95f);
+  files[kTrimMaterial] = material(Color::white(), 0.35f);
+  files[kHeadlightMaterial] = material({0.95f, 0.95f, 0.9f, 1}, 0.9f, {0.25f, 0.25f, 0.22f, 1});
+  files[kTaillightMaterial] = material({0.6f, 0.04f, 0.04f, 1}, 0.8f, {0.3f, 0.0f, 0.0f, 1});
+  for (const VehicleSpec& spec : catalogue()) {
+    Model m = buildModel(spec);
+    PartFiles p = partFiles(spec);
+    std::string what = spec.name + ", written by vehiclegen";
+    const std::pair<const std::string&, const Shape&> parts[] = {
+        {p.body, m.body},       {p.glass, m.glass},         {p.trim, m.trim}, {p.headlights, m.headlights},
+        {p.taillights, m.taillights}, {p.sign, m.sign}, {p.wheel, m.wheel}};
+    for (const auto& [path, shape] : parts)
+      if (!path.empty()) files[path] = shape.obj(what);
+    if (spec.roofSign) files[signMaterial(spec)] = material(spec.sign, 0.6f, spec.sign * 0.8f);
+    files[paintMaterial(spec)] = material(spec.paint, 0.75f);
+  }
+  return files;
+}
+
+}  // namespace vehiclegen

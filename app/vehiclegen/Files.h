@@ -1,0 +1,26 @@
+#pragma once
+// Everything the vehicle generator writes under content/: one set of model
+// files per catalogue entry, each vehicle's paint and the shared vehicle
+// materials.
+#include <string>
+
+#include "app/gen/ContentFiles.h"
+#include "app/vehiclegen/Catalogue.h"
+
+namespace vehiclegen {
+
+using gen::Files;
+
+Files emitVehicles();
+
+// Shared materials of the generated parts.
+inline constexpr const char* kGlassMaterial = "materials/vehicles/glass.json";
+inline constexpr const char* kTrimMaterial = "materials/vehicles/trim.json";
+inline constexpr const char* kHeadlightMaterial = "materials/vehicles/headlight.json";
+inline constexpr const char* kTaillightMaterial = "materials/vehicles/taillight.json";
+std::string paintMaterial(const VehicleSpec& spec);
+std::string signMaterial(const VehicleSpec& spec);
+// Millimetres are plenty in scene files, and keep them stable.
+double round3(float v);
+
+}  // namespace vehiclegen

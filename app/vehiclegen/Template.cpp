@@ -1,0 +1,55 @@
+#include "app/vehiclegen/Template.h"
+
+#include "app/vehiclegen/Files.h"
+
+namespace vehiclegen {
+
+namespace {
+
+double r3(float v) { return round3(v); }
+
+Json part(const std::string& id, const std::string& name, const std::string& mesh, const std::string& material,
+          bool shadows, Vec3 position = {}) {
+  Json o;
+  o["id"] = id;
+  o["name"] = name;
+  o["position"] = Json::array({r3(position.x), r3(position.y), r3(position.z)});
+  Json r;
+  r["type"] = "MeshRenderer";
+  r["mesh"] = mesh;
+  r["material"] = material;
+  if (!shadows) r["castShadows"] = false;
+  o["components"].push_back(r);
+  return o;
+}
+
+}  // namespace
+
+std::vector<Json> visualParts(const VehicleSpec& spec, const std::string& paint) {
+  PartFiles f = partFiles(spec);
+  std::vector<Json> parts = {part("body", "Body", f.body, paint.empty() ? paintMaterial(spec) : paint, true)};
+  if (!f.glass.empty()) parts.push_back(part("glass", "Glass", f.glass, kGlassMaterial, true));
+  parts.push_back(part("trim", "Trim", f.trim, kTrimMaterial, false));
+  if (!f.headlights.empty()) parts.push_back(part("headlights", "Headlights", f.headlights, kHeadlightMaterial, false));
+  parts.push_back(part("taillights", "Taillights", f.taillights, kTaillightMaterial, false));
+  if (!f.sign.empty()) parts.push_back(part("sign", "RoofSign", f.sign, signMaterial(spec), false));
+  return parts;
+}
+
+std::vector<Json> wheelModels(const VehicleSpec& spec, const std::vector<std::string>& ids) {
+  std::vector<Json> out;
+  Layout l = layout(spec);
+  for (size_t i = 0; i < l.wheels.size() && i < ids.size(); ++i)
+    out.push_back(part(ids[i], "Wheel", partFiles(spec).wheel, kTrimMaterial, true, l.wheels[i].centre));
+  return out;
+}
+
+Json lightsComponent(const VehicleSpec& spec) {
+  Json c;
+  c["type"] = "CarLights";
+  if (!partFiles(spec).headlights.empty()) c["headlights"] = "@headlights";
+  c["taillights"] = "@taillights";
+  return c;
+}
+
+}  // namespace vehiclegen

@@ -1,0 +1,23 @@
+#pragma once
+// Scene-file pieces for templates that place a generated vehicle: its
+// visual parts and its wheel models, as child objects.
+//
+// Part ids: "body" (paint), "glass", "trim", "headlights", "taillights",
+// and "sign" on taxis. Wheels take the ids given, in `layout().wheels` order.
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "app/vehiclegen/Catalogue.h"
+
+namespace vehiclegen {
+
+using Json = nlohmann::ordered_json;
+
+// `paint` is a material path (the vehicle's own paint when empty).
+std::vector<Json> visualParts(const VehicleSpec& spec, const std::string& paint = {});
+std::vector<Json> wheelModels(const VehicleSpec& spec, const std::vector<std::string>& ids);
+// The "CarLights" component for the vehicle's root, wired to its lamp parts.
+Json lightsComponent(const VehicleSpec& spec);
+
+}  // namespace vehiclegen

@@ -1,0 +1,145 @@
+// Ray and line casts (trigger volumes never block them), and the sweep
+// that keeps fast bodies from tunnelling through thin walls.
+#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
+
+#include <algorithm>
+
+#include "engine/physics/Collider.h"
+#include "engine/physics/PhysicsWorldImpl.h"
+
+namespace engine {
+
+using namespace physics_detail;
+
+bool PhysicsWorld::Impl::RayCallback::layerOk(int layer) const {
+  if (matrixLayer >= 0) return w->layersCollide(matrixLayer, layer);
+  return (layerMask >> (layer & 31)) & 1;
+}
+
+bool PhysicsWorld::Impl::RayCallback::needsCollision(btBroadphaseProxy* proxy) const {
+  auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+  switch (o->getUserIndex()) {
+    case kKindBody:
+      return static_cast<const BodyRec*>(o->getUserPointer()) != exclude;
+    case kKindStatic: {
+      auto* r = static_cast<const ColliderRec*>(o->getUserPointer());
+      return !r->trigger && layerOk(r->layer);
+    }
+    default:
+      return false;
+  }
+}
+
+btScalar PhysicsWorld::Impl::RayCallback::addSingleResult(btCollisionWorld::LocalRayResult& r,
+                                                          bool normalInWorldSpace) {
+  int index = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
+  ColliderRec* c = colliderOf(r.m_collisionObject, index);
+  if (!c || c->trigger || !layerOk(c->layer) || r.m_hitFraction > m_closestHitFraction)
+    return m_closestHitFraction;
+  m_closestHitFraction = r.m_hitFraction;
+  m_collisionObject = r.m_collisionObject;
+  hitCollider = c;
+  hitNormal = normalInWorldSpace
+                  ? r.m_hitNormalLocal
+                  : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+  return r.m_hitFraction;
+}
+
+bool PhysicsWorld::Impl::castRay(const btVector3& from, const btVector3& to, RayCallback& cb) {
+  cb.w = this;
+  cb.m_flags |= btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
+  world.rayTest(from, to, cb);
+  return cb.hitCollider != nullptr;
+}
+
+namespace {
+
+struct SweepCallback : btCollisionWorld::ClosestConvexResultCallback {
+  const PhysicsWorld::Impl* w;
+  const btCollisionObject* me;
+  btVector3 motion;
+  SweepCallback(const PhysicsWorld::Impl* world, const btCollisionObject* self,
+                const btVector3& from, const btVector3& to)
+      : ClosestConvexResultCallback(from, to), w(world), me(self), motion(to - from) {}
+  bool needsCollision(btBroadphaseProxy* proxy) const override {
+    auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+    return o != me && o->hasContactResponse() && w->shouldCollide(o, me);
+  }
+  btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r,
+                           bool normalInWorldSpace) override {
+    btVector3 n = normalInWorldSpace
+                      ? r.m_hitNormalLocal
+                      : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+    // Only motion that goes into a surface is clamped: moving away from it,
+    // or along it (a car rolling on a road with its suspension bobbing),
+    // is not, or the body would stick to what it already touches.
+    btScalar len = motion.length();
+    if (len <= 0 || n.dot(motion) / (n.length() * len) >= -0.25f) return 1.0f;
+    return ClosestConvexResultCallback::addSingleResult(r, true);
+  }
+};
+
+}  // namespace
+
+// Pulls a body that crossed something during the step back to where its
+// sphere first touched it; the next step's contacts stop it there.
+void PhysicsWorld::Impl::clampFastMotion(BodyRec& b) {
+  if (b.kinematic || b.ccdThreshold <= 0.0f || !b.body->isActive()) return;
+  btTransform& tf = b.body->getWorldTransform();
+  btVector3 from = b.preOrigin, to = tf.getOrigin();
+  if ((to - from).length2() <= b.ccdThreshold * b.ccdThreshold) return;
+  btSphereShape sphere(b.ccdRadius);
+  SweepCallback cb(this, b.body.get(), from, to);
+  world.convexSweepTest(&sphere, btTransform(tf.getRotation(), from),
+                        btTransform(tf.getRotation(), to), cb);
+  if (!cb.hasHit() || cb.m_closestHitFraction >= 1.0f) return;
+  tf.setOrigin(from.lerp(to, cb.m_closestHitFraction));
+  b.body->setInterpolationWorldTransform(tf);
+  world.updateSingleAabb(b.body.get());
+}
+
+bool PhysicsWorld::raycast(Vec3 origin, Vec3 direction, RaycastHit& hit, float maxDistance,
+                           int layerMask) {
+  Impl& w = *impl_;
+  w.flush();
+  Vec3 dir = direction.normalized();
+  if (dir.lengthSquared() == 0.0f || !(maxDistance > 0.0f)) return false;
+  float len = std::min(maxDistance, physics::kMaxRayLength);
+  Impl::RayCallback cb;
+  cb.layerMask = layerMask;
+  btVector3 from = toBt(origin), to = toBt(origin + dir * len);
+  if (!w.castRay(from, to, cb)) return false;
+  hit.distance = cb.m_closestHitFraction * len;
+  hit.point = origin + dir * hit.distance;
+  hit.normal = toVec(cb.hitNormal.normalized());
+  hit.collider = cb.hitCollider->collider;
+  return true;
+}
+
+namespace physics {
+bool raycast(Vec3 origin, Vec3 direction, RaycastHit& hit, float maxDistance, int layerMask) {
+  return PhysicsWorld::get().raycast(origin, direction, hit, maxDistance, layerMask);
+}
+bool raycast(Vec3 origin, Vec3 direction, float maxDistance, int layerMask) {
+  RaycastHit hit;
+  return raycast(origin, direction, hit, maxDistance, layerMask);
+}
+bool linecast(Vec3 from, Vec3 to, RaycastHit& hit, int layerMask) {
+  Vec3 d = to - from;
+  float len = d.length();
+  if (len <= 0.0f) return false;
+  return raycast(from, d / len, hit, len, layerMask);
+}
+bool linecast(Vec3 from, Vec3 to, int layerMask) {
+  RaycastHit hit;
+  return linecast(from, to, hit, layerMask);
+}
+void ignoreLayerCollision(int a, int b, bool ignore) {
+  PhysicsWorld::get().ignoreLayerCollision(a, b, ignore);
+}
+bool getIgnoreLayerCollision(int a, int b) {
+  return PhysicsWorld::get().getIgnoreLayerCollision(a, b);
+}
+}  // namespace physics
+
+}  // namespace engine

@@ -1,0 +1,151 @@
+#pragma once
+// The renderer's GL objects and per-frame scratch, and the view record each
+// camera's passes share. Internal to engine/render.
+#include <epoxy/gl.h>
+
+#include <memory>
+#include <vector>
+
+#include "engine/core/Math.h"
+#include "engine/render/Light.h"
+#include "engine/render/Renderer.h"
+
+namespace engine {
+
+class Camera;
+class Material;
+class Mesh;
+class RenderSettings;
+struct QualityLevel;
+
+namespace render {
+
+enum Variant : int {
+  kVarShadows = 1,
+  kVarSpecular = 2,
+  kVarUnlit = 4,
+  kVarTextured = 8,
+  kVarPoints = 16,
+  kVariantCount = 32
+};
+
+struct LitProgram {
+  GLuint id = 0;
+  GLint viewProj, lightViewProj, uvST, worldUV, mainTex, shadowMap, color, emission, sunDir,
+      sunColor, shadowStrength, shadowTexel, shadowTaps, ambientSky, ambientGround, pointCount,
+      pointPosRange, pointColor, pointSpot, camPos, camForward, fogColor, fog, gloss, windowGlow,
+      exposure, receive;
+};
+
+struct Target {
+  GLuint fbo = 0, color = 0, depth = 0;
+  int w = 0, h = 0, samples = 0;
+  void release();
+  bool ensure(int width, int height, int s);
+};
+
+struct Plane {
+  float a, b, c, d;
+  float distance(Vec3 p) const { return a * p.x + b * p.y + c * p.z + d; }
+};
+
+void frustumPlanes(const Mat4& m, Plane out[6]);
+bool sphereVisible(const Plane planes[6], Vec3 c, float r);
+Vec3 toLinear(Color c, float scale = 1.0f);
+
+struct DrawItem {
+  Material* material;
+  Mesh* mesh;
+  uint32_t index;  // into the frame's renderer list
+  float distance;
+  int band = 0;  // distance band for ordering opaque draws
+};
+
+struct Batch {
+  size_t begin, end;
+  float order;
+};
+
+constexpr int kMaxPointLights = 8;
+
+}  // namespace render
+
+struct Renderer::Gpu {
+  int generation = 0;
+  render::LitProgram lit[render::kVariantCount];
+  GLuint depthProgram = 0;
+  GLint depthViewProj = -1;
+  GLuint skyProgram = 0;
+  GLint skyBasis, skyTop, skyHorizon, skyGround, skySunDir, skySunColor, skySunSize, skyStars;
+  GLuint emptyVao = 0;
+  GLuint instanceVbo = 0;
+  size_t instanceCapacity = 0;
+  render::Target scene;    // drawn into (multisampled when anti-aliasing)
+  render::Target resolve;  // single-sample copy for read-back
+  GLuint shadowFbo = 0, shadowTex = 0;
+  int shadowSize = 0;
+  bool shadowSmooth = true;
+  bool failed = false;
+
+  // Per-frame scratch, kept to avoid allocations.
+  std::vector<Mat4> world;
+  std::vector<Vec4> sphere;  // centre, radius
+  std::vector<render::DrawItem> opaque, transparent, casters;
+  std::vector<render::Batch> batches;
+  std::vector<float> instances;
+  std::vector<Light*> points;
+  std::unique_ptr<RenderSettings> fallback;
+
+  ~Gpu();
+  render::LitProgram& program(int variant);
+  bool init();
+  void ensureShadowMap(int size, bool smooth);
+  // Uploads `instances` (the frame's instance matrices).
+  void uploadInstances();
+  void bindInstances(size_t firstInstance);
+};
+
+// One camera's view of the frame: what the cull pass works out and every
+// later pass reads.
+struct Renderer::View {
+  Camera& cam;
+  const QualityLevel& q;
+  RenderSettings* rs = nullptr;
+
+  // Viewport in target pixels.
+  int vx = 0, vy = 0, vw = 1, vh = 1;
+  float aspect = 1;
+  float farCull = 0;
+  Mat4 viewProj;
+  render::Plane planes[6];
+  Vec3 camPos, camFwd;
+
+  // The sun (the scene's brightest directional light, or the look's own).
+  Vec3 sunDir;
+  Color sunRgb;
+  float sunIntensity = 0;
+  Vec3 sunColor;
+  LightShadows sunShadows = LightShadows::Soft;
+  float sunShadowStrength = 0;
+  bool shadows = false;
+  Mat4 lightViewProj;
+
+  // First instance slot of each list in the frame's instance buffer.
+  size_t casterBase = 0, transBase = 0;
+
+  int pointCount = 0;
+  float pointPos[render::kMaxPointLights * 4];
+  float pointCol[render::kMaxPointLights * 3];
+  float pointSpot[render::kMaxPointLights * 4];
+
+  Vec3 ambSky, ambGround;
+  // The lit program bound last (its per-view uniforms are set).
+  render::LitProgram* current = nullptr;
+
+  // Binds the program of `variant`, setting the view's uniforms when it
+  // changes; null when that program failed to build.
+  render::LitProgram* useVariant(Gpu& g, int variant);
+  int variantOf(const Material& m) const;
+};
+
+}  // namespace engine

@@ -1,0 +1,434 @@
+// One camera's frame, pass by pass: the view is set up (viewport, matrices,
+// sun, lights), the cull pass sorts what is seen into draw lists, then the
+// shadow, opaque, sky and transparent passes draw them.
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/SceneObject.h"
+#include "engine/platform/Window.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Light.h"
+#include "engine/render/Material.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/RenderGpu.h"
+#include "engine/render/RenderSettings.h"
+#include "engine/render/Texture.h"
+
+namespace engine {
+
+using namespace render;
+
+namespace {
+
+bool byBatch(const DrawItem& a, const DrawItem& b) {
+  if (a.material != b.material) return a.material < b.material;
+  if (a.mesh != b.mesh) return a.mesh < b.mesh;
+  return a.distance < b.distance;
+}
+
+}  // namespace
+
+void Renderer::drawCamera(Camera& cam) {
+  View v{cam, Window::get().quality()};
+  setUpView(v);
+  cullPass(v);
+  shadowPass(v);
+  opaquePass(v);
+  skyPass(v);
+  transparentPass(v);
+  glBindVertexArray(0);
+}
+
+void Renderer::setUpView(View& v) {
+  Gpu& g = *gpu_;
+  Camera& cam = v.cam;
+  const QualityLevel& q = v.q;
+  RenderSettings* rs = settings();
+  if (!rs) {
+    // The day look when the scene has none.
+    if (!g.fallback) g.fallback = std::make_unique<RenderSettings>();
+    rs = g.fallback.get();
+  }
+  v.rs = rs;
+
+  v.vx = int(cam.rect.x * float(targetW_)), v.vy = int(cam.rect.y * float(targetH_));
+  v.vw = std::max(1, int(cam.rect.z * float(targetW_)));
+  v.vh = std::max(1, int(cam.rect.w * float(targetH_)));
+  glViewport(v.vx, v.vy, v.vw, v.vh);
+  glEnable(GL_SCISSOR_TEST);
+  glScissor(v.vx, v.vy, v.vw, v.vh);
+  switch (cam.clearFlags) {
+    case CameraClearFlags::Skybox:
+      glClear(GL_DEPTH_BUFFER_BIT);
+      break;
+    case CameraClearFlags::SolidColor:
+      glClearColor(cam.backgroundColor.r, cam.backgroundColor.g, cam.backgroundColor.b, 1);
+      glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+      break;
+    case CameraClearFlags::Depth:
+      glClear(GL_DEPTH_BUFFER_BIT);
+      break;
+    case CameraClearFlags::Nothing:
+      break;
+  }
+  glDisable(GL_SCISSOR_TEST);
+
+  v.farCull = cam.farClipPlane * q.drawDistanceScale;
+  Mat4 view = cam.viewMatrix();
+  v.aspect = cam.aspect();
+  Mat4 proj = cam.orthographic
+                  ? Mat4::orthographic(cam.orthographicSize, v.aspect, cam.nearClipPlane, v.farCull)
+                  : Mat4::perspective(cam.fieldOfView, v.aspect, cam.nearClipPlane, v.farCull);
+  v.viewProj = proj * view;
+  frustumPlanes(v.viewProj, v.planes);
+  v.camPos = cam.transform().position();
+  v.camFwd = cam.transform().forward();
+
+  // The sun: brightest enabled directional light.
+  Light* sun = nullptr;
+  for (Light* l : lights_)
+    if (l->type == LightType::Directional && (!sun || l->intensity > sun->intensity)) sun = l;
+  // Without one, the look's own sun (soft shadows) lights the scene.
+  v.sunDir =
+      sun ? -sun->transform().forward() : -(Quat::euler(rs->fallbackSunRotation) * Vec3::forward());
+  v.sunRgb = sun ? sun->color : rs->fallbackSunColor;
+  v.sunIntensity = sun ? sun->intensity : rs->fallbackSunIntensity;
+  v.sunColor = toLinear(v.sunRgb, v.sunIntensity);
+  v.sunShadows = sun ? sun->shadows : LightShadows::Soft;
+  v.sunShadowStrength = sun ? sun->shadowStrength : 0.9f;
+  v.shadows = v.sunShadows != LightShadows::None && q.shadows && q.shadowMapSize > 0;
+
+  // The sun's view of the ground near the camera.
+  if (v.shadows) {
+    float range = 70.0f * q.drawDistanceScale;
+    Vec3 focus = v.camPos + v.camFwd * (range * 0.45f);
+    Vec3 sunDir = v.sunDir;
+    Quat lr =
+        Quat::lookRotation(-sunDir, std::fabs(sunDir.y) > 0.99f ? Vec3::forward() : Vec3::up());
+    Mat4 lightRot = Mat4::trs({}, lr, Vec3::one());
+    Mat4 lightRotInv = lightRot.inverse();
+    // Snap the focus to whole texels so shadows do not shimmer as the camera moves.
+    Vec3 fl = lightRotInv.transformPoint(focus);
+    float texel = (2.0f * range) / float(q.shadowMapSize);
+    fl.x = std::floor(fl.x / texel) * texel;
+    fl.y = std::floor(fl.y / texel) * texel;
+    Vec3 snapped = lightRot.transformPoint(fl);
+    Mat4 lightView = Mat4::trs(snapped - (-sunDir) * 300.0f, lr, Vec3::one()).inverse();
+    Mat4 lightProj = Mat4::orthographic(range, 1.0f, 1.0f, 600.0f);
+    v.lightViewProj = lightProj * lightView;
+  }
+
+  // Point lights nearest the camera that can touch the view.
+  g.points.clear();
+  for (Light* l : lights_) {
+    if (l->type == LightType::Directional || l->intensity <= 0) continue;
+    Vec3 p = l->transform().position();
+    if (!sphereVisible(v.planes, p, l->range)) continue;
+    g.points.push_back(l);
+  }
+  Vec3 camPos = v.camPos;
+  std::sort(g.points.begin(), g.points.end(), [&](Light* a, Light* b) {
+    return (a->transform().position() - camPos).lengthSquared() <
+           (b->transform().position() - camPos).lengthSquared();
+  });
+  v.pointCount = std::min(int(g.points.size()), std::min(kMaxPointLights, q.maxPointLights));
+  stats_.pointLights = v.pointCount;
+  for (int i = 0; i < v.pointCount; ++i) {
+    Light* l = g.points[size_t(i)];
+    Vec3 p = l->transform().position();
+    Vec3 c = toLinear(l->color, l->intensity);
+    float* pos = v.pointPos + i * 4;
+    float* col = v.pointCol + i * 3;
+    float* spot = v.pointSpot + i * 4;
+    pos[0] = p.x, pos[1] = p.y, pos[2] = p.z;
+    pos[3] = std::max(0.01f, l->range);
+    col[0] = c.x, col[1] = c.y, col[2] = c.z;
+    Vec3 f = l->transform().forward();
+    spot[0] = f.x, spot[1] = f.y, spot[2] = f.z;
+    spot[3] = l->type == LightType::Spot
+                  ? std::cos(std::clamp(l->spotAngle, 1.0f, 179.0f) * 0.5f * kDeg2Rad)
+                  : -2.0f;
+  }
+
+  v.ambSky = toLinear(rs->ambientSkyColor, rs->ambientIntensity);
+  v.ambGround = toLinear(rs->ambientGroundColor, rs->ambientIntensity);
+}
+
+void Renderer::cullPass(View& v) {
+  Gpu& g = *gpu_;
+  Camera& cam = v.cam;
+  // Pixels per world unit at distance 1.
+  float pixelScale = float(v.vh) * 0.5f / std::tan(cam.fieldOfView * kDeg2Rad * 0.5f);
+
+  // World poses and bounds, once per renderer.
+  size_t n = renderers_.size();
+  g.world.resize(n);
+  g.sphere.resize(n);
+  g.opaque.clear();
+  g.transparent.clear();
+  g.casters.clear();
+  for (size_t i = 0; i < n; ++i) {
+    MeshRenderer* r = renderers_[i];
+    if (!r->mesh) continue;
+    g.world[i] = r->transform().localToWorldMatrix();
+    const Mat4& m = g.world[i];
+    Vec3 c = m.transformPoint(r->mesh->boundsCenter());
+    Vec3 e = r->mesh->boundsExtents();
+    Vec3 sx{m.m[0], m.m[1], m.m[2]}, sy{m.m[4], m.m[5], m.m[6]}, sz{m.m[8], m.m[9], m.m[10]};
+    float radius = (sx * e.x).length() + (sy * e.y).length() + (sz * e.z).length();
+    radius = std::min(radius, e.length() * std::max({sx.length(), sy.length(), sz.length()}));
+    g.sphere[i] = {c.x, c.y, c.z, radius};
+    if (!(cam.cullingMask & (1 << r->object().layer()))) continue;
+    Material* mat = r->sharedMaterial ? r->sharedMaterial.get() : Material::defaultMaterial().get();
+    float dist = dot(c - v.camPos, v.camFwd);
+    float range = (c - v.camPos).length();
+    // Smaller than a couple of pixels: skipped (cheap detail culling; the
+    // software rasteriser shades vertices on one thread).
+    bool bigEnough = cam.orthographic || radius * pixelScale > 1.5f * std::max(range, 1e-3f);
+    bool visible = bigEnough && sphereVisible(v.planes, c, radius) && range - radius < v.farCull;
+    // Flat plates lying about (ground, roads, pavements) would only add a
+    // sliver of shadow and cost a whole shadow map fill.
+    if (r->castShadows) {
+      float height = std::fabs(sx.y * e.x) + std::fabs(sy.y * e.y) + std::fabs(sz.y * e.z);
+      if (height > 0.02f * radius) g.casters.push_back({mat, r->mesh.get(), uint32_t(i), 0, 0});
+    }
+    if (!visible) {
+      ++stats_.culled;
+      continue;
+    }
+    ++stats_.visible;
+    if (mat->transparent())
+      g.transparent.push_back({mat, r->mesh.get(), uint32_t(i), dist, 0});
+    else
+      g.opaque.push_back({mat, r->mesh.get(), uint32_t(i), dist, 0});
+  }
+  // Opaque surfaces go near to far so the depth test rejects hidden pixels
+  // before they are shaded (the software rasteriser is fill-bound): by
+  // distance band, then batched by material and mesh within a band. Huge
+  // ground pieces hide little and go last.
+  auto band = [&](const DrawItem& d) {
+    if (g.sphere[d.index].w > 60.0f) return 1000;
+    return int(std::log2(std::max(d.distance, 4.0f)) * 3.0f);
+  };
+  for (DrawItem& d : g.opaque) d.band = band(d);
+  std::sort(g.opaque.begin(), g.opaque.end(), [&](const DrawItem& a, const DrawItem& b) {
+    if (a.band != b.band) return a.band < b.band;
+    return byBatch(a, b);
+  });
+  std::sort(g.transparent.begin(), g.transparent.end(),
+            [](const DrawItem& a, const DrawItem& b) { return a.distance > b.distance; });
+
+  // Shadow casters the sun's view holds.
+  if (v.shadows) {
+    Plane lp[6];
+    frustumPlanes(v.lightViewProj, lp);
+    size_t keep = 0;
+    for (const DrawItem& d : g.casters) {
+      const Vec4& s = g.sphere[d.index];
+      if (sphereVisible(lp, {s.x, s.y, s.z}, s.w)) g.casters[keep++] = d;
+    }
+    g.casters.resize(keep);
+    std::sort(g.casters.begin(), g.casters.end(), byBatch);
+    stats_.shadowCasters = int(keep);
+  } else {
+    g.casters.clear();
+  }
+
+  // Instance matrices: opaque, then shadow casters, then transparent.
+  g.instances.clear();
+  auto push = [&](const DrawItem& d) {
+    const float* m = g.world[d.index].m;
+    g.instances.insert(g.instances.end(), m, m + 16);
+  };
+  for (const DrawItem& d : g.opaque) push(d);
+  v.casterBase = g.opaque.size();
+  for (const DrawItem& d : g.casters) push(d);
+  v.transBase = v.casterBase + g.casters.size();
+  for (const DrawItem& d : g.transparent) push(d);
+  g.uploadInstances();
+}
+
+void Renderer::drawInstances(Mesh& mesh, size_t firstInstance, size_t count) {
+  glBindVertexArray(mesh.glVertexArray());
+  gpu_->bindInstances(firstInstance);
+  glDrawElementsInstanced(GL_TRIANGLES, GLsizei(mesh.indices.size()), GL_UNSIGNED_INT, nullptr,
+                          GLsizei(count));
+  ++stats_.drawCalls;
+}
+
+void Renderer::shadowPass(View& v) {
+  if (!v.shadows) return;
+  Gpu& g = *gpu_;
+  const QualityLevel& q = v.q;
+  // Hard shadows compare one texel; soft ones filter 2 x 2 per lookup.
+  g.ensureShadowMap(q.shadowMapSize, v.sunShadows != LightShadows::Hard && q.shadowFilterTaps > 1);
+  glBindFramebuffer(GL_FRAMEBUFFER, g.shadowFbo);
+  glViewport(0, 0, g.shadowSize, g.shadowSize);
+  glClear(GL_DEPTH_BUFFER_BIT);
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LESS);
+  // Back faces only: half the work, and no acne on lit faces.
+  glEnable(GL_CULL_FACE);
+  glFrontFace(GL_CW);
+  glCullFace(GL_FRONT);
+  glEnable(GL_POLYGON_OFFSET_FILL);
+  glPolygonOffset(1.5f, 2.0f);
+  glUseProgram(g.depthProgram);
+  glUniformMatrix4fv(g.depthViewProj, 1, GL_FALSE, v.lightViewProj.m);
+  for (size_t i = 0; i < g.casters.size();) {
+    size_t j = i + 1;
+    while (j < g.casters.size() && g.casters[j].mesh == g.casters[i].mesh) ++j;
+    drawInstances(*g.casters[i].mesh, v.casterBase + i, j - i);
+    i = j;
+  }
+  glDisable(GL_POLYGON_OFFSET_FILL);
+  bindFrameTarget();
+  glViewport(v.vx, v.vy, v.vw, v.vh);
+}
+
+LitProgram* Renderer::View::useVariant(Gpu& g, int variant) {
+  LitProgram& p = g.program(variant);
+  if (!p.id) return nullptr;
+  if (&p == current) return current;
+  current = &p;
+  glUseProgram(p.id);
+  glUniformMatrix4fv(p.viewProj, 1, GL_FALSE, viewProj.m);
+  glUniformMatrix4fv(p.lightViewProj, 1, GL_FALSE, lightViewProj.m);
+  glUniform3f(p.sunDir, sunDir.x, sunDir.y, sunDir.z);
+  glUniform3f(p.sunColor, sunColor.x, sunColor.y, sunColor.z);
+
+  glUniform1f(p.shadowStrength, sunShadowStrength);
+  glUniform1f(p.shadowTexel, g.shadowSize > 0 ? 1.0f / float(g.shadowSize) : 0.0f);
+  glUniform1i(p.shadowTaps, sunShadows == LightShadows::Hard ? 1 : q.shadowFilterTaps);
+  glUniform3f(p.ambientSky, ambSky.x, ambSky.y, ambSky.z);
+  glUniform3f(p.ambientGround, ambGround.x, ambGround.y, ambGround.z);
+  glUniform1i(p.pointCount, pointCount);
+  if (pointCount) {
+    glUniform4fv(p.pointPosRange, pointCount, pointPos);
+    glUniform3fv(p.pointColor, pointCount, pointCol);
+    glUniform4fv(p.pointSpot, pointCount, pointSpot);
+  }
+  glUniform3f(p.camPos, camPos.x, camPos.y, camPos.z);
+  glUniform3f(p.camForward, camFwd.x, camFwd.y, camFwd.z);
+  glUniform3f(p.fogColor, rs->fogColor.r, rs->fogColor.g, rs->fogColor.b);
+  glUniform4f(p.fog, float(int(rs->fogMode)), rs->fogDensity, rs->fogStartDistance,
+              rs->fogEndDistance);
+  glUniform1f(p.windowGlow, rs->windowGlow);
+  glUniform1f(p.exposure, rs->exposure);
+  return current;
+}
+
+int Renderer::View::variantOf(const Material& m) const {
+  const std::string& s = m.shader;
+  // Untextured materials skip the texture fetch entirely.
+  int v = m.mainTexture ? int(kVarTextured) : 0;
+  if (s.rfind("Unlit/", 0) == 0) return v | kVarUnlit;
+  // The cheap diffuse shader, and everything at the two lowest levels,
+  // is lit per vertex: no specular, no shadows.
+  if (pointCount > 0) v |= kVarPoints;
+  if (s == "Mobile/Diffuse" || s == "Legacy Shaders/Diffuse" || !q.perPixelLighting) return v;
+  if (shadows) v |= kVarShadows;
+  // Highlights only where they show: glossy paint, glass, water.
+  if ((s == "Standard" || s == "Transparent/Diffuse") && m.getFloat("_Glossiness", 0.3f) >= 0.35f)
+    v |= kVarSpecular;
+  return v;
+}
+
+// Binds the material's program (with the view's uniforms) and its own
+// uniforms; false when that program failed to build.
+bool Renderer::useMaterial(View& v, Material& m, bool receive) {
+  LitProgram* p = v.useVariant(*gpu_, v.variantOf(m));
+  if (!p) return false;
+  Texture* tex = m.mainTexture ? m.mainTexture.get() : Texture::white().get();
+  glBindTexture(GL_TEXTURE_2D, tex->glTexture());
+  Vec2 off = m.textureOffset("_MainTex"), sc = m.textureScale("_MainTex");
+  glUniform4f(p->uvST, sc.x, sc.y, off.x, off.y);
+  glUniform1f(p->worldUV, m.getFloat("_WorldUV", 0.0f));
+  glUniform4f(p->color, m.color.r, m.color.g, m.color.b, m.color.a);
+  float k = m.getFloat("_Intensity", 1.0f) * m.getFloat("_EmissionScale", 1.0f);
+  glUniform3f(p->emission, m.emission.r * k, m.emission.g * k, m.emission.b * k);
+  glUniform1f(p->gloss, m.getFloat("_Glossiness", 0.3f));
+  glUniform1f(p->receive, receive ? 1.0f : 0.0f);
+  return true;
+}
+
+void Renderer::opaquePass(View& v) {
+  Gpu& g = *gpu_;
+  glActiveTexture(GL_TEXTURE1);
+  glBindTexture(GL_TEXTURE_2D, v.shadows ? g.shadowTex : 0);
+  glActiveTexture(GL_TEXTURE0);
+
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+  glDepthMask(GL_TRUE);
+  glEnable(GL_CULL_FACE);
+  glCullFace(GL_BACK);
+  glFrontFace(GL_CW);
+  glDisable(GL_BLEND);
+  // Runs of the same material and mesh within a band become one draw.
+  g.batches.clear();
+  for (size_t i = 0; i < g.opaque.size();) {
+    size_t j = i + 1;
+    const DrawItem& first = g.opaque[i];
+    while (j < g.opaque.size() && g.opaque[j].material == first.material &&
+           g.opaque[j].mesh == first.mesh && g.opaque[j].band == first.band)
+      ++j;
+    g.batches.push_back({i, j, 0});
+    i = j;
+  }
+  for (const Batch& b : g.batches) {
+    const DrawItem& first = g.opaque[b.begin];
+    if (useMaterial(v, *first.material, renderers_[first.index]->receiveShadows))
+      drawInstances(*first.mesh, b.begin, b.end - b.begin);
+  }
+}
+
+// Sky where nothing was drawn.
+void Renderer::skyPass(View& v) {
+  Camera& cam = v.cam;
+  if (cam.clearFlags != CameraClearFlags::Skybox) return;
+  Gpu& g = *gpu_;
+  RenderSettings* rs = v.rs;
+  glDisable(GL_CULL_FACE);
+  glDepthMask(GL_FALSE);
+  glUseProgram(g.skyProgram);
+  // Columns: right and up scaled to the frustum's half extents, forward.
+  const Transform& ct = cam.transform();
+  float ty = cam.orthographic ? 0.0f : std::tan(cam.fieldOfView * kDeg2Rad * 0.5f);
+  Vec3 r = ct.right() * (ty * v.aspect), u = ct.up() * ty, f = ct.forward();
+  float basis[9] = {r.x, r.y, r.z, u.x, u.y, u.z, f.x, f.y, f.z};
+  glUniformMatrix3fv(g.skyBasis, 1, GL_FALSE, basis);
+  glUniform3f(g.skyTop, rs->skyTopColor.r, rs->skyTopColor.g, rs->skyTopColor.b);
+  glUniform3f(g.skyHorizon, rs->skyHorizonColor.r, rs->skyHorizonColor.g, rs->skyHorizonColor.b);
+  glUniform3f(g.skyGround, rs->skyGroundColor.r, rs->skyGroundColor.g, rs->skyGroundColor.b);
+  glUniform3f(g.skySunDir, v.sunDir.x, v.sunDir.y, v.sunDir.z);
+  Vec3 sc = Vec3{v.sunRgb.r, v.sunRgb.g, v.sunRgb.b} * std::min(1.0f, v.sunIntensity);
+  glUniform3f(g.skySunColor, sc.x, sc.y, sc.z);
+  glUniform1f(g.skySunSize, rs->sunSize);
+  glUniform1f(g.skyStars, rs->starIntensity);
+  glBindVertexArray(g.emptyVao);
+  glDrawArrays(GL_TRIANGLES, 0, 3);
+  ++stats_.drawCalls;
+  glDepthMask(GL_TRUE);
+  v.current = nullptr;
+}
+
+// Transparent surfaces, far to near.
+void Renderer::transparentPass(View& v) {
+  Gpu& g = *gpu_;
+  if (g.transparent.empty()) return;
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  glDepthMask(GL_FALSE);
+  glDisable(GL_CULL_FACE);
+  for (size_t i = 0; i < g.transparent.size(); ++i) {
+    const DrawItem& d = g.transparent[i];
+    if (useMaterial(v, *d.material, renderers_[d.index]->receiveShadows))
+      drawInstances(*d.mesh, v.transBase + i, 1);
+  }
+  glDepthMask(GL_TRUE);
+  glDisable(GL_BLEND);
+}
+
+}  // namespace engine

@@ -1,0 +1,234 @@
+#include "game/level/taxi/Guidance.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "engine/core/Runtime.h"
+#include "engine/core/Scene.h"
+#include "engine/core/Time.h"
+#include "engine/input/Input.h"
+#include "engine/platform/Device.h"
+#include "engine/prefs/Prefs.h"
+#include "engine/reflect/Registry.h"
+#include "engine/ui/Gui.h"
+#include "game/level/taxi/GOALGO.h"
+#include "game/level/taxi/GoalCom.h"
+#include "platform/vehicles/AIVehicle.h"
+#include "platform/vehicles/RoadNetwork.h"
+#include "platform/vehicles/VehicleControl.h"
+
+using engine::Vec2;
+using engine::Vec3;
+
+namespace {
+Vec3 flat(Vec3 v) { return {v.x, 0.0f, v.z}; }
+float headingDeg(Vec3 d) { return std::atan2(d.x, d.z) * engine::kRad2Deg; }
+}  // namespace
+
+// ---- RouteGuide ----
+
+bool RouteGuide::findTaxi() {
+  if (taxi_ && taxi_->object().activeInHierarchy()) return true;
+  taxi_ = nullptr;
+  for (VehicleControl* v : engine::Runtime::current().scene().findComponents<VehicleControl>()) {
+    auto* ai = v->object().getComponent<platform::AIVehicle>();
+    if (ai && ai->trafficStatus == platform::kTrafficPlayer) {
+      taxi_ = v;
+      return true;
+    }
+  }
+  return false;
+}
+
+// The open pickup zone, else the destination being driven to.
+bool RouteGuide::findTarget() {
+  engine::Scene& scene = engine::Runtime::current().scene();
+  engine::SceneObject* zone = nullptr;
+  if (GOALGO* pick = scene.findComponent<GOALGO>(); pick && pick->isActiveAndEnabled()) zone = &pick->object();
+  if (!zone)
+    for (GoalCom* dest : scene.findComponents<GoalCom>())
+      if (dest->GoalPark && dest->GoalPark->activeInHierarchy()) {
+        zone = dest->GoalPark.get();
+        break;
+      }
+  if (!zone) return false;
+  Vec3 at = zone->transform().position();
+  if (!hasTarget_ || engine::distance(at, target_) > 0.5f) sincePlan_ = 1e9f;  // a new target
+  target_ = at;
+  targetForward_ = flat(zone->transform().forward()).normalized();
+  return true;
+}
+
+void RouteGuide::plan() {
+  sincePlan_ = 0.0f;
+  route_.clear();
+  nearest_ = 0;
+  engine::Transform& t = taxi_->transform();
+  Vec3 from = t.position();
+  route_.push_back(from);
+  if (auto* roads = platform::RoadNetwork::find()) {
+    const platform::RoadGraph& g = roads->graph();
+    platform::LanePosition a = g.locate(from, t.forward());
+    platform::LanePosition b = g.locate(target_, targetForward_);
+    if (a.valid() && b.valid()) {
+      std::vector<int32_t> lanes = g.route(a, b);
+      if (!lanes.empty()) g.waypoints(lanes, a, b, route_, 4.0f);
+    }
+  }
+  route_.push_back(target_);
+}
+
+// Moves the start of the route along with the taxi and aims the arrow.
+void RouteGuide::follow() {
+  Vec3 here = flat(taxi_->transform().position());
+  size_t end = std::min(route_.size(), nearest_ + 12);
+  float best = 1e9f;
+  for (size_t i = nearest_; i < end; ++i)
+    if (float d = engine::distance(here, flat(route_[i])); d < best) {
+      best = d;
+      nearest_ = i;
+    }
+  // Off the planned drive (a wrong turn): plan again now.
+  if (best > 12.0f) return plan();
+  route_[nearest_] = taxi_->transform().position();
+  distanceLeft_ = 0.0f;
+  Vec3 aim = target_;
+  float along = 0.0f;
+  bool aimed = false;
+  for (size_t i = nearest_; i + 1 < route_.size(); ++i) {
+    float len = engine::distance(flat(route_[i]), flat(route_[i + 1]));
+    distanceLeft_ += len;
+    if (!aimed && along + len >= kLookAlong && len > 1e-3f) {
+      aim = engine::lerp(route_[i], route_[i + 1], (kLookAlong - along) / len);
+      aimed = true;
+    }
+    along += len;
+  }
+  Vec3 d = flat(aim - here);
+  if (d.lengthSquared() > 1e-4f) pointing_ = d.normalized();
+}
+
+void RouteGuide::onFrameTick() {
+  hasTarget_ = findTaxi() && findTarget();
+  if (shownWithTarget && shownWithTarget->activeSelf() != hasTarget_) shownWithTarget->setActive(hasTarget_);
+  if (!hasTarget_) {
+    route_.clear();
+    return;
+  }
+  sincePlan_ += engine::Time::deltaTime();
+  if (route_.size() < 2 || sincePlan_ >= replanEvery) plan();
+  follow();
+  if (engine::Transform* a = arrow.get()) {
+    float camHeading = viewCamera ? viewCamera->eulerAngles().y : taxi_->transform().eulerAngles().y;
+    // Screen rotations turn counter-clockwise; headings turn clockwise.
+    a->setLocalEulerAngles({0.0f, 0.0f, camHeading - headingDeg(pointing_)});
+  }
+  if (distanceText) {
+    char buf[32];
+    if (distanceLeft_ >= 1000.0f)
+      std::snprintf(buf, sizeof buf, "%.1f km", distanceLeft_ / 1000.0f);
+    else
+      std::snprintf(buf, sizeof buf, "%d m", static_cast<int>(std::lround(distanceLeft_)));
+    distanceText->setText(buf);
+  }
+}
+
+// ---- CityMinimap ----
+
+void CityMinimap::onFirstFrame() {
+  worldMin_ = {1e9f, 0, 1e9f};
+  worldMax_ = {-1e9f, 0, -1e9f};
+  if (auto* roads = platform::RoadNetwork::find())
+    for (Vec3 n : roads->graph().nodes()) {
+      worldMin_ = {std::min(worldMin_.x, n.x), 0, std::min(worldMin_.z, n.z)};
+      worldMax_ = {std::max(worldMax_.x, n.x), 0, std::max(worldMax_.z, n.z)};
+    }
+  if (worldMin_.x > worldMax_.x) worldMin_ = worldMax_ = {};
+  worldMin_ -= Vec3{margin, 0, margin};
+  worldMax_ += Vec3{margin, 0, margin};
+}
+
+Vec2 CityMinimap::mapPoint(Vec3 world) const {
+  Vec3 c = (worldMin_ + worldMax_) * 0.5f;
+  Vec2 mid = rect_.center();
+  // North (+z) is up on the map; screen y grows downwards.
+  return {mid.x + (world.x - c.x) * scale_, mid.y - (world.z - c.z) * scale_};
+}
+
+void CityMinimap::onLateTick() {
+  auto* rt = object().getComponent<engine::RectTransform>();
+  if (!rt) return;
+  engine::Rect r = rt->screenRect();
+  float screenH = static_cast<float>(engine::Device::screenHeight());
+  rect_ = {r.x, screenH - (r.y + r.height), r.width, r.height};
+  float w = std::max(1.0f, worldMax_.x - worldMin_.x), d = std::max(1.0f, worldMax_.z - worldMin_.z);
+  scale_ = std::min(rect_.width / w, rect_.height / d);
+  showsTarget_ = guide && guide->hasTarget();
+  if (showsTarget_) targetMark_ = mapPoint(guide->target());
+}
+
+void CityMinimap::onGui() {
+  auto* roads = platform::RoadNetwork::find();
+  if (!roads || rect_.width <= 0) return;
+  const platform::RoadGraph& g = roads->graph();
+  const engine::Color road{0.82f, 0.84f, 0.88f, 0.95f};
+  float thick = std::max(2.0f, 9.0f * scale_);
+  for (const platform::RoadLink& l : g.links()) {
+    Vec2 a = mapPoint(g.node(l.a)), b = mapPoint(g.node(l.b));
+    engine::gui::box({std::min(a.x, b.x) - thick / 2, std::min(a.y, b.y) - thick / 2,
+                      std::fabs(b.x - a.x) + thick, std::fabs(b.y - a.y) + thick},
+                     road);
+  }
+  if (!guide || !guide->taxi()) return;
+  const auto& route = guide->route();
+  const engine::Color routeColor{0.15f, 0.55f, 1.0f, 1.0f};
+  for (size_t i = 0; i < route.size(); ++i) {
+    Vec2 p = mapPoint(route[i]);
+    engine::gui::box({p.x - 2.5f, p.y - 2.5f, 5, 5}, routeColor);
+  }
+  if (showsTarget_) {
+    float pulse = 7.0f + 2.0f * std::sin(static_cast<float>(engine::Time::timeAsDouble()) * 6.0f);
+    engine::gui::box({targetMark_.x - pulse, targetMark_.y - pulse, 2 * pulse, 2 * pulse},
+                     {0.1f, 0.1f, 0.1f, 0.9f});
+    engine::gui::box({targetMark_.x - pulse + 2, targetMark_.y - pulse + 2, 2 * pulse - 4, 2 * pulse - 4},
+                     {0.2f, 1.0f, 0.35f, 1.0f});
+  }
+  engine::Transform& t = guide->taxi()->transform();
+  Vec2 me = mapPoint(t.position());
+  Vec2 nose = mapPoint(t.position() + flat(t.forward()).normalized() * (9.0f / std::max(scale_, 0.01f)));
+  engine::gui::box({me.x - 5, me.y - 5, 10, 10}, {0.1f, 0.1f, 0.1f, 1.0f});
+  engine::gui::box({me.x - 4, me.y - 4, 8, 8}, {1.0f, 0.82f, 0.1f, 1.0f});
+  engine::gui::box({nose.x - 2, nose.y - 2, 4, 4}, {1.0f, 0.82f, 0.1f, 1.0f});
+}
+
+// ---- FirstRunHint ----
+
+void FirstRunHint::onFirstFrame() {
+  bool shown = engine::Prefs::getInt(kShownKey, 0) == 1;
+  if (panel) panel->setActive(!shown);
+  if (shown) setEnabled(false);
+}
+
+void FirstRunHint::onFrameTick() {
+  if (!panel || !panel->activeSelf()) return;
+  auto& in = engine::Input::get();
+  if (!in.anyKeyDown() && !in.getMouseButtonDown(0)) return;
+  panel->setActive(false);
+  engine::Prefs::setInt(kShownKey, 1);
+  setEnabled(false);
+}
+
+ENGINE_REGISTER_TYPE(RouteGuide, "RouteGuide") {
+  type.field("arrow", &RouteGuide::arrow)
+      .field("distanceText", &RouteGuide::distanceText)
+      .field("viewCamera", &RouteGuide::viewCamera)
+      .field("shownWithTarget", &RouteGuide::shownWithTarget)
+      .field("replanEvery", &RouteGuide::replanEvery);
+}
+ENGINE_REGISTER_TYPE(CityMinimap, "CityMinimap") {
+  type.field("guide", &CityMinimap::guide).field("margin", &CityMinimap::margin);
+}
+ENGINE_REGISTER_TYPE(FirstRunHint, "FirstRunHint") {
+  type.field("panel", &FirstRunHint::panel);
+}

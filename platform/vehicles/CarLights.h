@@ -1,0 +1,32 @@
+#pragma once
+// A vehicle's lamps: headlights that shine at night, tail lights that glow
+// at night and flare while the car brakes (or stands waiting in traffic).
+// Reads the driven car's controller or the traffic driver on the same
+// object; the lamps are the renderers of the body's light parts.
+#include "engine/core/Behaviour.h"
+#include "engine/core/Object.h"
+#include "engine/render/MeshRenderer.h"
+
+namespace platform {
+
+class CarLights final : public engine::Behaviour {
+ public:
+  engine::Ref<engine::MeshRenderer> headlights;
+  engine::Ref<engine::MeshRenderer> taillights;
+
+  void onFrameTick() override;
+
+  bool lit() const { return night_; }
+  bool braking() const { return braking_; }
+
+ private:
+  bool brakingNow();
+  void apply();
+
+  bool night_ = false;
+  bool braking_ = false;
+  bool applied_ = false;
+  float lastSpeed_ = 0.0f;
+};
+
+}  // namespace platform

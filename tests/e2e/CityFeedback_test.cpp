@@ -1,0 +1,189 @@
+// What the taxi city shows a player beyond the mission rules, in the real
+// city: the route arrow, the distance and the minimap, the first-run hint,
+// the fare and the fail reason on the panels, the countdown's warning
+// colour, and the Escape panel.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <stdexcept>
+#include <string>
+
+#include "app/autopilot/Autopilot.h"
+#include "engine/core/Time.h"
+#include "game/level/taxi/EscapePanel.h"
+#include "game/level/taxi/Feedback.h"
+#include "game/level/taxi/Guidance.h"
+#include "game/level/taxi/KestrelTimer.h"
+#include "game/level/taxi/LevelMananger.h"
+#include "tests/e2e/CityFixture.h"
+
+using citytest::City;
+using citytest::parkOn;
+using engine::Vec3;
+
+namespace {
+
+struct CityFeedback : City {
+  // By name, active or not.
+  engine::SceneObject& named(const std::string& name) {
+    for (engine::SceneObject* o : rt.scene().objects())
+      if (o->name() == name) return *o;
+    throw std::runtime_error("no object " + name);
+  }
+  engine::Text& textOf(const std::string& name) {
+    auto* t = named(name).getComponent<engine::Text>();
+    if (!t) throw std::runtime_error("no text on " + name);
+    return *t;
+  }
+  engine::SceneObject& mission1(const char* part) { return named("Mission1").transform().find(part)->object(); }
+  LevelMananger& manager() { return *rt.scene().findComponent<LevelMananger>(); }
+  Kestrel::Timer::Timer* runningCountdown() {
+    for (auto* t : rt.scene().findComponents<Kestrel::Timer::Timer>())
+      if (t->isActiveAndEnabled()) return t;
+    return nullptr;
+  }
+};
+
+Vec3 flat(Vec3 v) { return {v.x, 0, v.z}; }
+
+}  // namespace
+
+TEST_F(CityFeedback, TheArrowPointsAlongTheRouteAndTheMinimapMarksThePickup) {
+  load(0);
+  auto* guide = rt.scene().findComponent<RouteGuide>();
+  auto* map = rt.scene().findComponent<CityMinimap>();
+  ASSERT_TRUE(guide && map);
+  ASSERT_TRUE(guide->hasTarget());
+  engine::SceneObject& pickup = mission1("Pickup");
+  EXPECT_LT(engine::distance(guide->target(), pickup.transform().position()), 0.01f);
+  const auto& route = guide->route();
+  ASSERT_GE(route.size(), 3u);
+  EXPECT_LT(engine::distance(flat(route.front()), flat(taxi()->transform().position())), 0.5f);
+  EXPECT_LT(engine::distance(route.back(), pickup.transform().position()), 0.01f);
+  // The first stretch of the route (the taxi stand faces up its road).
+  Vec3 firstStretch = flat(route[std::min<size_t>(3, route.size() - 1)] - route.front()).normalized();
+  EXPECT_GT(engine::dot(guide->pointing(), firstStretch), 0.95f);
+  // The arrow on screen turns by the route's heading as the camera sees it.
+  auto* arrow = rt.scene().findByName("Arrow");
+  ASSERT_NE(arrow, nullptr);
+  float camHeading = rt.scene().findByName("Main Camera")->transform().eulerAngles().y;
+  float routeHeading = std::atan2(guide->pointing().x, guide->pointing().z) * engine::kRad2Deg;
+  float turned = arrow->transform().localEulerAngles().z;
+  float expected = camHeading - routeHeading;
+  EXPECT_NEAR(std::remainder(turned - expected, 360.0f), 0.0f, 1.0f);
+  // The route is as long as the distance shown says.
+  float along = 0;
+  for (size_t i = 0; i + 1 < route.size(); ++i) along += engine::distance(flat(route[i]), flat(route[i + 1]));
+  EXPECT_NEAR(guide->distanceLeft(), along, 1.0f);
+  EXPECT_EQ(textOf("DistanceText").text, std::to_string(static_cast<int>(std::lround(along))) + " m");
+  // The minimap's target mark sits on the pickup, inside the map.
+  ASSERT_TRUE(map->showsTarget());
+  engine::Vec2 mark = map->targetMark(), expect = map->mapPoint(pickup.transform().position());
+  EXPECT_NEAR(mark.x, expect.x, 0.01f);
+  EXPECT_NEAR(mark.y, expect.y, 0.01f);
+  EXPECT_TRUE(map->mapRect().contains(mark));
+  // Left of the taxi's mark and up from it: the pickup is north-west of the stand.
+  engine::Vec2 me = map->mapPoint(taxi()->transform().position());
+  Vec3 toPickup = pickup.transform().position() - taxi()->transform().position();
+  EXPECT_EQ(mark.x < me.x, toPickup.x < 0);
+  EXPECT_EQ(mark.y < me.y, toPickup.z > 0);
+}
+
+TEST_F(CityFeedback, TheDistanceShrinksAsTheAutopilotDrivesToThePickup) {
+  autopilot::install(rt, {.quiet = true});
+  load(0);
+  auto* guide = rt.scene().findComponent<RouteGuide>();
+  ASSERT_TRUE(guide && guide->hasTarget());
+  float before = guide->distanceLeft();
+  seconds(8.0f);
+  ASSERT_TRUE(guide->hasTarget());
+  EXPECT_LT(guide->distanceLeft(), before - 30.0f);
+}
+
+TEST_F(CityFeedback, TheFirstRunHintShowsOnceAndAnyKeyPutsItAwayForGood) {
+  load(0);
+  engine::SceneObject& hint = named("HintPanel");
+  EXPECT_TRUE(hint.activeInHierarchy());
+  seconds(0.5f);
+  EXPECT_TRUE(hint.activeInHierarchy());  // it waits for the player
+  in().tap("x");
+  seconds(0.1f);
+  EXPECT_FALSE(hint.activeInHierarchy());
+  EXPECT_EQ(engine::Prefs::getInt(FirstRunHint::kShownKey), 1);
+  load(0);  // the next visit
+  EXPECT_FALSE(named("HintPanel").activeInHierarchy());
+}
+
+TEST_F(CityFeedback, TheCompletePanelShowsTheFarePaid) {
+  load(0);
+  int32_t fare = manager().MoneyLevel[0];
+  ASSERT_GT(fare, 0);
+  parkOn(*this, mission1("Pickup"));
+  parkOn(*this, mission1("Destination"));
+  ASSERT_TRUE(named("CompletePanel").activeInHierarchy());
+  EXPECT_EQ(textOf("FareText").text, "Fare paid: $" + std::to_string(fare));
+  EXPECT_EQ(textOf("CoinAnimation").text, "+ $" + std::to_string(fare));
+  EXPECT_EQ(LevelMananger::Money, fare);
+}
+
+TEST_F(CityFeedback, TheCountdownTurnsRedInItsLastElevenSecondsAndTheFailPanelSaysTimeIsUp) {
+  load(0);
+  parkOn(*this, mission1("Pickup"));
+  Kestrel::Timer::Timer* cd = runningCountdown();
+  ASSERT_NE(cd, nullptr);
+  engine::Color normal = cd->timerText->color;
+  auto* warning = rt.scene().findComponent<CountdownWarning>();
+  ASSERT_NE(warning, nullptr);
+  EXPECT_FALSE(normal == warning->warningColor);
+  while (cd->gameTime > 11.5f) rt.frame();
+  EXPECT_TRUE(cd->timerText->color == normal);
+  seconds(1.0f);
+  EXPECT_TRUE(cd->timerText->color == warning->warningColor);
+  // It pulses: the figures grow and shrink.
+  float smallest = 9, largest = 0;
+  for (int i = 0; i < 30; ++i) {
+    rt.frame();
+    float s = cd->timerText->transform().localScale().x;
+    smallest = std::min(smallest, s), largest = std::max(largest, s);
+  }
+  EXPECT_GT(largest - smallest, 0.1f);
+  seconds(11.0f);
+  ASSERT_TRUE(named("FailPanel").activeInHierarchy());
+  EXPECT_EQ(textOf("FailReasonText").text, FailReason::kTimeUpText);
+}
+
+TEST_F(CityFeedback, ACrashWithThePassengerAboardSaysSoOnTheFailPanel) {
+  load(0);
+  parkOn(*this, mission1("Pickup"));
+  ASSERT_TRUE(LevelMananger::Parking);
+  // Sideways over the kerb into the buildings on the right of the road.
+  VehicleControl* car = taxi();
+  Vec3 right = flat(car->transform().right()).normalized();
+  for (int i = 0; i < 150 && !named("FailPanel").activeInHierarchy(); ++i) {
+    car->rigidbody()->setVelocity(right * 12.0f + Vec3{0, car->rigidbody()->velocity().y, 0});
+    rt.frame();
+  }
+  ASSERT_TRUE(named("FailPanel").activeInHierarchy());
+  EXPECT_EQ(textOf("FailReasonText").text, FailReason::kCrashText);
+}
+
+TEST_F(CityFeedback, EscapeStopsTheGameBehindASmallPanelAndResumeGoesOn) {
+  load(0);
+  in().tap("x");  // the first-run hint
+  seconds(0.1f);
+  auto* esc = rt.scene().findComponent<EscapePanel>();
+  ASSERT_NE(esc, nullptr);
+  in().tap("escape");
+  seconds(0.1f);
+  EXPECT_TRUE(named("EscapePanel").activeInHierarchy());
+  EXPECT_EQ(engine::Time::timeScale(), 0.0f);
+  in().tap("escape");
+  seconds(0.1f);
+  EXPECT_FALSE(named("EscapePanel").activeInHierarchy());
+  EXPECT_EQ(engine::Time::timeScale(), 1.0f);
+  in().tap("escape");
+  seconds(0.1f);
+  esc->Quit();
+  EXPECT_EQ(engine::Time::timeScale(), 1.0f);
+  EXPECT_TRUE(rt.quitRequested());
+}
