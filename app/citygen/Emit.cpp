@@ -60,32 +60,41 @@ J wheelCollider(const std::string& id, const std::string& name, const vehiclegen
   return o;
 }
 
-// The passenger walks from the kerb to the taxi and gets in (then the
-// countdown display opens); on a give-up it gets out again and stands there.
+// The passenger walks from the kerb to the taxi's door (the walk itself is
+// PassengerRide's; the boarding state bobs the figure until "AtDoor", and
+// its end opens the countdown display), sits in the back (the figure sunk
+// into the seat), and on "GetOut" rises out of the taxi and walks away.
 J passengerAnimator() {
   J a;
-  a["parameters"] = J::array({{{"name", "GetOut"}, {"type", "bool"}, {"default", false}}});
+  a["parameters"] = J::array({{{"name", "GetOut"}, {"type", "bool"}, {"default", false}},
+                              {{"name", "AtDoor"}, {"type", "bool"}, {"default", false}}});
   a["entry"] = "Boarding";
   J states = J::array();
-  J boarding = {{"name", "Boarding"}, {"length", 2.0}, {"loop", false}, {"behaviours", J::array({"passencarin"})}};
-  boarding["tracks"] = walkTracks("Figure", 0.7f, 0, 1.4f);
-  boarding["tracks"].push_back(track("Figure", {{0, 0, 0, 0}, {1.4f, 0, 0, 2.3f}, {2.0f, 0, -2.0f, 2.3f}}));
+  // Seated: legs bent forward, the figure sunk onto the back seat.
+  auto seated = [](float rise) {
+    J t = restTracks("Figure");
+    t[0] = track("Figure/LegL", {{0, -85, 0, 0}, {rise, -85, 0, 0}, {rise * 2, 0, 0, 0}}, "rotation");
+    t[1] = track("Figure/LegR", {{0, -85, 0, 0}, {rise, -85, 0, 0}, {rise * 2, 0, 0, 0}}, "rotation");
+    t.push_back(track("Figure", {{0, 0, -0.35f, 0}, {rise, 0, -0.35f, 0}, {rise * 2, 0, 0, 0}}));
+    return t;
+  };
+  J boarding = {{"name", "Boarding"}, {"length", 0.7}, {"loop", true}, {"behaviours", J::array({"passencarin"})}};
+  boarding["tracks"] = walkTracks("Figure", 0.7f, 0, 0.7f);
+  boarding["tracks"].push_back(track("Figure", {{0, 0, 0, 0}}));
   states.push_back(boarding);
   J aboard = {{"name", "Aboard"}, {"length", 1.0}, {"loop", true}};
-  aboard["tracks"] = restTracks("Figure");
-  aboard["tracks"].push_back(track("Figure", {{0, 0, -2.0f, 2.3f}, {1.0f, 0, -2.0f, 2.3f}}));
+  aboard["tracks"] = seated(1.0f);
   states.push_back(aboard);
-  J out = {{"name", "GetOut"}, {"length", 1.5}, {"loop", false}, {"behaviours", J::array({"PassOut"})}};
-  out["tracks"] = walkTracks("Figure", 0.5f, 0.5f, 1.5f);
-  out["tracks"].push_back(track("Figure", {{0, 0, -2.0f, 2.3f}, {0.5f, 0, 0, 2.3f}, {1.5f, 0, 0, 0.8f}}));
+  J out = {{"name", "GetOut"}, {"length", 1.2}, {"loop", false}, {"behaviours", J::array({"PassOut"})}};
+  out["tracks"] = seated(0.35f);
   states.push_back(out);
-  J standing = {{"name", "Standing"}, {"length", 1.0}, {"loop", true}};
-  standing["tracks"] = restTracks("Figure");
-  standing["tracks"].push_back(track("Figure", {{0, 0, 0, 0.8f}, {1.0f, 0, 0, 0.8f}}));
-  states.push_back(standing);
+  J leaving = {{"name", "Standing"}, {"length", 0.7}, {"loop", true}};
+  leaving["tracks"] = walkTracks("Figure", 0.7f, 0, 0.7f);
+  leaving["tracks"].push_back(track("Figure", {{0, 0, 0, 0}}));
+  states.push_back(leaving);
   a["states"] = states;
   a["transitions"] = J::array({
-      {{"from", "Boarding"}, {"to", "Aboard"}, {"hasExitTime", true}, {"exitTime", 1.0}},
+      {{"from", "Boarding"}, {"to", "Aboard"}, {"conditions", J::array({J::array({"AtDoor", "If", 0})})}},
       {{"from", "Aboard"}, {"to", "GetOut"}, {"conditions", J::array({J::array({"GetOut", "If", 0})})}},
       {{"from", "GetOut"}, {"to", "Standing"}, {"hasExitTime", true}, {"exitTime", 1.0}},
   });
@@ -698,7 +707,7 @@ J SceneWriter::mission(const Mission& m) {
   child(pick, marker("m" + n + "pmark", "materials/marker_pickup.json", "materials/beam_pickup.json"));
   sensors(pick, true, "m" + n + "p");
   // The waiting passenger stands on the pavement to the right.
-  J waiting = figure("m" + n + "wait", "WaitingPassenger", {3.6f, 0.06f, 0}, -90, personFor(m.number));
+  J waiting = figure("m" + n + "wait", "WaitingPassenger", {3.4f, 0.06f, 0}, -90, personFor(m.number));
   J idle = comp("Animator");
   idle["controller"] = "animators/waiting.json";
   add(waiting, idle);
@@ -723,7 +732,7 @@ J SceneWriter::mission(const Mission& m) {
   child(dest, marker("m" + n + "dmark", "materials/marker_dest.json", "materials/beam_dest.json"));
   sensors(dest, false, "m" + n + "d");
   // The passenger appears at the pickup kerb when the zone opens and boards.
-  Vec3 worldPass = pp + engine::Quat::euler(0, py, 0) * Vec3{3.2f, 0.06f, 0};
+  Vec3 worldPass = pp + engine::Quat::euler(0, py, 0) * Vec3{3.4f, 0.06f, 0};
   Vec3 rel = worldPass - dp;
   Vec3 local = engine::Quat::euler(0, dy, 0).inverse() * rel;
   J pass = figure("m" + n + "pass", "Passenger", local, -90 + (py - dy), personFor(m.number));
@@ -734,6 +743,9 @@ J SceneWriter::mission(const Mission& m) {
   J pa = comp("PassAn");
   pa["animator"] = "@m" + n + "pass";
   add(pass, pa);
+  J ride = comp("PassengerRide");
+  ride["animator"] = "@m" + n + "pass";
+  add(pass, ride);
   child(dest, pass);
   child(o, dest);
   return o;
