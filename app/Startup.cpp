@@ -29,6 +29,7 @@ bool displayAvailable() {
 }  // namespace
 
 int runGame(Options o) {
+  const auto launched = std::chrono::steady_clock::now();
   if (!o.logFile.empty() && !engine::Log::setFile(o.logFile)) {
     std::cerr << "curbside: cannot write the log file " << o.logFile << "\n";
     return 2;
@@ -98,6 +99,12 @@ int runGame(Options o) {
     reportStatus(runtime, 5.0);
   }
   auto started = std::chrono::steady_clock::now();
+  if (!o.headless)
+    runtime.addFrameObserver([&runtime, launched] {
+      if (runtime.frameCount() != 1) return;
+      auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - launched);
+      engine::Log::info("First frame shown " + std::to_string(ms.count()) + " ms after start");
+    });
   int code = runtime.run(o.frames);
   if (o.autoplay) code = autopilot::exitCode(runtime, code);  // short of --missions N is a failure
   prefs.save();

@@ -368,20 +368,22 @@ float Driver::junctionTaken(Vec3 pos, Vec3 fwd) {
     Vec3 node = flat(g.node(static_cast<int32_t>(n)));
     float toNode = engine::distance(here, node);
     if (toNode < kInside || toNode > 30.0f || engine::dot(node - here, fwd) < 0.7f * toNode) continue;
-    for (const auto& e : platform::TrafficRegistry::get().entries()) {
-      if (!e.live || !e.vehicle || !e.ai || e.ai == me || e.ai->trafficStatus != platform::kTrafficAI) continue;
-      if (e.ai->yieldingTo() == me) continue;
+    bool taken = false;
+    platform::TrafficRegistry::get().forEachNear(node, 22.0f, [&](const auto& e) {
+      if (taken || !e.vehicle || !e.ai || e.ai == me || e.ai->trafficStatus != platform::kTrafficAI) return;
+      if (e.ai->yieldingTo() == me) return;
       Vec3 p = flat(e.position);
       float d = engine::distance(p, node);
-      if (d < kInside) return toNode;
+      if (d < kInside) taken = true;
       // About to cross: near, moving, heading for the junction, and not just
       // following the taxi down its own road.
-      if (d > 22.0f || e.ai->currentSpeed() < 1.0f) continue;
+      if (taken || d > 22.0f || e.ai->currentSpeed() < 1.0f) return;
       Vec3 f = flat(e.transform->forward()).normalized();
-      if (engine::dot(f, node - p) < 0.7f * d) continue;
-      if (engine::dot(f, fwd) > 0.9f && d > toNode) continue;
-      return toNode;
-    }
+      if (engine::dot(f, node - p) < 0.7f * d) return;
+      if (engine::dot(f, fwd) > 0.9f && d > toNode) return;
+      taken = true;
+    });
+    if (taken) return toNode;
   }
   return -1.0f;
 }

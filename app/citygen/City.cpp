@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <set>
+#include <tuple>
+#include <utility>
 
 namespace citygen {
 
@@ -167,7 +169,7 @@ void buildMissions(City& city, Rng& rng) {
   }
 }
 
-void buildTraffic(City& city, Rng& rng) {
+void buildTraffic(City& city, Rng& rng, int scale) {
   std::set<int32_t> lanes;
   lanes.insert(city.taxiStart.lane);
   lanes.insert(city.missions.front().pickup.lane);
@@ -177,14 +179,28 @@ void buildTraffic(City& city, Rng& rng) {
     if (!lanes.insert(lane).second) continue;
     city.traffic.push_back({{lane, 30.0f}, look++ % 8});
   }
+  // More cars for denser scenes: a quarter and three quarters along the
+  // lanes besides the middle, never two in one place.
+  std::set<std::pair<int32_t, int>> taken;
+  const size_t wanted = 24u * static_cast<size_t>(scale);
+  while (city.traffic.size() < wanted) {
+    int32_t lane = rng.range(0, static_cast<int>(city.roads.laneCount()));
+    int slot = rng.range(0, 3);
+    if (lane == city.taxiStart.lane || lane == city.missions.front().pickup.lane) continue;
+    if (slot == 1 && lanes.count(lane)) continue;
+    if (!taken.insert({lane, slot}).second) continue;
+    city.traffic.push_back({{lane, 15.0f + 15.0f * static_cast<float>(slot)}, look++ % 4});
+  }
 }
 
-void buildWalkers(City& city, Rng& rng) {
+void buildWalkers(City& city, Rng& rng, int scale) {
   std::set<int> blocks;
   float o = kRoadHalfWidth + kPavementWidth / 2;
-  while (city.walkers.size() < 16) {
+  const size_t wanted = 16u * static_cast<size_t>(scale);
+  std::set<std::tuple<int, bool, int>> loops;  // denser scenes: block, way round, first corner
+  while (city.walkers.size() < wanted) {
     int b = rng.range(0, (kGrid - 1) * (kGrid - 1));
-    if (!blocks.insert(b).second) continue;
+    if (city.walkers.size() < 16 && !blocks.insert(b).second) continue;
     float x = (b % (kGrid - 1)) * kSpacing, z = (b / (kGrid - 1)) * kSpacing;
     Walker w;
     bool clockwise = rng.range(0, 2) == 0;
@@ -194,13 +210,14 @@ void buildWalkers(City& city, Rng& rng) {
     if (clockwise) std::reverse(corners.begin(), corners.end());
     w.loop = corners;
     w.start = rng.range(0, 4);
+    if (!loops.insert({b, clockwise, w.start}).second) continue;
     city.walkers.push_back(w);
   }
 }
 
 }  // namespace
 
-City buildCity(uint64_t seed) {
+City buildCity(uint64_t seed, int trafficScale) {
   City city;
   Rng rng(seed);
   buildRoads(city);
@@ -215,8 +232,8 @@ City buildCity(uint64_t seed) {
   // The taxi stand: heading north on the avenue x = 180, just above the harbour road.
   city.taxiStart = {laneBetween(city.roads, nodeIndex(3, 0), nodeIndex(3, 1)), 16.0f};
   buildMissions(city, rng);
-  buildTraffic(city, rng);
-  buildWalkers(city, rng);
+  buildTraffic(city, rng, trafficScale);
+  buildWalkers(city, rng, trafficScale);
   return city;
 }
 

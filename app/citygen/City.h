@@ -92,7 +92,9 @@ struct City {
   Spot taxiStart;
 };
 
-City buildCity(uint64_t seed);
+// `trafficScale` multiplies the traffic cars and pedestrians (benchmarks
+// load the city with 2, 4 and 8 times as many); the game's city is 1.
+City buildCity(uint64_t seed, int trafficScale = 1);
 
 // Heading in degrees (about +Y) of a horizontal direction.
 float headingOf(engine::Vec3 dir);

@@ -9,26 +9,6 @@ using engine::Vec2;
 
 namespace {
 
-// A hold control: pointer down presses it, pointer up lets go.
-J holdControl(const std::string& id, const std::string& name, J rt, const std::string& caption, Color c, J control,
-              const std::string& sprite = "builtin/circle", int fontSize = 26) {
-  J o = uiObject(id, name, std::move(rt));
-  add(o, image(c, sprite));
-  std::string type = control["type"];
-  add(o, std::move(control));
-  J trig = comp("EventTrigger");
-  trig["PointerDown"] = J::array({action(id, type, "PointerDown")});
-  trig["PointerUp"] = J::array({action(id, type, "PointerUp")});
-  add(o, trig);
-  child(o, label(id + "Label", caption, fontSize, Color::white(), "MiddleCenter", true));
-  return o;
-}
-J axisControl(const std::string& axis, float value) {
-  J c = comp("TouchAxisButton");
-  c["axis"] = axis;
-  c["value"] = r3(value);
-  return c;
-}
 J handBrake(const std::string& id, J rt) {
   J hb = comp("TouchVirtualButton");
   hb["button"] = "Jump";

@@ -155,5 +155,32 @@ J button(const std::string& id, const std::string& name, J rt, const std::string
   child(o, label(id + "Label", caption, 30, Color::white(), "MiddleCenter", true));
   return o;
 }
+J holdControl(const std::string& id, const std::string& name, J rt, const std::string& caption, Color c, J control,
+              const std::string& sprite, int fontSize) {
+  J o = uiObject(id, name, std::move(rt));
+  add(o, image(c, sprite));
+  std::string type = control["type"];
+  add(o, std::move(control));
+  J trig = comp("EventTrigger");
+  trig["PointerDown"] = J::array({action(id, type, "PointerDown")});
+  trig["PointerUp"] = J::array({action(id, type, "PointerUp")});
+  add(o, trig);
+  child(o, label(id + "Label", caption, fontSize, Color::white(), "MiddleCenter", true));
+  return o;
+}
+J axisControl(const std::string& axis, float value) {
+  J c = comp("TouchAxisButton");
+  c["axis"] = axis;
+  c["value"] = r3(value);
+  return c;
+}
+J track(const std::string& path, std::initializer_list<std::array<float, 4>> keys, const char* channel) {
+  J t;
+  t["path"] = path;
+  J k = J::array();
+  for (const auto& key : keys) k.push_back({r3(key[0]), r3(key[1]), r3(key[2]), r3(key[3])});
+  t[channel] = k;
+  return t;
+}
 
 }  // namespace citygen

@@ -1,6 +1,8 @@
 #pragma once
 // Building blocks of the generated scene files: objects, components,
 // materials and UI elements as JSON, shared by the scene writer's parts.
+#include <array>
+#include <initializer_list>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -58,5 +60,12 @@ J label(const std::string& id, const std::string& value, int size, engine::Color
         const std::string& align = "MiddleCenter", bool bold = false);
 J button(const std::string& id, const std::string& name, J rt, const std::string& caption, engine::Color c,
          J clicks);
+// A hold control: pointer down presses it, pointer up lets go.
+J holdControl(const std::string& id, const std::string& name, J rt, const std::string& caption, engine::Color c,
+              J control, const std::string& sprite = "builtin/circle", int fontSize = 26);
+J axisControl(const std::string& axis, float value);
+
+// An animation track: keys of [seconds, x, y, z] on "position" or "rotation".
+J track(const std::string& path, std::initializer_list<std::array<float, 4>> keys, const char* channel = "position");
 
 }  // namespace citygen

@@ -17,6 +17,8 @@ class AudioBackend {
   virtual std::string_view name() const = 0;
   // Once a frame: the voices that should sound now, sorted by id.
   virtual void submit(std::span<const MixVoice> voices) = 0;
+  // Blocks until a device still opening is open (or has failed).
+  virtual void finishOpening() {}
 };
 
 class SilentAudioBackend final : public AudioBackend {
@@ -25,8 +27,9 @@ class SilentAudioBackend final : public AudioBackend {
   void submit(std::span<const MixVoice>) override {}
 };
 
-// Opens the default sound device; when that fails, SDL's dummy driver (SDL
-// does not fall back by itself). Null with `error` set when neither opens.
-std::unique_ptr<AudioBackend> openDeviceAudioBackend(std::string& error);
+// Starts opening the default sound device on a worker; when that fails,
+// SDL's dummy driver (SDL does not fall back by itself). When neither opens,
+// the backend stays silent and says so in the log.
+std::unique_ptr<AudioBackend> openDeviceAudioBackend();
 
 }  // namespace engine

@@ -23,6 +23,23 @@ AudioClip::AudioClip(std::string name, int sampleRate, int channels, std::vector
   samples_.resize(static_cast<size_t>(frames_ * channels_));
 }
 
+AudioClip::AudioClip(std::string name, int sampleRate, int channels, int64_t frames, Render render)
+    : name_(std::move(name)),
+      sampleRate_(sampleRate > 0 ? sampleRate : 44100),
+      channels_(channels > 0 ? channels : 1),
+      frames_(std::max<int64_t>(0, frames)),
+      render_(std::move(render)) {}
+
+const std::vector<int16_t>& AudioClip::samples() const {
+  std::call_once(rendered_, [this] {
+    if (!render_) return;
+    samples_ = render_();
+    samples_.resize(static_cast<size_t>(frames_ * channels_));
+    render_ = nullptr;
+  });
+  return samples_;
+}
+
 std::string clipNameFromPath(std::string_view path) {
   size_t slash = path.find_last_of("/\\");
   std::string_view file = slash == std::string_view::npos ? path : path.substr(slash + 1);
@@ -57,11 +74,15 @@ int16_t toS16(float v) {
 
 }  // namespace
 
-std::shared_ptr<AudioClip> AudioClip::fromFloats(std::string name, int sampleRate, int channels,
-                                                 std::span<const float> samples) {
+std::vector<int16_t> pcmFromFloats(std::span<const float> samples) {
   std::vector<int16_t> pcm(samples.size());
   for (size_t i = 0; i < samples.size(); ++i) pcm[i] = toS16(samples[i]);
-  return std::make_shared<AudioClip>(std::move(name), sampleRate, channels, std::move(pcm));
+  return pcm;
+}
+
+std::shared_ptr<AudioClip> AudioClip::fromFloats(std::string name, int sampleRate, int channels,
+                                                 std::span<const float> samples) {
+  return std::make_shared<AudioClip>(std::move(name), sampleRate, channels, pcmFromFloats(samples));
 }
 
 std::shared_ptr<AudioClip> AudioClip::fromWav(std::span<const uint8_t> b, std::string name,

@@ -3,11 +3,14 @@
 // backend (device or silent) can play it.
 //
 // Sources: WAV (PCM 8/16/24/32-bit or float, mono or stereo), Ogg Vorbis,
-// and synth descriptions (*.sfx.json, see Synth.h) rendered at load.
+// and synth descriptions (*.sfx.json, see Synth.h) read at load and
+// rendered when first mixed.
 // Scene fields of type std::shared_ptr<AudioClip> take a content path:
 //   "clip": "audio/horn.sfx.json"
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <span>
 #include <string>
 #include <string_view>
@@ -18,6 +21,10 @@ namespace engine {
 class AudioClip {
  public:
   AudioClip(std::string name, int sampleRate, int channels, std::vector<int16_t> samples);
+  // Samples made on first use (by whichever thread asks first), so a run
+  // that never mixes (headless) never renders them; `frames` per channel.
+  using Render = std::function<std::vector<int16_t>()>;
+  AudioClip(std::string name, int sampleRate, int channels, int64_t frames, Render render);
 
   const std::string& name() const { return name_; }
   int sampleRate() const { return sampleRate_; }
@@ -28,7 +35,7 @@ class AudioClip {
   float length() const { return static_cast<float>(lengthSeconds()); }
   double lengthSeconds() const { return static_cast<double>(frames_) / sampleRate_; }
   // Interleaved samples (channels() per frame).
-  const std::vector<int16_t>& samples() const { return samples_; }
+  const std::vector<int16_t>& samples() const;
 
   // By content-relative path (what the asset loader uses), by file path, or
   // from memory. Null with `error` set on failure; the name is the file name
@@ -48,8 +55,13 @@ class AudioClip {
   int sampleRate_;
   int channels_;
   int64_t frames_;
-  std::vector<int16_t> samples_;
+  mutable std::vector<int16_t> samples_;
+  mutable Render render_;
+  mutable std::once_flag rendered_;
 };
+
+// Float samples in -1 .. 1 to 16-bit PCM, clipped.
+std::vector<int16_t> pcmFromFloats(std::span<const float> samples);
 
 // "audio/horn.sfx.json" -> "horn".
 std::string clipNameFromPath(std::string_view path);

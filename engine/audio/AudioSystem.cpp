@@ -22,11 +22,7 @@ constexpr double kEndSlack = 1e-4;
 std::unique_ptr<AudioBackend> chooseBackend() {
   bool headless = !Runtime::exists() || Runtime::current().options().headless;
   if (headless) return std::make_unique<SilentAudioBackend>();
-  std::string error;
-  auto device = openDeviceAudioBackend(error);
-  if (device) return device;
-  Log::warning("Sound is off: " + error);
-  return std::make_unique<SilentAudioBackend>();
+  return openDeviceAudioBackend();
 }
 
 }  // namespace

@@ -50,6 +50,8 @@ class AudioSystem final : public System {
   void endFrame() override;
 
   std::string_view backendName() const { return backend_->name(); }
+  // The sound device opens while the game starts; this waits for it.
+  void finishOpeningDevice() { backend_->finishOpening(); }
 
   // Master volume (0 .. 1) and mute for everything (the options use them).
   float masterVolume() const { return masterVolume_; }

@@ -1,6 +1,8 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 
+#include <chrono>
+#include <future>
 #include <mutex>
 #include <vector>
 
@@ -77,12 +79,10 @@ bool tryOpen(std::string& error) {
   return true;
 }
 
-}  // namespace
-
-std::unique_ptr<AudioBackend> openDeviceAudioBackend(std::string& error) {
+std::unique_ptr<AudioBackend> openDevice(std::string& notice, std::string& error) {
   std::string why;
   if (!tryOpen(why)) {
-    Log::warning("No sound device (" + why + "); using the dummy audio driver");
+    notice = "No sound device (" + why + "); using the dummy audio driver";
     // Override: an SDL_AUDIODRIVER naming a driver that failed must not win.
     SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
     std::string again;
@@ -96,6 +96,47 @@ std::unique_ptr<AudioBackend> openDeviceAudioBackend(std::string& error) {
   Mix_QuerySpec(&rate, &format, &channels);
   const char* driver = SDL_GetCurrentAudioDriver();
   return std::make_unique<DeviceAudioBackend>(rate, channels, driver ? driver : "");
+}
+
+// Probing sound drivers takes a tenth of a second where there is no sound
+// card, so the device opens on a worker while the game starts; the mix goes
+// to it from the first frame after it is open. What the worker has to say
+// is logged on the main thread.
+class OpeningDeviceBackend final : public AudioBackend {
+ public:
+  OpeningDeviceBackend()
+      : opening_(std::async(std::launch::async, [this] {
+          auto device = openDevice(notice_, error_);
+          SDL_TLSCleanup();  // SDL's per-thread error text; this thread is not SDL's own
+          return device;
+        })) {}
+  ~OpeningDeviceBackend() override { finishOpening(); }
+
+  std::string_view name() const override { return "device"; }
+
+  void finishOpening() override {
+    if (!opening_.valid()) return;
+    device_ = opening_.get();
+    if (!notice_.empty()) Log::warning(notice_);
+    if (!device_) Log::warning("Sound is off: " + error_);
+  }
+
+  void submit(std::span<const MixVoice> voices) override {
+    if (opening_.valid() && opening_.wait_for(std::chrono::seconds(0)) == std::future_status::ready)
+      finishOpening();
+    if (device_) device_->submit(voices);
+  }
+
+ private:
+  std::string notice_, error_;
+  std::future<std::unique_ptr<AudioBackend>> opening_;
+  std::unique_ptr<AudioBackend> device_;
+};
+
+}  // namespace
+
+std::unique_ptr<AudioBackend> openDeviceAudioBackend() {
+  return std::make_unique<OpeningDeviceBackend>();
 }
 
 }  // namespace engine

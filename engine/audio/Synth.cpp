@@ -299,19 +299,23 @@ std::shared_ptr<AudioClip> synthesizeClip(std::string_view text, std::string nam
     for (const Part& p : parts)
       end = std::max(end, p.start + (p.repeat - 1) * p.interval + p.length());
     if (end > 600) throw Error{"sound longer than 10 minutes"};
-    std::vector<double> mix(static_cast<size_t>(std::ceil(end * rate)), 0.0);
-    for (const Part& p : parts)
-      for (int r = 0; r < p.repeat; ++r) render(p, p.start + r * p.interval, rate, noise, mix);
-
-    double scale = gain;
-    if (normalize) {
-      double peak = 0;
-      for (double s : mix) peak = std::max(peak, std::fabs(s));
-      if (peak > 0) scale = gain / peak;
-    }
-    std::vector<float> samples(mix.size());
-    for (size_t i = 0; i < mix.size(); ++i) samples[i] = static_cast<float>(mix[i] * scale);
-    return AudioClip::fromFloats(std::move(name), rate, 1, samples);
+    const size_t frames = static_cast<size_t>(std::ceil(end * rate));
+    auto renderAll = [parts = std::move(parts), frames, rate, gain, normalize, noise]() mutable {
+      std::vector<double> mix(frames, 0.0);
+      for (const Part& p : parts)
+        for (int r = 0; r < p.repeat; ++r) render(p, p.start + r * p.interval, rate, noise, mix);
+      double scale = gain;
+      if (normalize) {
+        double peak = 0;
+        for (double s : mix) peak = std::max(peak, std::fabs(s));
+        if (peak > 0) scale = gain / peak;
+      }
+      std::vector<float> samples(mix.size());
+      for (size_t i = 0; i < mix.size(); ++i) samples[i] = static_cast<float>(mix[i] * scale);
+      return pcmFromFloats(samples);
+    };
+    return std::make_shared<AudioClip>(std::move(name), rate, 1, static_cast<int64_t>(frames),
+                                       std::move(renderAll));
   } catch (const Error& e) {
     error = e.message;
     return nullptr;

@@ -29,7 +29,21 @@ class Component : public Object {
   const std::string& tag() const;
   bool compareTag(std::string_view tag) const;
 
+  // What the UI classes are, set by their constructors, so UI layout and
+  // event routing walk an object's components without dynamic casts.
+  enum UiRole : uint8_t {
+    kUiRect = 1 << 0,
+    kUiCanvas = 1 << 1,
+    kUiGraphic = 1 << 2,
+    kUiImage = 1 << 3,
+    kUiText = 1 << 4,
+    kUiSelectable = 1 << 5,
+    kUiEventTrigger = 1 << 6,
+  };
+  bool hasUiRole(UiRole role) const { return (uiRoles_ & role) != 0; }
+
  protected:
+  uint8_t uiRoles_ = 0;
   friend class SceneObject;
   friend class Scene;
   friend class Runtime;

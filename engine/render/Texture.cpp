@@ -4,6 +4,7 @@
 #include <stb/stb_image.h>
 
 #include <algorithm>
+#include <iterator>
 #include <cmath>
 
 #include "engine/core/Content.h"
@@ -23,6 +24,18 @@ Texture::Texture(int width, int height, std::vector<uint8_t> rgba)
   pixels_.resize(size_t(width_) * size_t(height_) * 4, 255);
 }
 
+Texture::Texture(int width, int height, Paint paint)
+    : width_(std::max(1, width)), height_(std::max(1, height)), paint_(std::move(paint)) {}
+
+const std::vector<uint8_t>& Texture::pixels() const {
+  if (paint_) {
+    pixels_ = paint_();
+    paint_ = nullptr;
+    pixels_.resize(size_t(width_) * size_t(height_) * 4, 255);
+  }
+  return pixels_;
+}
+
 Texture::~Texture() {
   if (gl_ && glGeneration_ == gl::contextGeneration() && gl::contextGeneration() > 0)
     glDeleteTextures(1, &gl_);
@@ -32,6 +45,7 @@ void Texture::setPixels(int width, int height, std::vector<uint8_t> rgba) {
   width_ = std::max(1, width);
   height_ = std::max(1, height);
   pixels_ = std::move(rgba);
+  paint_ = nullptr;
   pixels_.resize(size_t(width_) * size_t(height_) * 4, 255);
   dirty_ = true;
 }
@@ -39,7 +53,7 @@ void Texture::setPixels(int width, int height, std::vector<uint8_t> rgba) {
 Color Texture::pixel(int x, int y) const {
   x = std::clamp(x, 0, width_ - 1);
   y = std::clamp(y, 0, height_ - 1);
-  const uint8_t* p = &pixels_[(size_t(y) * size_t(width_) + size_t(x)) * 4];
+  const uint8_t* p = &pixels()[(size_t(y) * size_t(width_) + size_t(x)) * 4];
   return {p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f, p[3] / 255.0f};
 }
 
@@ -58,7 +72,7 @@ uint32_t Texture::glTexture() {
     glBindTexture(GL_TEXTURE_2D, gl_);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width_, height_, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                 pixels_.data());
+                 pixels().data());
     GLint wrapMode = wrap == TextureWrap::Repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrapMode);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrapMode);
@@ -174,12 +188,11 @@ float segmentSdf(float px, float py, float ax, float ay, float bx, float by) {
   return std::sqrt(dx * dx + dy * dy);
 }
 
-std::shared_ptr<Texture> makeTexture(const std::string& name) {
-  const int n = 256;
-  if (name == "white") {
-    Canvas c(4, 4);
-    return std::make_shared<Texture>(4, 4, std::move(c.px));
-  }
+constexpr int kPictureSize = 256;
+
+// One of the known names (see makeTexture).
+std::vector<uint8_t> paintTexture(const std::string& name) {
+  const int n = kPictureSize;
   Canvas c(n, n);
   for (int y = 0; y < n; ++y) {
     for (int x = 0; x < n; ++x) {
@@ -233,36 +246,34 @@ std::shared_ptr<Texture> makeTexture(const std::string& name) {
       } else if (name == "noise") {
         float g = fbm(u, v, 51);
         c.set(x, y, g, g, g);
-      } else {
-        return nullptr;
       }
     }
   }
-  return std::make_shared<Texture>(n, n, std::move(c.px));
+  return std::move(c.px);
 }
 
-std::shared_ptr<Sprite> makeSprite(const std::string& name) {
+std::shared_ptr<Texture> makeTexture(const std::string& name) {
   if (name == "white") {
-    auto t = Texture::white();
-    return Sprite::create(t, {0, 0, float(t->width()), float(t->height())});
+    Canvas c(4, 4);
+    return std::make_shared<Texture>(4, 4, std::move(c.px));
   }
-  int n = 64;
-  float border = 0;
-  if (name == "circle" || name == "ring") n = 256;
-  if (name == "check") n = 64;
-  if (name == "shadow") n = 96;
+  static const char* const kNames[] = {"asphalt", "road", "concrete", "grass", "facade", "checker", "noise"};
+  if (std::find(std::begin(kNames), std::end(kNames), name) == std::end(kNames)) return nullptr;
+  return std::make_shared<Texture>(kPictureSize, kPictureSize, [name] { return paintTexture(name); });
+}
+
+// One of the known names (see makeSprite), `n` pixels square.
+std::vector<uint8_t> paintSprite(const std::string& name, int n) {
   Canvas c(n, n);
-  float half = n * 0.5f;
+  float half = float(n) * 0.5f;
   for (int y = 0; y < n; ++y) {
     for (int x = 0; x < n; ++x) {
       float px = float(x) + 0.5f - half, py = float(y) + 0.5f - half;
       float a = 0;
       if (name == "rounded") {
         a = std::clamp(0.5f - roundedBoxSdf(px, py, half - 1, half - 1, 16), 0.0f, 1.0f);
-        border = 20;
       } else if (name == "pill") {
         a = std::clamp(0.5f - roundedBoxSdf(px, py, half - 1, half - 1, half - 1), 0.0f, 1.0f);
-        border = 31;
       } else if (name == "circle") {
         float d = std::sqrt(px * px + py * py) - (half - 2);
         a = std::clamp(0.5f - d, 0.0f, 1.0f);
@@ -290,14 +301,33 @@ std::shared_ptr<Sprite> makeSprite(const std::string& name) {
         float d = roundedBoxSdf(px, py, half - 24, half - 24, 12);
         a = std::clamp(1.0f - (d + 4) / 22.0f, 0.0f, 1.0f);
         a = a * a * 0.6f;
-        border = 40;
-      } else {
-        return nullptr;
       }
       c.set(x, y, 1, 1, 1, a);
     }
   }
-  auto t = std::make_shared<Texture>(n, n, std::move(c.px));
+  return std::move(c.px);
+}
+
+std::shared_ptr<Sprite> makeSprite(const std::string& name) {
+  if (name == "white") {
+    auto t = Texture::white();
+    return Sprite::create(t, {0, 0, float(t->width()), float(t->height())});
+  }
+  struct Kind {
+    const char* name;
+    int size;
+    float border;
+  };
+  // Every name paintSprite draws, with its size and nine-slice border.
+  static const Kind kKinds[] = {{"rounded", 64, 20}, {"pill", 64, 31},  {"circle", 256, 0}, {"ring", 256, 0},
+                                {"arrow", 64, 0},    {"check", 64, 0},  {"shadow", 96, 40}};
+  const Kind* kind = nullptr;
+  for (const Kind& k : kKinds)
+    if (name == k.name) kind = &k;
+  if (!kind) return nullptr;
+  const int n = kind->size;
+  const float border = kind->border;
+  auto t = std::make_shared<Texture>(n, n, [name, n] { return paintSprite(name, n); });
   t->wrap = TextureWrap::Clamp;
   t->name = "builtin/" + name;
   return Sprite::create(t, {0, 0, float(n), float(n)}, {0.5f, 0.5f},

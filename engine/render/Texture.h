@@ -7,6 +7,7 @@
 // facade, checker, noise (textures) and white, rounded, pill, circle, ring,
 // check, shadow (sprites).
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,6 +21,10 @@ enum class TextureWrap { Repeat, Clamp };
 class Texture {
  public:
   Texture(int width, int height, std::vector<uint8_t> rgba);
+  // Pixels painted on first use, so a run that never draws (headless)
+  // never paints them.
+  using Paint = std::function<std::vector<uint8_t>()>;
+  Texture(int width, int height, Paint paint);
   ~Texture();
   Texture(const Texture&) = delete;
   Texture& operator=(const Texture&) = delete;
@@ -33,7 +38,7 @@ class Texture {
 
   int width() const { return width_; }
   int height() const { return height_; }
-  const std::vector<uint8_t>& pixels() const { return pixels_; }
+  const std::vector<uint8_t>& pixels() const;
   // Replaces the pixels; uploaded again on next use.
   void setPixels(int width, int height, std::vector<uint8_t> rgba);
   Color pixel(int x, int y) const;
@@ -48,7 +53,8 @@ class Texture {
 
  private:
   int width_, height_;
-  std::vector<uint8_t> pixels_;
+  mutable std::vector<uint8_t> pixels_;
+  mutable Paint paint_;
   uint32_t gl_ = 0;
   int glGeneration_ = -1;
   bool dirty_ = true;

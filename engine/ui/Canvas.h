@@ -9,6 +9,7 @@ namespace engine {
 
 class Canvas : public Behaviour {
  public:
+  Canvas() { uiRoles_ |= kUiCanvas; }
   Vec2 referenceResolution{1280, 720};
   float matchWidthOrHeight = 0.5f;
   bool scaleWithScreenSize = true;  // false: one canvas unit per pixel

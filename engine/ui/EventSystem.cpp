@@ -120,7 +120,10 @@ void EventSystem::pointerMove(int id, Vec2 pos) {
   Pointer& p = pointer(id);
   Vec2 delta = pos - p.position;
   p.position = pos;
-  if (id < 0 || p.down) updateHover(p);
+  if (id < 0 || p.down) {
+    UiSystem::get().updateLayout();
+    updateHover(p);
+  }
   if (p.down && p.pressed && (delta.x != 0 || delta.y != 0)) {
     p.dragging = true;
     PointerEventData d{id, pos, delta, p.pressPosition, true, p.pressed.get()};
@@ -251,6 +254,7 @@ void EventSystem::readInput() {
     Pointer& hover = pointer(-1);
     if (hover.position != in.mousePosition()) {
       hover.position = in.mousePosition();
+      UiSystem::get().updateLayout();
       updateHover(hover);
     }
   } else {
@@ -293,8 +297,7 @@ void EventSystem::readInput() {
 }
 
 void EventSystem::beginFrame() {
-  UiSystem& ui = UiSystem::get();
-  ui.updateLayout();
+  // Each pointer event lays the UI out before it hit-tests.
   if (readInput_ && Runtime::exists()) readInput();
 }
 

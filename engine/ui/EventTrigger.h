@@ -23,6 +23,7 @@ enum class EventTriggerType {
 
 class EventTrigger : public Behaviour {
  public:
+  EventTrigger() { uiRoles_ |= kUiEventTrigger; }
   ActionList PointerDown;
   ActionList Drag;
   ActionList PointerUp;

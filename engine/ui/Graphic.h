@@ -9,6 +9,7 @@ namespace engine {
 
 class Graphic : public Behaviour {
  public:
+  Graphic() { uiRoles_ |= kUiGraphic; }
   Color color = Color::white();
   bool raycastTarget = true;
 

@@ -16,6 +16,7 @@ enum class FillMethod { Horizontal, Vertical };
 
 class Image : public Graphic {
  public:
+  Image() { uiRoles_ |= kUiImage; }
   std::shared_ptr<Sprite> sprite;
   ImageType type = ImageType::Simple;  // scene field "imageType"
   FillMethod fillMethod = FillMethod::Horizontal;

@@ -16,6 +16,7 @@ namespace engine {
 
 class RectTransform : public Behaviour {
  public:
+  RectTransform() { uiRoles_ |= kUiRect; }
   Vec2 anchorMin{0.5f, 0.5f};
   Vec2 anchorMax{0.5f, 0.5f};
   Vec2 pivot{0.5f, 0.5f};

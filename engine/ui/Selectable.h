@@ -19,6 +19,7 @@ enum class SelectionState { Normal, Highlighted, Pressed, Selected, Disabled };
 
 class Selectable : public Behaviour {
  public:
+  Selectable() { uiRoles_ |= kUiSelectable; }
   bool interactable = true;
   Ref<Graphic> targetGraphic;
   Color normalColor = Color::white();

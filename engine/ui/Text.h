@@ -14,6 +14,7 @@ enum class VerticalWrapMode { Truncate, Overflow };
 
 class Text : public Graphic {
  public:
+  Text() { uiRoles_ |= kUiText; }
   std::string text;
   int fontSize = 24;
   std::string font = "DejaVuSans";

@@ -35,6 +35,20 @@ uint32_t pack(Color c) {
   return b(c.r) | (b(c.g) << 8) | (b(c.b) << 16) | (b(c.a) << 24);
 }
 
+// The first component of an object with a UI role, as its class.
+template <class T>
+T* firstWithRole(const SceneObject& o, Component::UiRole role) {
+  for (const auto& c : o.components())
+    if (c->hasUiRole(role)) return static_cast<T*>(c.get());
+  return nullptr;
+}
+
+Canvas* canvasInParents(const Transform* t) {
+  for (; t; t = t->parent())
+    if (auto* c = firstWithRole<Canvas>(t->object(), Component::kUiCanvas)) return c;
+  return nullptr;
+}
+
 template <class T>
 void addUnique(std::vector<T*>& v, T* p) {
   if (std::find(v.begin(), v.end(), p) == v.end()) v.push_back(p);
@@ -167,10 +181,8 @@ void UiSystem::updateLayout() {
   selectableOrder_.clear();
   rootScratch_.clear();
   for (Canvas* c : canvases_) {
-    Transform* p = c->transform().parent();
-    bool nested = p && p->object().getComponentInParent<Canvas>() &&
-                  p->object().getComponentInParent<Canvas>()->isActiveAndEnabled();
-    if (!nested) rootScratch_.push_back(c);
+    Canvas* outer = canvasInParents(c->transform().parent());
+    if (!outer || !outer->isActiveAndEnabled()) rootScratch_.push_back(c);
   }
   // Stable by sorting order: insertion sort keeps activation order.
   for (size_t i = 1; i < rootScratch_.size(); ++i)
@@ -182,13 +194,8 @@ void UiSystem::updateLayout() {
     Rect full{0, 0, float(screenW_) / s, float(screenH_) / s};
     Affine2 toScreen{{s, 0}, {0, s}, {0, 0}};
     SceneObject& o = c->object();
-    if (auto* rt = o.getComponent<RectTransform>()) rt->setLayout(full, toScreen);
-    for (auto& comp : o.components()) {
-      if (auto* g = dynamic_cast<Graphic*>(comp.get()); g && g->isActiveAndEnabled())
-        draw_.push_back({g, c, toScreen, full});
-      if (auto* sel = dynamic_cast<Selectable*>(comp.get()); sel && sel->isActiveAndEnabled())
-        selectableOrder_.push_back(sel);
-    }
+    if (auto* rt = firstWithRole<RectTransform>(o, Component::kUiRect)) rt->setLayout(full, toScreen);
+    collect(o, c, full, toScreen);
     for (Transform* child : o.transform().children()) layoutNode(*child, c, full, toScreen);
   }
   for (Selectable* s : selectables_)
@@ -201,7 +208,7 @@ void UiSystem::layoutNode(Transform& t, Canvas* canvas, const Rect& pr,
   if (!o.activeInHierarchy()) return;
   Rect local = pr;
   Affine2 toScreen = parentToScreen;
-  if (auto* rt = o.getComponent<RectTransform>()) {
+  if (auto* rt = firstWithRole<RectTransform>(o, Component::kUiRect)) {
     Vec2 amin{pr.x + pr.width * rt->anchorMin.x, pr.y + pr.height * rt->anchorMin.y};
     Vec2 amax{pr.x + pr.width * rt->anchorMax.x, pr.y + pr.height * rt->anchorMax.y};
     Vec2 size = (amax - amin) + rt->sizeDelta;
@@ -215,13 +222,22 @@ void UiSystem::layoutNode(Transform& t, Canvas* canvas, const Rect& pr,
     toScreen = parentToScreen * m;
     rt->setLayout(local, toScreen);
   }
-  for (auto& comp : o.components()) {
-    if (auto* g = dynamic_cast<Graphic*>(comp.get()); g && g->isActiveAndEnabled())
-      draw_.push_back({g, canvas, toScreen, local});
-    if (auto* sel = dynamic_cast<Selectable*>(comp.get()); sel && sel->isActiveAndEnabled())
-      selectableOrder_.push_back(sel);
-  }
+  collect(o, canvas, local, toScreen);
   for (Transform* child : t.children()) layoutNode(*child, canvas, local, toScreen);
+}
+
+void UiSystem::collect(SceneObject& o, Canvas* canvas, const Rect& rect, const Affine2& toScreen) {
+  for (const auto& comp : o.components()) {
+    Component* c = comp.get();
+    if (c->hasUiRole(Component::kUiGraphic)) {
+      auto* g = static_cast<Graphic*>(c);
+      if (g->isActiveAndEnabled()) draw_.push_back({g, canvas, toScreen, rect});
+    }
+    if (c->hasUiRole(Component::kUiSelectable)) {
+      auto* sel = static_cast<Selectable*>(c);
+      if (sel->isActiveAndEnabled()) selectableOrder_.push_back(sel);
+    }
+  }
 }
 
 Graphic* UiSystem::raycast(Vec2 screen) const {
@@ -237,9 +253,10 @@ Graphic* UiSystem::raycast(Vec2 screen) const {
 
 // ---- drawing ----
 void UiSystem::render() {
-  updateLayout();
+  // Only a drawn frame needs the layout; clicks and queries lay out on demand.
   Renderer* r = Runtime::current().findService<Renderer>();
   if (!r || !r->drawingThisFrame()) return;
+  updateLayout();
   if (gpu_ && gpu_->generation != gl::contextGeneration()) gpu_.reset();
   if (!gpu_) {
     gpu_ = std::make_unique<Gpu>();
@@ -261,7 +278,8 @@ void UiSystem::drawCanvases() {
   for (const Entry& e : draw_) {
     Color col = e.graphic->drawColor();
     if (col.a <= 0.001f) continue;
-    if (auto* img = dynamic_cast<Image*>(e.graphic)) {
+    if (e.graphic->hasUiRole(Component::kUiImage)) {
+      auto* img = static_cast<Image*>(e.graphic);
       uint32_t c = pack(col);
       Texture* tex = white;
       Vec4 uv{0, 0, 1, 1};
@@ -335,7 +353,8 @@ void UiSystem::drawCanvases() {
       } else {
         g.rect(tex, e.toScreen, rc, {uv.x, uv.y}, {uv.z, uv.w}, c);
       }
-    } else if (auto* text = dynamic_cast<Text*>(e.graphic)) {
+    } else if (e.graphic->hasUiRole(Component::kUiText)) {
+      auto* text = static_cast<Text*>(e.graphic);
       if (text->text.empty()) continue;
       auto font = Font::get(text->fontName());
       if (!font) continue;

@@ -1,7 +1,8 @@
 #pragma once
 // Lays out and draws every canvas (after the 3D view), and the
-// immediate-mode pass (engine::gui) on top. Layout runs in headless runs
-// too, so clicks and rectangles work without drawing.
+// immediate-mode pass (engine::gui) on top. A drawn frame lays out once;
+// clicks, navigation and rectangle queries lay out on demand, so headless
+// runs lay out only when something asks.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -80,6 +81,8 @@ class UiSystem : public System {
   struct Gpu;
   void layoutNode(class Transform& t, Canvas* canvas, const Rect& parentRect,
                   const Affine2& parentToScreen);
+  // Adds an object's graphics and selectables to the draw and navigation orders.
+  void collect(class SceneObject& o, Canvas* canvas, const Rect& rect, const Affine2& toScreen);
   void drawCanvases();
   void drawGui();
 

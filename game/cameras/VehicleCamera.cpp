@@ -11,6 +11,7 @@
 #include "game/vehicles/GearChange.h"
 #include "platform/touch_input/TouchInput.h"
 #include "platform/vehicles/AIVehicle.h"
+#include "platform/vehicles/ThirdPersonCharacter.h"
 #include "platform/vehicles/VehiclePackage.h"
 
 using engine::Quat;
@@ -96,7 +97,13 @@ void VehicleCamera::onFrameTick() {
   cam.setPosition(pivot + back * d);
 }
 
+// With an on-foot character, getting in hands the camera over itself.
+void VehicleCameraHandOver::onFirstFrame() {
+  characterPresent_ = engine::Runtime::current().scene().findComponent<platform::ThirdPersonCharacter>(true);
+}
+
 void VehicleCameraHandOver::onFrameTick() {
+  if (characterPresent_) return;
   auto* camera = object().getComponent<VehicleCamera>();
   if (!camera) return;
   engine::Transform* current = camera->target.get();

@@ -39,15 +39,17 @@ class VehicleCamera : public engine::Behaviour {
 };
 
 // Points the follow camera at the driven vehicle of a scene without an
-// on-foot character (the taxi city): until it has handed a live car over,
-// the active car whose traffic status is "player" becomes the camera's
+// on-foot character (the taxi city; with one, `DriveVehicle` does it):
+// until it has handed a live car over, the active car whose traffic status is "player" becomes the camera's
 // target, with the car's own view points, distance, height and angle, and
 // its hand and driver figures. A target the scene already set counts only
 // once handed over, so its view points come along too.
 class VehicleCameraHandOver : public engine::Behaviour {
  public:
+  void onFirstFrame() override;
   void onFrameTick() override;
 
  private:
   engine::Ref<engine::Transform> handedOver_;
+  bool characterPresent_ = false;
 };

@@ -30,24 +30,41 @@ constexpr float kPassClearAhead = 45.0f;
 
 TrafficRegistry& TrafficRegistry::get() { return engine::Runtime::current().service<TrafficRegistry>(); }
 
-const std::vector<TrafficRegistry::Entry>& TrafficRegistry::entries() {
+void TrafficRegistry::refresh() {
   auto& rt = engine::Runtime::current();
-  if (rt.physicsStepCount() != refreshedStep_ || rt.frameCount() != refreshedFrame_) {
-    refreshedStep_ = rt.physicsStepCount();
-    refreshedFrame_ = rt.frameCount();
-    for (Entry& e : entries_) {
-      engine::Transform* t = e.transform.get();
-      e.live = t && t->object().activeInHierarchy();
-      if (e.live) e.position = t->position();
-    }
+  if (rt.physicsStepCount() == refreshedStep_ && rt.frameCount() == refreshedFrame_) return;
+  refreshedStep_ = rt.physicsStepCount();
+  refreshedFrame_ = rt.frameCount();
+  for (Entry& e : entries_) {
+    engine::Transform* t = e.transform.get();
+    e.live = t && t->object().activeInHierarchy();
+    if (e.live) e.position = t->position();
   }
+  index();
+}
+
+void TrafficRegistry::index() {
+  grid_.clear();
+  byOwner_.clear();
+  for (uint32_t i = 0; i < entries_.size(); ++i) {
+    const Entry& e = entries_[i];
+    if (!e.live) continue;
+    grid_.add(i, e.position);
+    byOwner_.push_back({e.owner, i});
+  }
+  grid_.finish();
+  std::sort(byOwner_.begin(), byOwner_.end());
+}
+
+const std::vector<TrafficRegistry::Entry>& TrafficRegistry::entries() {
+  refresh();
   return entries_;
 }
 
 const TrafficRegistry::Entry* TrafficRegistry::find(const void* owner) {
-  for (const Entry& e : entries())
-    if (e.owner == owner) return e.live ? &e : nullptr;
-  return nullptr;
+  refresh();
+  auto it = std::lower_bound(byOwner_.begin(), byOwner_.end(), std::pair<const void*, uint32_t>{owner, 0});
+  return it != byOwner_.end() && it->first == owner ? &entries_[it->second] : nullptr;
 }
 
 uint64_t TrafficRegistry::add(const void* owner, engine::Transform& t, bool vehicle, const AIVehicle* ai) {
@@ -65,14 +82,14 @@ float gapAlongPath(const std::vector<Vec3>& path, size_t from, float t, float re
   if (from + 1 >= path.size()) return best;
   Vec3 start = engine::lerp(path[from], path[from + 1], t);
   start.y = 0;
-  for (const auto& e : TrafficRegistry::get().entries()) {
-    if (e.owner == self || !e.live) continue;
+  TrafficRegistry::get().forEachNear(start, reach + std::max(kLaneHalfWidth, kPlayerHalfWidth), [&](const auto& e) {
+    if (e.owner == self) return;
     float halfWidth = !e.vehicle ? 1.2f : (e.ai && e.ai->trafficStatus == kTrafficPlayer) ? kPlayerHalfWidth
                                                                                           : kLaneHalfWidth;
     Vec3 q{e.position.x, 0, e.position.z};
     // Nothing farther than the look-ahead can be on the stretch looked at.
-    if ((q - start).lengthSquared() > (reach + halfWidth) * (reach + halfWidth)) continue;
-    if (skip && skip(e.owner, e.ai)) continue;
+    if ((q - start).lengthSquared() > (reach + halfWidth) * (reach + halfWidth)) return;
+    if (skip && skip(e.owner, e.ai)) return;
     float along = 0.0f;
     for (size_t i = from; i + 1 < path.size() && along < reach && along < best; ++i) {
       Vec3 a{path[i].x, 0, path[i].z}, b{path[i + 1].x, 0, path[i + 1].z};
@@ -93,7 +110,7 @@ float gapAlongPath(const std::vector<Vec3>& path, size_t from, float t, float re
       }
       along += len;
     }
-  }
+  });
   return best;
 }
 
@@ -101,6 +118,7 @@ void TrafficRegistry::remove(const void* owner) {
   entries_.erase(std::remove_if(entries_.begin(), entries_.end(),
                                 [owner](const Entry& e) { return e.owner == owner; }),
                  entries_.end());
+  index();  // the grid holds indices; positions stay as read this step
 }
 
 void AIVehicle::onActivate() { serial_ = TrafficRegistry::get().add(this, transform(), true, this); }
@@ -193,13 +211,14 @@ bool AIVehicle::mayPass(const void* blocker, Vec3 pos, Vec3 heading) {
   }
   if (nearestAhead < kJunctionRadius + 10.0f) return false;
   float oncoming = -2.0f * g.laneOffset;
-  for (const auto& e : registry.entries()) {
-    if (e.owner == this || e.owner == blocker || !e.vehicle || !e.live) continue;
+  bool clear = true;
+  registry.forEachNear(pos, kPassClearAhead + std::fabs(oncoming) + 3.0f, [&](const auto& e) {
+    if (e.owner == this || e.owner == blocker || !e.vehicle) return;
     Vec3 rel = e.position - pos;
     float ahead = engine::dot(rel, heading), side = engine::dot(rel, right);
-    if (ahead > -6.0f && ahead < kPassClearAhead && std::fabs(side - oncoming) < 2.5f) return false;
-  }
-  return true;
+    if (ahead > -6.0f && ahead < kPassClearAhead && std::fabs(side - oncoming) < 2.5f) clear = false;
+  });
+  return clear;
 }
 
 void AIVehicle::updatePass(Vec3 pos, Vec3 heading, float dt) {
@@ -222,17 +241,19 @@ bool AIVehicle::junctionBusy(Vec3 lookPoint) const {
   const RoadGraph& g = network_->graph();
   Vec3 node = g.node(g.laneTo(lane_));
   if (engine::distance(lookPoint, node) > kJunctionRadius) return false;
-  for (const auto& e : TrafficRegistry::get().entries()) {
-    if (e.owner == this || !e.vehicle || !e.live) continue;
-    if (e.ai && e.ai->trafficStatus == kTrafficAI && e.ai->yieldingTo_ == this) continue;  // it waits for me
+  bool busy = false;
+  TrafficRegistry::get().forEachNear(node, kJunctionRadius, [&](const auto& e) {
+    if (e.owner == this || !e.vehicle) return;
+    if (e.ai && e.ai->trafficStatus == kTrafficAI && e.ai->yieldingTo_ == this) return;  // it waits for me
     Vec3 p = e.position;
     p.y = node.y;
-    if (engine::distance(p, node) < kJunctionRadius) return true;
-  }
-  return false;
+    if (engine::distance(p, node) < kJunctionRadius) busy = true;
+  });
+  return busy;
 }
 
 void AIVehicle::onPhysicsTick() {
+  if (trafficStatus != appliedStatus_) applyTrafficStatus();
   if (trafficStatus != kTrafficAI || !network_ || lane_ < 0 || path_.size() < 2) {
     speed_ = 0.0f;
     return;

@@ -17,6 +17,7 @@
 #include "engine/core/Runtime.h"
 #include "engine/physics/Collider.h"
 #include "platform/vehicles/RoadGraph.h"
+#include "platform/vehicles/TrafficGrid.h"
 
 namespace platform {
 
@@ -52,6 +53,8 @@ class AIVehicle final : public engine::Behaviour {
   const void* yieldingTo() const { return yieldingTo_; }
 
  private:
+  // What each traffic status means for the vehicle's own pieces (see AIVehicleStatus.cpp).
+  void applyTrafficStatus();
   void planAhead();
   // Distance along its path to the nearest thing in its way; `who` gets its owner.
   float obstacleDistance(engine::Vec3 pos, const void** who);
@@ -80,6 +83,7 @@ class AIVehicle final : public engine::Behaviour {
   float passOffset_ = 0.0f;        // metres left of its lane while passing
   engine::Vec3 passUntil_;         // the junction ahead of the car passed
   uint64_t serial_ = 0;  // registration order breaks ties between two cars
+  int32_t appliedStatus_ = -1;
 };
 
 // Distance along a path (from point `from` + `t` of its segment on) to the
@@ -112,10 +116,25 @@ class TrafficRegistry final : public engine::System {
   const std::vector<Entry>& entries();
   // The entry of `owner` as of the last refresh, or null.
   const Entry* find(const void* owner);
+  // Calls `fn` with each live entry within about `radius` of `p` on the
+  // ground (a few more may come; callers test distances themselves), in
+  // registration order. `fn` must not query the registry again.
+  template <class Fn>
+  void forEachNear(engine::Vec3 p, float radius, Fn&& fn) {
+    refresh();
+    grid_.near(p, radius, hits_);
+    for (uint32_t i : hits_) fn(static_cast<const Entry&>(entries_[i]));
+  }
   void sceneUnloading() override { entries_.clear(); }
 
  private:
+  void refresh();
+  void index();
+
   std::vector<Entry> entries_;
+  TrafficGrid grid_;
+  std::vector<uint32_t> hits_;
+  std::vector<std::pair<const void*, uint32_t>> byOwner_;  // sorted, live entries only
   int64_t refreshedStep_ = -1;
   int64_t refreshedFrame_ = -1;
   uint64_t nextSerial_ = 1;

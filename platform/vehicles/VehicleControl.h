@@ -50,6 +50,9 @@ class VehicleControl : public engine::Behaviour {
   engine::Ref<engine::Transform> RearRightModel;
 
   CarSounds carSounds;
+  // Played by whoever opens and closes the driver's door.
+  engine::Ref<engine::AudioSource> doorOpenSound;
+  engine::Ref<engine::AudioSource> doorCloseSound;
 
   float maxSteerAngle = 32.0f;   // degrees at standstill
   float highSpeedSteer = 12.0f;  // degrees at topSpeed
@@ -62,6 +65,9 @@ class VehicleControl : public engine::Behaviour {
   // Body-local; well above the road so the fast-motion sweep never grazes it.
   engine::Vec3 centerOfMass{0.0f, 0.15f, 0.1f};
   bool activeControl = true;     // off: inputs are ignored (traffic, parked)
+  // Set by the game while it holds the car (0 .. 1 of the foot brake, and
+  // no drive): eases it to a stop whatever the pedals say.
+  float holdBrake = 0.0f;
 
   // Crash rule state (see the game's rule).
   bool canman = false;

@@ -11,6 +11,12 @@ ControlManager* ControlManager::instance() {
   return engine::Runtime::current().scene().findComponent<ControlManager>();
 }
 
+// Every scene starts on foot.
+void ControlManager::onActivate() {
+  driving = false;
+  showGetInPrompt(false);
+}
+
 void ControlManager::showGetInPrompt(bool show) {
   if (auto* p = getInPrompt.get()) p->setActive(show);
 }
@@ -18,6 +24,21 @@ void ControlManager::showGetInPrompt(bool show) {
 TrafficManager* TrafficManager::instance() {
   if (!engine::Runtime::exists()) return nullptr;
   return engine::Runtime::current().scene().findComponent<TrafficManager>();
+}
+
+namespace {
+engine::Behaviour* behaviourNamed(engine::SceneObject& o, const std::string& type) {
+  for (auto& c : o.components())
+    if (auto* b = dynamic_cast<engine::Behaviour*>(c.get()); b && !type.empty() && b->typeName() == type) return b;
+  return nullptr;
+}
+}  // namespace
+
+void TrafficManager::onCreate() {
+  engine::SceneObject* cam = cameraObject.get();
+  if (!cam) return;
+  if (!vehicleCamera) vehicleCamera = behaviourNamed(*cam, vehicleCameraType);
+  if (!onFootCamera) onFootCamera = behaviourNamed(*cam, onFootCameraType);
 }
 
 ENGINE_REGISTER_RECORD(CameraViewSetting, "CameraViewSetting") {
@@ -44,7 +65,10 @@ ENGINE_REGISTER_TYPE(ControlManager, "ControlManager") {
 
 ENGINE_REGISTER_TYPE(TrafficManager, "TrafficManager") {
   type.field("vehicleCamera", &TrafficManager::vehicleCamera)
-      .field("onFootCamera", &TrafficManager::onFootCamera);
+      .field("onFootCamera", &TrafficManager::onFootCamera)
+      .field("cameraObject", &TrafficManager::cameraObject)
+      .field("vehicleCameraType", &TrafficManager::vehicleCameraType)
+      .field("onFootCameraType", &TrafficManager::onFootCameraType);
 }
 
 }  // namespace platform

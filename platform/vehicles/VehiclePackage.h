@@ -4,6 +4,7 @@
 // manager (control mode, shared driving flag, get-in prompt) and the traffic
 // manager (the vehicle follow camera and the on-foot camera).
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "engine/core/Behaviour.h"
@@ -42,6 +43,7 @@ class ControlManager final : public engine::Behaviour {
   static inline bool driving = false;
 
   static ControlManager* instance();
+  void onActivate() override;
   void showGetInPrompt(bool show);
   // Bound to the on-screen get-in and get-out controls.
   void GetIn() { driving = true; }
@@ -52,8 +54,14 @@ class TrafficManager final : public engine::Behaviour {
  public:
   engine::Ref<engine::Behaviour> vehicleCamera;
   engine::Ref<engine::Behaviour> onFootCamera;
+  // Both cameras usually drive one camera object: a scene names that object
+  // and the two behaviours' registered types, and they are found at creation.
+  engine::Ref<engine::SceneObject> cameraObject;
+  std::string vehicleCameraType = "VehicleCamera";
+  std::string onFootCameraType;
 
   static TrafficManager* instance();
+  void onCreate() override;
 };
 
 }  // namespace platform

@@ -5,34 +5,51 @@
 //   xvfb-run -s "-screen 0 1280x720x24" build/<dir>/bench/game/city/bench_city --benchmark_filter=Windowed
 //   LP_NUM_THREADS=2 build/<dir>/bench/game/city/bench_city --benchmark_filter=Windowed
 //
-// CityFrameHeadless: one frame of the city with every behaviour and physics
-//   (traffic, pedestrians, the autopilot driving missions), no drawing;
-//   counters p50_us / p99_us.
+// CityFrameHeadless/N: one frame of the city with every behaviour and physics
+//   (traffic, pedestrians, the autopilot driving missions), no drawing, with
+//   N times the generated traffic and pedestrians; counters p50_us / p99_us
+//   and, for N > 1, x_of_1x (its median over the 1x median of the same run).
 // AutopilotHeadless: game seconds per real second while the autopilot
 //   delivers passengers ("x_realtime").
-// CityFrameWindowed: frames per second of the drawn city at 1280 x 720.
+// CityFrameWindowed/Q: frames per second of the drawn city at 1280 x 720 at
+//   quality Q (1 Fast, 3 Good), the camera on a fixed loop along the streets.
 // ColdStart: from nothing to the first drawn frame of the first scene, and
-//   to the first drawn frame of the city; peak_MB is the process's peak
-//   resident memory after the benchmark.
+//   to the first drawn frame of the city, inside this process.
+// ProcessColdStart: the game as a whole new process (needs a display) until
+//   it logs its first presented frame; peak_MB is that process's peak.
+// WindowedPeakMemory: the game's peak resident memory, as a process, after
+//   ten seconds of the city drawn at Good.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "app/autopilot/Autopilot.h"
+#include "app/citygen/City.h"
+#include "app/citygen/Emit.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Time.h"
 #include "engine/data/SceneLoader.h"
 #include "engine/input/Input.h"
+#include "engine/core/Scene.h"
+#include "engine/core/SceneObject.h"
 #include "engine/platform/Window.h"
 #include "engine/prefs/PreferenceStore.h"
+#include "engine/render/Camera.h"
 #include "engine/render/Renderer.h"
 #include "engine/ui/UiSystem.h"
 
@@ -51,11 +68,22 @@ std::string contentDir() {
   return std::string(root ? root : CURBSIDE_SOURCE_ROOT) + "/content";
 }
 
+// The city scene as the generator writes it with `scale` times the traffic.
+std::string scaledCityFile(int scale) {
+  auto dir = std::filesystem::temp_directory_path() / ("curbside-city-x" + std::to_string(scale));
+  std::filesystem::create_directories(dir);
+  auto path = dir / "LevelFin.json";
+  citygen::Files files = citygen::emitContent(citygen::buildCity(20260101, scale));
+  std::ofstream(path, std::ios::binary) << files.at("scenes/LevelFin.json");
+  return path.string();
+}
+
 struct Game {
   std::unique_ptr<engine::Runtime> rt;
   bool ok = false;
 
-  Game(bool headless, double fixedDt, bool autopilotOn, const char* scene = "LevelFin") {
+  Game(bool headless, double fixedDt, bool autopilotOn, const char* scene = "LevelFin",
+       const std::string& sceneFile = {}) {
     engine::Log::setQuiet(true);
     rt = std::make_unique<engine::Runtime>(engine::RuntimeOptions{
         .headless = headless, .fixedFrameTime = fixedDt, .contentDir = contentDir(), .dataDir = ":memory:", .seed = 1});
@@ -69,14 +97,20 @@ struct Game {
     std::string error;
     if (!engine::installContent(*rt, error)) return;
     if (autopilotOn) autopilot::install(*rt, {.missions = 0, .quiet = true});
-    rt->scenes().load(scene);
+    if (!sceneFile.empty())
+      rt->scenes().loadFile(sceneFile, scene);
+    else
+      rt->scenes().load(scene);
     rt->scenes().applyPending();
     ok = true;
   }
 };
 
+std::map<int64_t, double> gHeadlessMedians;  // by traffic scale, this run
+
 void CityFrameHeadless(benchmark::State& state) {
-  Game g(true, 0.02, true);
+  const int scale = static_cast<int>(state.range(0));
+  Game g(true, 0.02, true, "LevelFin", scale == 1 ? std::string() : scaledCityFile(scale));
   if (!g.ok) {
     state.SkipWithError("cannot load the city");
     return;
@@ -95,8 +129,10 @@ void CityFrameHeadless(benchmark::State& state) {
   state.counters["p99_us"] = pct(0.99);
   state.counters["max_us"] = us.back();
   state.counters["peak_MB"] = peakMegabytes();
+  gHeadlessMedians[scale] = pct(0.50);
+  if (scale > 1 && gHeadlessMedians.count(1)) state.counters["x_of_1x"] = pct(0.50) / gHeadlessMedians[1];
 }
-BENCHMARK(CityFrameHeadless)->Iterations(15000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(CityFrameHeadless)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Iterations(15000)->Unit(benchmark::kMicrosecond);
 
 void AutopilotHeadless(benchmark::State& state) {
   double game = 0, real = 0;
@@ -119,15 +155,40 @@ BENCHMARK(AutopilotHeadless)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // The argument is the quality level (the game starts at 3, or at 1 on a
 // software renderer with two threads or fewer).
+// A loop along the streets a block in from the edge, at a chase camera's
+// height, looking where it goes: the same frames on every run.
+void placeOnLoop(engine::Transform& t, int64_t frame) {
+  constexpr float kLo = 60, kHi = 300, kSide = kHi - kLo;
+  float d = std::fmod(static_cast<float>(frame) * 0.25f, 4 * kSide);  // 15 m/s at 60 fps
+  int side = static_cast<int>(d / kSide);
+  float a = d - static_cast<float>(side) * kSide;
+  const engine::Vec3 corners[4] = {{kLo, 0, kLo}, {kHi, 0, kLo}, {kHi, 0, kHi}, {kLo, 0, kHi}};
+  engine::Vec3 from = corners[side], to = corners[(side + 1) % 4];
+  engine::Vec3 dir = (to - from).normalized();
+  t.setPosition(from + dir * a + engine::Vec3{0, 4.5f, 0});
+  t.setEulerAngles({10, engine::kRad2Deg * std::atan2(dir.x, dir.z), 0});
+}
+
 void CityFrameWindowed(benchmark::State& state) {
-  Game g(false, 1.0 / 60, true);
+  Game g(false, 1.0 / 60, false);
   if (!g.ok) {
     state.SkipWithError("no window");
     return;
   }
   engine::Window::get().setQualityLevel(static_cast<int>(state.range(0)));
-  for (int i = 0; i < 120; ++i) g.rt->frame();
-  for (auto _ : state) g.rt->frame();
+  for (auto* cam : g.rt->scene().findComponents<engine::Camera>()) cam->setEnabled(false);
+  auto& eye = g.rt->scene().createObject("BenchCamera");
+  eye.setTag("MainCamera");
+  eye.addComponent<engine::Camera>().farClipPlane = 400;
+  int64_t n = 0;
+  for (; n < 120; ++n) {
+    placeOnLoop(eye.transform(), n);
+    g.rt->frame();
+  }
+  for (auto _ : state) {
+    placeOnLoop(eye.transform(), n++);
+    g.rt->frame();
+  }
   state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
   state.counters["draws"] = engine::Renderer::get().stats().drawCalls;
   state.counters["visible"] = engine::Renderer::get().stats().visible;
@@ -157,6 +218,94 @@ void ColdStart(benchmark::State& state) {
   state.counters["peak_MB"] = peakMegabytes();
 }
 BENCHMARK(ColdStart)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// Runs the game as its own process with `args`, stderr to a pipe; returns the
+// milliseconds from the start until a log line holding `marker` arrives (-1
+// when none does), and the process's peak resident megabytes.
+std::pair<double, double> runGame(const std::vector<std::string>& args, const std::string& marker) {
+  int fds[2];
+  if (pipe(fds) != 0) return {-1, 0};
+  auto dataDir = std::filesystem::temp_directory_path() / ("curbside-bench-" + std::to_string(getpid()));
+  std::filesystem::remove_all(dataDir);
+  std::filesystem::create_directories(dataDir);
+  auto t0 = Clock::now();
+  pid_t child = fork();
+  if (child == 0) {
+    dup2(fds[1], STDERR_FILENO);
+    close(fds[0]);
+    close(fds[1]);
+    std::vector<std::string> all = {CURBSIDE_GAME_BINARY, "--data-dir", dataDir.string()};
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& a : all) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    setenv("CURBSIDE_CONTENT_DIR", contentDir().c_str(), 1);
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  close(fds[1]);
+  double ms = -1;
+  std::string line;
+  char c;
+  while (read(fds[0], &c, 1) == 1) {
+    if (c != '\n') {
+      line += c;
+      continue;
+    }
+    if (ms < 0 && line.find(marker) != std::string::npos)
+      ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+    line.clear();
+  }
+  close(fds[0]);
+  int status = 0;
+  rusage usage{};
+  wait4(child, &status, 0, &usage);
+  std::filesystem::remove_all(dataDir);
+  return {ms, static_cast<double>(usage.ru_maxrss) / 1024.0};
+}
+
+bool haveDisplay() {
+  const char* d = std::getenv("DISPLAY");
+  return d && *d;
+}
+
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0.0 : v[v.size() / 2];
+}
+
+void ProcessColdStart(benchmark::State& state) {
+  if (!haveDisplay()) {
+    state.SkipWithError("needs a display (DISPLAY)");
+    return;
+  }
+  std::vector<double> ms, mb;
+  for (auto _ : state) {
+    auto [t, peak] = runGame({"--frames", "1"}, "First frame shown");
+    if (t < 0) {
+      state.SkipWithError("the game logged no first frame");
+      return;
+    }
+    ms.push_back(t);
+    mb.push_back(peak);
+  }
+  state.counters["first_frame_ms"] = median(ms);
+  state.counters["peak_MB"] = median(mb);
+}
+BENCHMARK(ProcessColdStart)->Iterations(9)->Unit(benchmark::kMillisecond);
+
+void WindowedPeakMemory(benchmark::State& state) {
+  if (!haveDisplay()) {
+    state.SkipWithError("needs a display (DISPLAY)");
+    return;
+  }
+  std::vector<double> mb;
+  for (auto _ : state)
+    mb.push_back(runGame({"--scene", "LevelFin", "--quality", "3", "--fixed-dt", "0.0166667", "--frames", "600"}, "")
+                     .second);
+  state.counters["peak_MB"] = median(mb);
+}
+BENCHMARK(WindowedPeakMemory)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

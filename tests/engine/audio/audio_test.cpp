@@ -266,6 +266,7 @@ TEST(AudioDeviceTest, OpensTheDeviceOrFallsBackToTheDummyDriver) {
     engine::Log::Capture cap;
     AudioSystem& audio = AudioSystem::get();
     EXPECT_EQ(audio.backendName(), "device");
+    audio.finishOpeningDevice();
     EXPECT_TRUE(cap.contains("dummy"));
     EXPECT_STREQ(SDL_GetCurrentAudioDriver(), "dummy");
     auto& o = rt.scene().createObject("speaker");

@@ -1,0 +1,28 @@
+#include "platform/vehicles/TrafficGrid.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace platform {
+
+int32_t TrafficGrid::cellOf(float v) const {
+  return static_cast<int32_t>(std::floor(v / cell_));
+}
+
+void TrafficGrid::finish() {
+  std::sort(cells_.begin(), cells_.end());
+}
+
+void TrafficGrid::near(engine::Vec3 p, float radius, std::vector<uint32_t>& out) const {
+  out.clear();
+  const int32_t x0 = cellOf(p.x - radius), x1 = cellOf(p.x + radius);
+  const int32_t z0 = cellOf(p.z - radius), z1 = cellOf(p.z + radius);
+  for (int32_t cx = x0; cx <= x1; ++cx) {
+    // One row of cells is one run of keys, from (cx, z0) to (cx, z1).
+    auto it = std::lower_bound(cells_.begin(), cells_.end(), std::pair<uint64_t, uint32_t>{key(cx, z0), 0});
+    for (; it != cells_.end() && it->first <= key(cx, z1); ++it) out.push_back(it->second);
+  }
+  std::sort(out.begin(), out.end());
+}
+
+}  // namespace platform

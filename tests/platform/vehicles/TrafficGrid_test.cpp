@@ -1,0 +1,51 @@
+// The traffic grid finds what is near a point, across cell and sign
+// boundaries, in index order, and never misses a point within the radius.
+#include "platform/vehicles/TrafficGrid.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+using engine::Vec3;
+using platform::TrafficGrid;
+
+TEST(TrafficGrid, FindsEveryPointWithinTheRadiusInIndexOrder) {
+  // A spread over negative and positive cells, some on cell edges.
+  std::vector<Vec3> points;
+  for (int i = 0; i < 400; ++i) {
+    float x = std::fmod(float(i) * 37.7f, 300.0f) - 150.0f;
+    float z = std::fmod(float(i) * 61.3f, 300.0f) - 150.0f;
+    points.push_back({x, float(i % 3), z});
+  }
+  points.push_back({0, 0, 0});
+  points.push_back({-16, 0, 16});
+  TrafficGrid grid(16.0f);
+  for (uint32_t i = 0; i < points.size(); ++i) grid.add(i, points[i]);
+  grid.finish();
+
+  struct Query {
+    Vec3 at;
+    float radius;
+  };
+  const Query queries[] = {{{0, 0, 0}, 5}, {{-16, 0, 16}, 0.5f}, {{-150, 0, -150}, 30},
+                           {{33, 7, -47}, 27}, {{0, 0, 0}, 200}, {{1000, 0, 1000}, 10}};
+  std::vector<uint32_t> found;
+  for (const Query& q : queries) {
+    grid.near(q.at, q.radius, found);
+    EXPECT_TRUE(std::is_sorted(found.begin(), found.end()));
+    for (uint32_t i = 0; i < points.size(); ++i) {
+      float dx = points[i].x - q.at.x, dz = points[i].z - q.at.z;
+      bool within = dx * dx + dz * dz <= q.radius * q.radius;
+      bool listed = std::binary_search(found.begin(), found.end(), i);
+      EXPECT_TRUE(listed || !within) << "point " << i << " near (" << q.at.x << ", " << q.at.z << ")";
+    }
+  }
+  grid.near({1000, 0, 1000}, 10, found);
+  EXPECT_TRUE(found.empty());
+  grid.clear();
+  grid.finish();
+  grid.near({0, 0, 0}, 200, found);
+  EXPECT_TRUE(found.empty()) << "cleared";
+}
