@@ -9,6 +9,7 @@
 #include "app/RunReport.h"
 #include "app/autopilot/Autopilot.h"
 #include "engine/audio/AudioSystem.h"
+#include "engine/audio/RecordingBackend.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
 #include "engine/data/SceneLoader.h"
@@ -68,6 +69,8 @@ int runGame(Options o) {
   }
   if (quality >= 0) win.setQualityLevel(quality);
   runtime.service<engine::Input>();
+  if (!o.recordAudio.empty())
+    runtime.installService(std::make_unique<engine::AudioSystem>(std::make_unique<engine::RecordingAudioBackend>()));
   runtime.service<engine::AudioSystem>();
   runtime.service<engine::Renderer>();
   if (!o.screenshot.empty()) engine::scheduleScreenshot(runtime, o.screenshot, o.frames > 0 ? o.frames : 1);
@@ -108,6 +111,7 @@ int runGame(Options o) {
   int code = runtime.run(o.frames);
   if (o.autoplay) code = autopilot::exitCode(runtime, code);  // short of --missions N is a failure
   prefs.save();
+  if (!o.recordAudio.empty() && !reportRecording(runtime, o.recordAudio)) code = code ? code : 1;
   if (o.headless)
     printSummary(runtime, code, std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
   if (o.dumpPrefs)
