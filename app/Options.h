@@ -22,6 +22,8 @@ struct Options {
   std::string screenshot;
   bool autoplay = false;
   int missions = 0;
+  std::string series;  // --series car|bus|truck (parking autoplay)
+  std::string levels;  // --levels all|N|A-B|A,B,C
   bool offline = false;
   int width = 0, height = 0;  // --size WxH
   bool fullscreen = false;

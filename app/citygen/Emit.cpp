@@ -26,6 +26,19 @@ struct Look {
   Color trim;
 };
 
+// How each taxi drives: the classic is the all-rounder, the green one turns
+// in sharply but tops out lower, the black one is the fastest and brakes
+// hardest, the van pulls hard from a stop but is slow to steer.
+struct Handling {
+  float motorTorque, topSpeed, maxSteerAngle, highSpeedSteer, brakeTorque;
+};
+const Handling kTaxiHandling[4] = {
+    {900, 30, 32, 12, 1600},
+    {850, 28, 36, 14, 1700},
+    {1050, 35, 30, 11, 1950},
+    {1150, 27, 27, 9, 1800},
+};
+
 const Look kTaxiLooks[4] = {
     {"taxi_classic", {0.10f, 0.10f, 0.10f, 1}},
     {"taxi_green", {0.10f, 0.55f, 0.25f, 1}},
@@ -132,8 +145,12 @@ J taxiTemplate(int n, Materials& mats) {
   sounds["IdleEngine"] = "@engine";
   sounds["skid"] = "@skid";
   vc["carSounds"] = sounds;
-  vc["motorTorque"] = n == 3 ? 1000.0 : 900.0;
-  vc["topSpeed"] = n == 2 ? 32.0 : 30.0;
+  const Handling& h = kTaxiHandling[n];
+  vc["maxSteerAngle"] = r3(h.maxSteerAngle);
+  vc["highSpeedSteer"] = r3(h.highSpeedSteer);
+  vc["motorTorque"] = r3(h.motorTorque);
+  vc["brakeTorque"] = r3(h.brakeTorque);
+  vc["topSpeed"] = r3(h.topSpeed);
   add(o, vc);
   J ai = comp("AIVehicle");
   ai["trafficStatus"] = 3;
