@@ -67,6 +67,8 @@ struct CitySounds : City {
 }  // namespace
 
 TEST_F(CitySounds, EverySoundOfTheCityIsHeardInPlay) {
+  rt.service<engine::PreferenceStore>();
+  engine::Prefs::setInt("AmbientSound", 3);  // as the first run stores it
   load(0);
   std::set<std::string> scene;
   for (auto* s : rt.scene().findComponents<engine::AudioSource>(true))
