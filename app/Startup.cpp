@@ -3,12 +3,15 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <iostream>
 
 #include "app/Quality.h"
 #include "app/RunReport.h"
 #include "app/autopilot/Autopilot.h"
+#include "app/autopilot/ParkingPilot.h"
 #include "engine/audio/AudioSystem.h"
+#include "engine/audio/RecordingBackend.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
 #include "engine/data/SceneLoader.h"
@@ -16,11 +19,40 @@
 #include "engine/net/Net.h"
 #include "engine/platform/Window.h"
 #include "engine/prefs/PreferenceStore.h"
+#include "engine/prefs/Prefs.h"
 #include "engine/render/Renderer.h"
 
 namespace app {
 
 namespace {
+// A relative --scene-file is looked for in the current folder first, as on
+// any command line, then in the content folder.
+std::string sceneFilePath(const std::string& given) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  fs::path p(given);
+  if (p.is_relative() && fs::is_regular_file(p, ec)) return fs::absolute(p, ec).string();
+  return given;
+}
+
+// The parking bot: its series (the stored one unless --series names it),
+// the levels to play, and the level scene to start in.
+bool setUpParkingRun(engine::Runtime& runtime, Options& o) {
+  autopilot::ParkingOptions po;
+  po.series = engine::Prefs::getInt("ParkingSeries", 0);
+  if (!o.series.empty()) autopilot::parseSeries(o.series, po.series);
+  if (!o.levels.empty()) {
+    const int count = autopilot::routeCount(runtime.scenes().contentDir(), po.series);
+    if (!autopilot::parseLevels(o.levels, count, po.levels)) {
+      std::cerr << "curbside: --levels takes all, N, A-B or A,B,C within 0.." << count - 1 << "\n";
+      return false;
+    }
+  }
+  if (o.scene.empty() && o.sceneFile.empty()) o.scene = "MainLevel";
+  autopilot::installParking(runtime, po);
+  return true;
+}
+
 bool displayAvailable() {
   const char* x = std::getenv("DISPLAY");
   const char* w = std::getenv("WAYLAND_DISPLAY");
@@ -68,18 +100,22 @@ int runGame(Options o) {
   }
   if (quality >= 0) win.setQualityLevel(quality);
   runtime.service<engine::Input>();
+  if (!o.recordAudio.empty())
+    runtime.installService(std::make_unique<engine::AudioSystem>(std::make_unique<engine::RecordingAudioBackend>()));
   runtime.service<engine::AudioSystem>();
   runtime.service<engine::Renderer>();
   if (!o.screenshot.empty()) engine::scheduleScreenshot(runtime, o.screenshot, o.frames > 0 ? o.frames : 1);
-  if (o.autoplay) autopilot::install(runtime, {.missions = o.missions});
+  const bool parking = o.autoplay && (!o.series.empty() || o.scene.rfind("MainLevel", 0) == 0);
+  if (o.autoplay && !parking) autopilot::install(runtime, {.missions = o.missions});
 
   std::string error;
   if (!engine::installContent(runtime, error)) {
     engine::Log::error(error);
     return 1;
   }
+  if (parking && !setUpParkingRun(runtime, o)) return 2;
   if (!o.sceneFile.empty()) {
-    runtime.scenes().loadFile(o.sceneFile);
+    runtime.scenes().loadFile(sceneFilePath(o.sceneFile));
   } else {
     std::string first = o.scene.empty() ? runtime.scenes().firstSceneName() : o.scene;
     if (!runtime.scenes().canLoad(first)) {
@@ -106,8 +142,16 @@ int runGame(Options o) {
       engine::Log::info("First frame shown " + std::to_string(ms.count()) + " ms after start");
     });
   int code = runtime.run(o.frames);
-  if (o.autoplay) code = autopilot::exitCode(runtime, code);  // short of --missions N is a failure
+  if (parking)
+    code = autopilot::parkingExitCode(runtime, code);  // a level not parked is a failure
+  else if (o.autoplay)
+    code = autopilot::exitCode(runtime, code);  // short of --missions N is a failure
+  if (int failed = runtime.scenes().failedLoads(); failed > 0 && o.headless) {
+    engine::Log::error(std::to_string(failed) + " scene load(s) failed during the run");
+    if (code == 0) code = 1;
+  }
   prefs.save();
+  if (!o.recordAudio.empty() && !reportRecording(runtime, o.recordAudio)) code = code ? code : 1;
   if (o.headless)
     printSummary(runtime, code, std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
   if (o.dumpPrefs)

@@ -6,6 +6,7 @@
 #include <iterator>
 #include <stdexcept>
 
+#include "app/citygen/CityMenus.h"
 #include "app/citygen/HudExtras.h"
 #include "app/citygen/People.h"
 #include "app/citygen/Streets.h"
@@ -25,6 +26,19 @@ namespace {
 struct Look {
   const char* body;
   Color trim;
+};
+
+// How each taxi drives: the classic is the all-rounder, the green one turns
+// in sharply but tops out lower, the black one is the fastest and brakes
+// hardest, the van pulls hard from a stop but is slow to steer.
+struct Handling {
+  float motorTorque, topSpeed, maxSteerAngle, highSpeedSteer, brakeTorque;
+};
+const Handling kTaxiHandling[4] = {
+    {900, 30, 32, 12, 1600},
+    {850, 28, 36, 14, 1700},
+    {1050, 35, 30, 11, 1950},
+    {1150, 27, 27, 9, 1800},
 };
 
 const Look kTaxiLooks[4] = {
@@ -61,32 +75,41 @@ J wheelCollider(const std::string& id, const std::string& name, const vehiclegen
   return o;
 }
 
-// The passenger walks from the kerb to the taxi and gets in (then the
-// countdown display opens); on a give-up it gets out again and stands there.
+// The passenger walks from the kerb to the taxi's door (the walk itself is
+// PassengerRide's; the boarding state bobs the figure until "AtDoor", and
+// its end opens the countdown display), sits in the back (the figure sunk
+// into the seat), and on "GetOut" rises out of the taxi and walks away.
 J passengerAnimator() {
   J a;
-  a["parameters"] = J::array({{{"name", "GetOut"}, {"type", "bool"}, {"default", false}}});
+  a["parameters"] = J::array({{{"name", "GetOut"}, {"type", "bool"}, {"default", false}},
+                              {{"name", "AtDoor"}, {"type", "bool"}, {"default", false}}});
   a["entry"] = "Boarding";
   J states = J::array();
-  J boarding = {{"name", "Boarding"}, {"length", 2.0}, {"loop", false}, {"behaviours", J::array({"passencarin"})}};
-  boarding["tracks"] = walkTracks("Figure", 0.7f, 0, 1.4f);
-  boarding["tracks"].push_back(track("Figure", {{0, 0, 0, 0}, {1.4f, 0, 0, 2.3f}, {2.0f, 0, -2.0f, 2.3f}}));
+  // Seated: legs bent forward, the figure sunk onto the back seat.
+  auto seated = [](float rise) {
+    J t = restTracks("Figure");
+    t[0] = track("Figure/LegL", {{0, -85, 0, 0}, {rise, -85, 0, 0}, {rise * 2, 0, 0, 0}}, "rotation");
+    t[1] = track("Figure/LegR", {{0, -85, 0, 0}, {rise, -85, 0, 0}, {rise * 2, 0, 0, 0}}, "rotation");
+    t.push_back(track("Figure", {{0, 0, -0.35f, 0}, {rise, 0, -0.35f, 0}, {rise * 2, 0, 0, 0}}));
+    return t;
+  };
+  J boarding = {{"name", "Boarding"}, {"length", 0.7}, {"loop", true}, {"behaviours", J::array({"passencarin"})}};
+  boarding["tracks"] = walkTracks("Figure", 0.7f, 0, 0.7f);
+  boarding["tracks"].push_back(track("Figure", {{0, 0, 0, 0}}));
   states.push_back(boarding);
   J aboard = {{"name", "Aboard"}, {"length", 1.0}, {"loop", true}};
-  aboard["tracks"] = restTracks("Figure");
-  aboard["tracks"].push_back(track("Figure", {{0, 0, -2.0f, 2.3f}, {1.0f, 0, -2.0f, 2.3f}}));
+  aboard["tracks"] = seated(1.0f);
   states.push_back(aboard);
-  J out = {{"name", "GetOut"}, {"length", 1.5}, {"loop", false}, {"behaviours", J::array({"PassOut"})}};
-  out["tracks"] = walkTracks("Figure", 0.5f, 0.5f, 1.5f);
-  out["tracks"].push_back(track("Figure", {{0, 0, -2.0f, 2.3f}, {0.5f, 0, 0, 2.3f}, {1.5f, 0, 0, 0.8f}}));
+  J out = {{"name", "GetOut"}, {"length", 1.2}, {"loop", false}, {"behaviours", J::array({"PassOut"})}};
+  out["tracks"] = seated(0.35f);
   states.push_back(out);
-  J standing = {{"name", "Standing"}, {"length", 1.0}, {"loop", true}};
-  standing["tracks"] = restTracks("Figure");
-  standing["tracks"].push_back(track("Figure", {{0, 0, 0, 0.8f}, {1.0f, 0, 0, 0.8f}}));
-  states.push_back(standing);
+  J leaving = {{"name", "Standing"}, {"length", 0.7}, {"loop", true}};
+  leaving["tracks"] = walkTracks("Figure", 0.7f, 0, 0.7f);
+  leaving["tracks"].push_back(track("Figure", {{0, 0, 0, 0}}));
+  states.push_back(leaving);
   a["states"] = states;
   a["transitions"] = J::array({
-      {{"from", "Boarding"}, {"to", "Aboard"}, {"hasExitTime", true}, {"exitTime", 1.0}},
+      {{"from", "Boarding"}, {"to", "Aboard"}, {"conditions", J::array({J::array({"AtDoor", "If", 0})})}},
       {{"from", "Aboard"}, {"to", "GetOut"}, {"conditions", J::array({J::array({"GetOut", "If", 0})})}},
       {{"from", "GetOut"}, {"to", "Standing"}, {"hasExitTime", true}, {"exitTime", 1.0}},
   });
@@ -124,8 +147,12 @@ J taxiTemplate(int n, Materials& mats) {
   sounds["IdleEngine"] = "@engine";
   sounds["skid"] = "@skid";
   vc["carSounds"] = sounds;
-  vc["motorTorque"] = n == 3 ? 1000.0 : 900.0;
-  vc["topSpeed"] = n == 2 ? 32.0 : 30.0;
+  const Handling& h = kTaxiHandling[n];
+  vc["maxSteerAngle"] = r3(h.maxSteerAngle);
+  vc["highSpeedSteer"] = r3(h.highSpeedSteer);
+  vc["motorTorque"] = r3(h.motorTorque);
+  vc["brakeTorque"] = r3(h.brakeTorque);
+  vc["topSpeed"] = r3(h.topSpeed);
   add(o, vc);
   J ai = comp("AIVehicle");
   ai["trafficStatus"] = 3;
@@ -279,6 +306,7 @@ J SceneWriter::build() {
   objs.push_back(pedestrians());
   objs.push_back(missions());
   objs.push_back(hud());
+  objs.push_back(settingsLoader("sndAmbient", "waterVis"));
   return scene;
 }
 
@@ -699,7 +727,7 @@ J SceneWriter::mission(const Mission& m) {
   child(pick, marker("m" + n + "pmark", "materials/marker_pickup.json", "materials/beam_pickup.json"));
   sensors(pick, true, "m" + n + "p");
   // The waiting passenger stands on the pavement to the right.
-  J waiting = figure("m" + n + "wait", "WaitingPassenger", {3.6f, 0.06f, 0}, -90, personFor(m.number));
+  J waiting = figure("m" + n + "wait", "WaitingPassenger", {3.4f, 0.06f, 0}, -90, personFor(m.number));
   J idle = comp("Animator");
   idle["controller"] = "animators/waiting.json";
   add(waiting, idle);
@@ -724,7 +752,7 @@ J SceneWriter::mission(const Mission& m) {
   child(dest, marker("m" + n + "dmark", "materials/marker_dest.json", "materials/beam_dest.json"));
   sensors(dest, false, "m" + n + "d");
   // The passenger appears at the pickup kerb when the zone opens and boards.
-  Vec3 worldPass = pp + engine::Quat::euler(0, py, 0) * Vec3{3.2f, 0.06f, 0};
+  Vec3 worldPass = pp + engine::Quat::euler(0, py, 0) * Vec3{3.4f, 0.06f, 0};
   Vec3 rel = worldPass - dp;
   Vec3 local = engine::Quat::euler(0, dy, 0).inverse() * rel;
   J pass = figure("m" + n + "pass", "Passenger", local, -90 + (py - dy), personFor(m.number));
@@ -735,6 +763,9 @@ J SceneWriter::mission(const Mission& m) {
   J pa = comp("PassAn");
   pa["animator"] = "@m" + n + "pass";
   add(pass, pa);
+  J ride = comp("PassengerRide");
+  ride["animator"] = "@m" + n + "pass";
+  add(pass, ride);
   child(dest, pass);
   child(o, dest);
   return o;
@@ -829,36 +860,7 @@ J SceneWriter::hud() {
   child(crashAd, label("crashAdText", "CRASH! Drive carefully", 34, Color::white(), "MiddleCenter", true));
   child(o, crashAd);
 
-  // Driving controls: pedals right, steering left, gears and the view key.
-  J drive = uiObject("driverGui", "DrivingControls", fill());
-  add(drive, comp("TouchControlGroup"));
-  child(drive, holdControl("gas", "Accelerator", at({1, 0}, {-40, 40}, {130, 130}), "GAS", {0.1f, 0.6f, 0.2f, 0.75f},
-                           axisControl("Vertical", 1)));
-  child(drive, holdControl("brake", "Brake", at({1, 0}, {-190, 30}, {110, 110}), "BRAKE", {0.7f, 0.1f, 0.1f, 0.75f},
-                           axisControl("Vertical", -1)));
-  child(drive, holdControl("left", "SteerLeft", at({0, 0}, {40, 40}, {120, 120}), "<", {0.2f, 0.2f, 0.25f, 0.7f},
-                           axisControl("Horizontal", -1)));
-  child(drive, holdControl("right", "SteerRight", at({0, 0}, {180, 40}, {120, 120}), ">", {0.2f, 0.2f, 0.25f, 0.7f},
-                           axisControl("Horizontal", 1)));
-  J hb = comp("TouchVirtualButton");
-  hb["button"] = "Jump";
-  child(drive, holdControl("handbrake", "HandBrake", at({1, 0}, {-320, 30}, {90, 90}), "HB", {0.4f, 0.4f, 0.45f, 0.7f}, hb));
-  J view = comp("TouchKeyButton");
-  view["key"] = "c";
-  child(drive, holdControl("viewKey", "ViewKey", at({1, 1}, {-16, -76}, {70, 70}), "CAM", {0.2f, 0.3f, 0.5f, 0.7f}, view));
-  J gear = uiObject("gear", "Gears", at({1, 0}, {-60, 190}, {90, 90}));
-  J gc = comp("GearChange");
-  gc["GearDD"] = "@gearD";
-  gc["GearRR"] = "@gearR";
-  add(gear, gc);
-  child(gear, button("gearD", "DriveGear", fill(), "D", {0.15f, 0.45f, 0.8f, 0.85f},
-                     J::array({action("gear", "GearChange", "GearDClick"), action("mgr", "LevelMananger", "ButtonS")})));
-  J gr = button("gearR", "ReverseGear", fill(), "R", {0.85f, 0.45f, 0.1f, 0.85f},
-                J::array({action("gear", "GearChange", "GearRClick"), action("mgr", "LevelMananger", "ButtonS")}));
-  gr["active"] = false;
-  child(gear, gr);
-  child(drive, gear);
-  child(o, drive);
+  child(o, drivingControls());
 
   auto showControls = action("driverGui", "TouchControlGroup", "Show");
   // Complete panel.
@@ -910,7 +912,7 @@ J SceneWriter::hud() {
   child(o, guidance());
   child(o, harbourNotice());
   child(o, firstRunHint());
-  child(o, escapeMenu());
+  child(o, topMenu());
   return o;
 }
 
