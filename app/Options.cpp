@@ -33,6 +33,8 @@ const char* usage() {
          "  --seed N            seed of the random source\n"
          "  --dump-prefs        print every preference at exit, sorted\n"
          "  --log-file PATH     also write the log to this file\n"
+         "  --record-audio PATH mix the sound into a WAV file instead of the device, and\n"
+         "                      list at exit how loud each sound reached the output\n"
          "  --screenshot PATH   write a PNG of the last frame\n"
          "  --size WxH          window or screenshot size (default 1280x720)\n"
          "  --fullscreen        full screen window\n"
@@ -81,6 +83,8 @@ bool parseOptions(const std::vector<std::string>& args, Options& o, std::string&
       o.dumpPrefs = true;
     } else if (a == "--log-file") {
       if (!value(o.logFile)) return false;
+    } else if (a == "--record-audio") {
+      if (!value(o.recordAudio)) return false;
     } else if (a == "--screenshot") {
       if (!value(o.screenshot)) return false;
     } else if (a == "--size") {

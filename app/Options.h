@@ -18,6 +18,7 @@ struct Options {
   uint64_t seed = 0;
   bool dumpPrefs = false;
   std::string logFile;
+  std::string recordAudio;  // --record-audio PATH
   std::string screenshot;
   bool autoplay = false;
   int missions = 0;

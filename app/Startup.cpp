@@ -10,6 +10,7 @@
 #include "app/autopilot/Autopilot.h"
 #include "app/autopilot/ParkingPilot.h"
 #include "engine/audio/AudioSystem.h"
+#include "engine/audio/RecordingBackend.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
 #include "engine/data/SceneLoader.h"
@@ -88,6 +89,8 @@ int runGame(Options o) {
   }
   if (quality >= 0) win.setQualityLevel(quality);
   runtime.service<engine::Input>();
+  if (!o.recordAudio.empty())
+    runtime.installService(std::make_unique<engine::AudioSystem>(std::make_unique<engine::RecordingAudioBackend>()));
   runtime.service<engine::AudioSystem>();
   runtime.service<engine::Renderer>();
   if (!o.screenshot.empty()) engine::scheduleScreenshot(runtime, o.screenshot, o.frames > 0 ? o.frames : 1);
@@ -133,6 +136,7 @@ int runGame(Options o) {
   else if (o.autoplay)
     code = autopilot::exitCode(runtime, code);  // short of --missions N is a failure
   prefs.save();
+  if (!o.recordAudio.empty() && !reportRecording(runtime, o.recordAudio)) code = code ? code : 1;
   if (o.headless)
     printSummary(runtime, code, std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
   if (o.dumpPrefs)

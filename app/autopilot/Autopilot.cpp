@@ -545,7 +545,13 @@ void Driver::afterFrame() {
   float dt = engine::Time::deltaTime();
   if (!findScene()) {
     idle();
+    // Through the front menus as a player goes: their start buttons.
+    const float before = noCity_;
     noCity_ += engine::Time::unscaledDeltaTime();
+    if (static_cast<int>(noCity_) != static_cast<int>(before)) {
+      for (engine::SceneObject* o : rt_.scene().objects())
+        if (pressBinding(*o, "StartGame")) break;
+    }
     if (noCity_ > 30.0f) finish(kExitNoCity, "no taxi city to drive in");
     return;
   }

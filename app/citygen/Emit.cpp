@@ -6,6 +6,7 @@
 #include <iterator>
 #include <stdexcept>
 
+#include "app/citygen/CityMenus.h"
 #include "app/citygen/HudExtras.h"
 #include "app/citygen/People.h"
 #include "app/citygen/SceneJson.h"
@@ -304,6 +305,7 @@ J SceneWriter::build() {
   objs.push_back(pedestrians());
   objs.push_back(missions());
   objs.push_back(hud());
+  objs.push_back(settingsLoader("sndAmbient", "waterVis"));
   return scene;
 }
 
@@ -857,36 +859,7 @@ J SceneWriter::hud() {
   child(crashAd, label("crashAdText", "CRASH! Drive carefully", 34, Color::white(), "MiddleCenter", true));
   child(o, crashAd);
 
-  // Driving controls: pedals right, steering left, gears and the view key.
-  J drive = uiObject("driverGui", "DrivingControls", fill());
-  add(drive, comp("TouchControlGroup"));
-  child(drive, holdControl("gas", "Accelerator", at({1, 0}, {-40, 40}, {130, 130}), "GAS", {0.1f, 0.6f, 0.2f, 0.75f},
-                           axisControl("Vertical", 1)));
-  child(drive, holdControl("brake", "Brake", at({1, 0}, {-190, 30}, {110, 110}), "BRAKE", {0.7f, 0.1f, 0.1f, 0.75f},
-                           axisControl("Vertical", -1)));
-  child(drive, holdControl("left", "SteerLeft", at({0, 0}, {40, 40}, {120, 120}), "<", {0.2f, 0.2f, 0.25f, 0.7f},
-                           axisControl("Horizontal", -1)));
-  child(drive, holdControl("right", "SteerRight", at({0, 0}, {180, 40}, {120, 120}), ">", {0.2f, 0.2f, 0.25f, 0.7f},
-                           axisControl("Horizontal", 1)));
-  J hb = comp("TouchVirtualButton");
-  hb["button"] = "Jump";
-  child(drive, holdControl("handbrake", "HandBrake", at({1, 0}, {-320, 30}, {90, 90}), "HB", {0.4f, 0.4f, 0.45f, 0.7f}, hb));
-  J view = comp("TouchKeyButton");
-  view["key"] = "c";
-  child(drive, holdControl("viewKey", "ViewKey", at({1, 1}, {-16, -76}, {70, 70}), "CAM", {0.2f, 0.3f, 0.5f, 0.7f}, view));
-  J gear = uiObject("gear", "Gears", at({1, 0}, {-60, 190}, {90, 90}));
-  J gc = comp("GearChange");
-  gc["GearDD"] = "@gearD";
-  gc["GearRR"] = "@gearR";
-  add(gear, gc);
-  child(gear, button("gearD", "DriveGear", fill(), "D", {0.15f, 0.45f, 0.8f, 0.85f},
-                     J::array({action("gear", "GearChange", "GearDClick"), action("mgr", "LevelMananger", "ButtonS")})));
-  J gr = button("gearR", "ReverseGear", fill(), "R", {0.85f, 0.45f, 0.1f, 0.85f},
-                J::array({action("gear", "GearChange", "GearRClick"), action("mgr", "LevelMananger", "ButtonS")}));
-  gr["active"] = false;
-  child(gear, gr);
-  child(drive, gear);
-  child(o, drive);
+  child(o, drivingControls());
 
   auto showControls = action("driverGui", "TouchControlGroup", "Show");
   // Complete panel.
@@ -938,7 +911,7 @@ J SceneWriter::hud() {
   child(o, guidance());
   child(o, harbourNotice());
   child(o, firstRunHint());
-  child(o, escapeMenu());
+  child(o, topMenu());
   return o;
 }
 

@@ -10,7 +10,6 @@
 
 #include "app/autopilot/Autopilot.h"
 #include "engine/core/Time.h"
-#include "game/level/taxi/EscapePanel.h"
 #include "game/level/taxi/Feedback.h"
 #include "game/level/taxi/Guidance.h"
 #include "game/level/taxi/KestrelTimer.h"
@@ -169,25 +168,17 @@ TEST_F(CityFeedback, ACrashWithThePassengerAboardSaysSoOnTheFailPanel) {
   EXPECT_EQ(textOf("FailReasonText").text, FailReason::kCrashText);
 }
 
-TEST_F(CityFeedback, EscapeStopsTheGameBehindASmallPanelAndResumeGoesOn) {
+TEST_F(CityFeedback, EscapeOpensAndClosesTheDropDownMenu) {
   load(0);
   in().tap("x");  // the first-run hint
   seconds(0.1f);
-  auto* esc = rt.scene().findComponent<EscapePanel>();
-  ASSERT_NE(esc, nullptr);
+  EXPECT_FALSE(named("DropDown").activeInHierarchy());
   in().tap("escape");
   seconds(0.1f);
-  EXPECT_TRUE(named("EscapePanel").activeInHierarchy());
-  EXPECT_EQ(engine::Time::timeScale(), 0.0f);
+  EXPECT_TRUE(named("DropDown").activeInHierarchy());
   in().tap("escape");
   seconds(0.1f);
-  EXPECT_FALSE(named("EscapePanel").activeInHierarchy());
-  EXPECT_EQ(engine::Time::timeScale(), 1.0f);
-  in().tap("escape");
-  seconds(0.1f);
-  esc->Quit();
-  EXPECT_EQ(engine::Time::timeScale(), 1.0f);
-  EXPECT_TRUE(rt.quitRequested());
+  EXPECT_FALSE(named("DropDown").activeInHierarchy());
 }
 
 TEST_F(CityFeedback, ThePassengerStopsATaxiRollingOverTheZoneWalksToItsDoorAndLeavesAtTheDestination) {
