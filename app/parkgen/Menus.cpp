@@ -14,7 +14,7 @@ using engine::Vec2;
 
 namespace {
 
-const Color kPanel{0.06f, 0.08f, 0.12f, 0.94f};
+const Color kPanel{0.06f, 0.08f, 0.12f, 1.0f};
 const Color kTile{0.16f, 0.2f, 0.28f, 1};
 const Color kGold{1.0f, 0.84f, 0.2f, 1};
 const Color kGreen{0.15f, 0.6f, 0.25f, 1};
@@ -56,6 +56,8 @@ J seriesMenu() {
   J places = button("pkPlacesButton", "Places", at({0.5f, 0}, {0, 60}, {300, 64}), "MORE PLACES", kGrey,
                     J::array({show("pkPlaces"), hide("pkSeriesMenu")}), 26);
   child(o, places);
+  child(o, button("pkSeriesBack", "Back", at({0, 1}, {30, -30}, {160, 56}), "BACK", kGrey,
+                  J::array({hide("parkingLevels")}), 24));
   return o;
 }
 
@@ -112,7 +114,7 @@ J levelMenu(Series s, const std::vector<Level>& levels) {
     add(best, text("00:00", 22, kGold, "MiddleCenter", true));
     child(tile, best);
     J lock = uiObject(t + "Lock", "Lock", fill());
-    add(lock, image({0.02f, 0.03f, 0.05f, 0.82f}, "builtin/rounded"));
+    add(lock, image({0.05f, 0.06f, 0.09f, 0.94f}, "builtin/rounded"));
     child(lock, label(t + "LockIcon", "LOCKED", 24, {0.8f, 0.8f, 0.85f, 1}, "MiddleCenter", true));
     child(tile, lock);
     child(grid, tile);

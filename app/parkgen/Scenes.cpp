@@ -509,12 +509,11 @@ J controls() {
   child(gear, gearImage);
   child(o, gear);
   // View, way-finding arrow and pause, top right.
-  child(o, holdControl("camKey", "CameraButton", at({1, 1}, {-16, -16}, {76, 76}), "CAM", {0.2f, 0.3f, 0.5f, 0.78f},
+  // View and way-finding arrow, top right beside the pause button.
+  child(o, holdControl("camKey", "CameraButton", at({1, 1}, {-108, -18}, {76, 76}), "CAM", {0.2f, 0.3f, 0.5f, 0.78f},
                        keyControl("c")));
-  child(o, holdControl("helpKey", "HelperButton", at({1, 1}, {-104, -16}, {76, 76}), "↑", {0.2f, 0.5f, 0.3f, 0.78f},
+  child(o, holdControl("helpKey", "HelperButton", at({1, 1}, {-196, -18}, {76, 76}), "↑", {0.2f, 0.5f, 0.3f, 0.78f},
                        keyControl("h")));
-  child(o, holdControl("pauseKey", "PauseButton", at({1, 1}, {-192, -16}, {76, 76}), "II", {0.35f, 0.35f, 0.4f, 0.78f},
-                       keyControl("escape")));
   return o;
 }
 
@@ -549,6 +548,11 @@ J hud() {
   child(hold, hd);
   child(o, hold);
   child(o, controls());
+  // The pause button and panel (Escape reaches it through the vehicle).
+  J pause;
+  pause["template"] = "templates/menus/pause_panel.json";
+  pause["id"] = "pause";
+  child(o, pause);
   for (Series s : {Series::Car, Series::Bus, Series::Truck}) {
     child(o, finishPanel(s));
     child(o, failPanel(s));

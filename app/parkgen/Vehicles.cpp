@@ -360,6 +360,7 @@ J drivable(const VehicleSpec& v, const Ids& ids, const std::string& id) {
   input["carController"] = "@" + id;
   add(o, input);
   add(o, comp("CameraManager"))["Cams"] = J::array();
+  add(o, comp("PauseRelay"));
   child(o, sensor("frontSensor", "Front", v.length * 0.5f - 0.2f, v.width, 0.8f));
   if (!v.trailer) child(o, sensor("backSensor", "Back", -v.length * 0.5f + 0.2f, v.width, 0.8f));
   child(o, helperArrow(v.height + 1.3f, ids));

@@ -4,6 +4,7 @@
 #include "engine/prefs/Prefs.h"
 #include "engine/reflect/Registry.h"
 #include "game/level/parking/ParkingManager.h"
+#include "game/menus/PauseMen.h"
 #include "game/state/PrefKeys.h"
 #include "platform/touch_input/TouchInput.h"
 
@@ -42,6 +43,10 @@ void PlayerVehicleLink::ResetAxes() {
   if (auto* input = input_.get()) input->ResetAxes();
 }
 
+void PauseRelay::Pause() {
+  if (auto* panel = object().scene().findComponent<PauseMen>()) panel->Pause();
+}
+
 void SeriesSelect::onCreate() {
   const int32_t chosen = engine::Prefs::getInt(kParkingSeries.name, kParkingSeries.def);
   for (size_t i = 0; i < Series.size(); ++i)
@@ -59,4 +64,5 @@ ENGINE_REGISTER_TYPE(PlayerVehicleLink, "PlayerVehicleLink") {
       .method("ToggleHelper", &PlayerVehicleLink::ToggleHelper)
       .method("ResetAxes", &PlayerVehicleLink::ResetAxes);
 }
+ENGINE_REGISTER_TYPE(PauseRelay, "PauseRelay") { type.method("Pause", &PauseRelay::Pause); }
 ENGINE_REGISTER_TYPE(SeriesSelect, "SeriesSelect") { type.field("Series", &SeriesSelect::Series); }

@@ -48,3 +48,11 @@ class SeriesSelect : public engine::Behaviour {
 
   void onCreate() override;
 };
+
+// On the vehicle: its input's pause key sends "Pause" to the vehicle, and
+// this hands it to the level's pause panel (PauseMen), which lives in the
+// scene's interface rather than in the vehicle template.
+class PauseRelay : public engine::Behaviour {
+ public:
+  void Pause();
+};
