@@ -35,23 +35,26 @@ bool RouteGuide::findTaxi() {
   return taxi_.get() != nullptr;
 }
 
+void RouteGuide::onFirstFrame() {
+  engine::Scene& scene = engine::Runtime::current().scene();
+  for (GOALGO* g : scene.findComponents<GOALGO>(true)) pickups_.emplace_back(g);
+  for (GoalCom* g : scene.findComponents<GoalCom>(true)) destinations_.emplace_back(g);
+}
+
 // The open pickup zone, else the destination being driven to.
 bool RouteGuide::findTarget() {
-  // The zone stays the target while it is shown; the scene is searched
-  // (every object, every component) only when it goes.
-  engine::SceneObject* zone = zone_.get();
-  if (!zone || !zone->activeInHierarchy()) {
-    zone = nullptr;
-    engine::Scene& scene = engine::Runtime::current().scene();
-    if (GOALGO* pick = scene.findComponent<GOALGO>(); pick && pick->isActiveAndEnabled()) zone = &pick->object();
-    if (!zone)
-      for (GoalCom* dest : scene.findComponents<GoalCom>())
-        if (dest->GoalPark && dest->GoalPark->activeInHierarchy()) {
-          zone = dest->GoalPark.get();
-          break;
-        }
-    zone_ = zone;
-  }
+  engine::SceneObject* zone = nullptr;
+  for (const auto& pick : pickups_)
+    if (pick && pick->isActiveAndEnabled()) {
+      zone = &pick->object();
+      break;
+    }
+  if (!zone)
+    for (const auto& dest : destinations_)
+      if (dest && dest->isActiveAndEnabled() && dest->GoalPark && dest->GoalPark->activeInHierarchy()) {
+        zone = dest->GoalPark.get();
+        break;
+      }
   if (!zone) return false;
   Vec3 at = zone->transform().position();
   if (!hasTarget_ || engine::distance(at, target_) > 0.5f) sincePlan_ = 1e9f;  // a new target
