@@ -7,6 +7,7 @@
 #include <iostream>
 
 #include "app/Quality.h"
+#include "game/state/PrefKeys.h"
 #include "app/RunReport.h"
 #include "app/autopilot/Autopilot.h"
 #include "app/autopilot/ParkingPilot.h"
@@ -93,6 +94,11 @@ int runGame(Options o) {
     return 1;
   }
   int quality = o.quality;
+  // The options panel's choice, from an earlier run.
+  if (quality < 0 && prefs.hasKey(kQuality.name)) {
+    const int stored = prefs.getInt(kQuality.name, kQuality.def);
+    if (stored >= 0 && stored < engine::Window::kQualityLevels) quality = stored;
+  }
   if (quality < 0 && !win.glRendererName().empty()) {
     quality = automaticQuality(win.glRendererName(), softwareRenderThreads());
     engine::Log::info("Quality: " + std::string(engine::Window::qualityLevelInfo(quality).name) +
