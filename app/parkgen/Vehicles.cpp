@@ -2,6 +2,9 @@
 
 #include <cmath>
 
+#include "app/vehiclegen/Catalogue.h"
+#include "app/vehiclegen/Template.h"
+
 namespace parkgen {
 
 using namespace contentgen;
@@ -12,16 +15,17 @@ namespace {
 
 // ---- the vehicle lists: one table per series (see Vehicles.h) ----
 const std::vector<VehicleSpec> kCars = {
-    {"car0", "Hatchback", BodyStyle::Hatchback, 1.8f, 4.1f, 1.45f, 2.55f, 0.7f, 0.32f, 1150.0f, 36.0f, 110.0f, 450.0f,
-     2500.0f, 6.5f, 3.0f, {0.78f, 0.12f, 0.10f, 1}, {0.12f, 0.12f, 0.13f, 1}},
+    {"car0", "Hatchback", BodyStyle::Hatchback, 1.72f, 3.9f, 1.46f, 2.45f, 0.75f, 0.31f, 1100.0f, 36.0f, 110.0f,
+     430.0f, 2400.0f, 6.5f, 3.0f, {0.78f, 0.12f, 0.10f, 1}, {0.12f, 0.12f, 0.13f, 1}, false, 0, 0, 0, 0, "hatchback"},
 };
 const std::vector<VehicleSpec> kBuses = {
-    {"bus0", "CityBus", BodyStyle::CityBus, 2.5f, 11.0f, 3.1f, 5.9f, 2.6f, 0.5f, 9000.0f, 42.0f, 55.0f, 3600.0f,
-     16000.0f, 5.0f, 2.4f, {0.95f, 0.68f, 0.10f, 1}, {0.15f, 0.16f, 0.18f, 1}},
+    {"bus0", "CityBus", BodyStyle::CityBus, 2.5f, 11.0f, 3.0f, 6.2f, 2.9f, 0.5f, 9000.0f, 42.0f, 55.0f, 3600.0f,
+     16000.0f, 5.0f, 2.4f, {0.95f, 0.68f, 0.10f, 1}, {0.15f, 0.16f, 0.18f, 1}, false, 0, 0, 0, 0, "bus"},
 };
 const std::vector<VehicleSpec> kTrucks = {
     {"truck0", "Tractor", BodyStyle::Tractor, 2.5f, 6.0f, 3.3f, 3.8f, 1.0f, 0.52f, 7000.0f, 38.0f, 65.0f, 3600.0f,
-     14000.0f, 4.5f, 2.0f, {0.14f, 0.32f, 0.62f, 1}, {0.75f, 0.76f, 0.78f, 1}, true, 10.5f, 1.6f, 0.35f, 1.0f},
+     14000.0f, 4.5f, 2.0f, {0.14f, 0.32f, 0.62f, 1}, {0.75f, 0.76f, 0.78f, 1}, true, 10.0f, 1.35f, 0.35f, 1.0f, "",
+     "trailer"},
 };
 
 struct Ids {
@@ -55,16 +59,38 @@ J wheelModel(const std::string& id, Vec3 pos, float radius, const Ids& ids) {
 }
 
 void addAxle(J& root, WheelSet& set, const std::string& prefix, float z, float halfTrack, const VehicleSpec& v,
-             float massShare, const Ids& ids) {
+             float massShare, const Ids& ids, bool boxModels = true) {
   const float mountY = v.wheelRadius + 0.15f;
   for (int side = 0; side < 2; ++side) {
     const float x = side == 0 ? -halfTrack : halfTrack;
     const std::string s = side == 0 ? "L" : "R";
     child(root, wheelCollider(prefix + s, {x, mountY, z}, v, massShare));
-    child(root, wheelModel(prefix + s + "Model", {x, v.wheelRadius, z}, v.wheelRadius, ids));
+    if (boxModels) child(root, wheelModel(prefix + s + "Model", {x, v.wheelRadius, z}, v.wheelRadius, ids));
     set.colliders.push_back(prefix + s);
     set.models.push_back(prefix + s + "Model");
   }
+}
+
+// The generated body's parts under `root`, ids prefixed; the taillights
+// take this vehicle's own back-light material.
+void generatedBody(J& root, const std::string& name, const std::string& idPrefix, const std::string& paint,
+                   const std::string& tail, const WheelSet& wheels) {
+  const vehiclegen::VehicleSpec* spec = vehiclegen::findVehicle(name);
+  if (!spec) return;
+  for (vehiclegen::Json part : vehiclegen::visualParts(*spec, paint)) {
+    if (part["id"] == "taillights") part["components"][0]["material"] = tail;
+    part["id"] = idPrefix + part["id"].get<std::string>();
+    child(root, std::move(part));
+  }
+  for (vehiclegen::Json wheel : vehiclegen::wheelModels(*spec, wheels.models)) child(root, std::move(wheel));
+}
+
+// Wheel centres from the generated body (front axle first, left first).
+std::vector<Vec3> generatedWheels(const std::string& name) {
+  std::vector<Vec3> out;
+  if (const vehiclegen::VehicleSpec* spec = vehiclegen::findVehicle(name))
+    for (const auto& w : vehiclegen::layout(*spec).wheels) out.push_back(w.centre);
+  return out;
 }
 
 J camera(const std::string& id, const std::string& tag, Vec3 pos, Vec3 rot, float fov = 60.0f) {
@@ -150,10 +176,11 @@ J light(const std::string& id, const std::string& name, Vec3 pos, Vec3 rot, cons
 // Lamps and lights at the two ends of a body from z0 (rear) to z1 (front).
 void addLamps(J& root, const VehicleSpec& v, float z0, float z1, float lampY, const Ids& ids, J& controller) {
   const float hw = v.width * 0.5f;
-  child(root, visualBox("headL", "HeadlightL", {-hw + 0.3f, lampY, z1 + 0.01f}, {0.42f, 0.16f, 0.06f}, ids.lamp));
-  child(root, visualBox("headR", "HeadlightR", {hw - 0.3f, lampY, z1 + 0.01f}, {0.42f, 0.16f, 0.06f}, ids.lamp));
-  J tail = visualBox("tailLights", "Taillights", {0, lampY, z0 - 0.01f}, {v.width - 0.2f, 0.16f, 0.06f}, ids.tail);
-  child(root, tail);
+  if (v.body.empty()) {
+    child(root, visualBox("headL", "HeadlightL", {-hw + 0.3f, lampY, z1 + 0.01f}, {0.42f, 0.16f, 0.06f}, ids.lamp));
+    child(root, visualBox("headR", "HeadlightR", {hw - 0.3f, lampY, z1 + 0.01f}, {0.42f, 0.16f, 0.06f}, ids.lamp));
+    child(root, visualBox("taillights", "Taillights", {0, lampY, z0 - 0.01f}, {v.width - 0.2f, 0.16f, 0.06f}, ids.tail));
+  }
   child(root, light("brakeL", "BrakeLightL", {-hw + 0.35f, lampY, z0 - 0.3f}, {0, 180, 0}, "Point", {1, 0.1f, 0.05f, 1}, 0, 4));
   child(root, light("brakeR", "BrakeLightR", {hw - 0.35f, lampY, z0 - 0.3f}, {0, 180, 0}, "Point", {1, 0.1f, 0.05f, 1}, 0, 4));
   J night = object("nightLights", "NightLights");
@@ -164,7 +191,7 @@ void addLamps(J& root, const VehicleSpec& v, float z0, float z1, float lampY, co
   child(night, light("tailGlow", "TailGlow", {0, lampY, z0 - 0.4f}, {}, "Point", {1, 0.15f, 0.1f, 1}, 0.6f, 3));
   child(root, night);
   controller["backLights"] = J::array({"@brakeL", "@brakeR"});
-  controller["backLightRenderer"] = "@tailLights";
+  controller["backLightRenderer"] = "@taillights";
   controller["nightLights"] = "@nightLights";
 }
 
@@ -254,7 +281,7 @@ J trailerObject(const VehicleSpec& v, const Ids& ids, float hitchZ) {
   rb["drag"] = 0.05;
   rb["angularDrag"] = 0.5;
   add(t, rb);
-  add(t, boxCollider({W, 2.9f, TL}, {0, 2.55f, 0}));
+  add(t, boxCollider({W, 2.5f, TL}, {0, 2.35f, 0}));
   J hinge = comp("HingeJoint");
   hinge["connectedBody"] = "@tractor";
   hinge["anchor"] = v3({0, 1.15f, TL * 0.5f - v.kingpinFromFront});
@@ -263,18 +290,24 @@ J trailerObject(const VehicleSpec& v, const Ids& ids, float hitchZ) {
   hinge["minAngle"] = -75.0;
   hinge["maxAngle"] = 75.0;
   add(t, hinge);
-  child(t, visualBox("box", "CargoBox", {0, 2.55f, 0}, {W, 2.9f, TL}, ids.chrome));
-  child(t, visualBox("stripe", "Stripe", {0, 1.6f, 0}, {W + 0.02f, 0.3f, TL * 0.96f}, ids.paint));
-  child(t, visualBox("logo", "Logo", {0, 2.9f, 0}, {W + 0.02f, 0.9f, TL * 0.4f}, ids.paint));
-  child(t, visualBox("doors", "RearDoors", {0, 2.5f, -TL * 0.5f - 0.01f}, {W - 0.1f, 2.6f, 0.04f}, ids.trim));
-  child(t, visualBox("underrun", "UnderrunBar", {0, 0.7f, -TL * 0.5f + 0.05f}, {W - 0.1f, 0.15f, 0.1f}, ids.dark));
-  child(t, visualBox("legs", "LandingLegs", {0, 0.6f, TL * 0.5f - 2.2f}, {W * 0.7f, 0.9f, 0.15f}, ids.dark));
-  child(t, visualBox("trailerTail", "TrailerTaillights", {0, 0.95f, -TL * 0.5f - 0.02f}, {W - 0.2f, 0.14f, 0.05f}, ids.tail));
+  if (v.trailerBody.empty()) {
+    child(t, visualBox("box", "CargoBox", {0, 2.55f, 0}, {W, 2.9f, TL}, ids.chrome));
+    child(t, visualBox("stripe", "Stripe", {0, 1.6f, 0}, {W + 0.02f, 0.3f, TL * 0.96f}, ids.paint));
+    child(t, visualBox("logo", "Logo", {0, 2.9f, 0}, {W + 0.02f, 0.9f, TL * 0.4f}, ids.paint));
+    child(t, visualBox("doors", "RearDoors", {0, 2.5f, -TL * 0.5f - 0.01f}, {W - 0.1f, 2.6f, 0.04f}, ids.trim));
+    child(t, visualBox("underrun", "UnderrunBar", {0, 0.7f, -TL * 0.5f + 0.05f}, {W - 0.1f, 0.15f, 0.1f}, ids.dark));
+    child(t, visualBox("legs", "LandingLegs", {0, 0.6f, TL * 0.5f - 2.2f}, {W * 0.7f, 0.9f, 0.15f}, ids.dark));
+    child(t, visualBox("trailerTail", "TrailerTaillights", {0, 0.95f, -TL * 0.5f - 0.02f}, {W - 0.2f, 0.14f, 0.05f}, ids.tail));
+  }
   child(t, sensor("backSensor", "Back", -TL * 0.5f + 0.2f, W, 1.2f));
   WheelSet set;
+  const std::vector<Vec3> placed = generatedWheels(v.trailerBody);
+  const bool generated = placed.size() >= 4;
   const float axleZ = -TL * 0.5f + v.trailerAxleFromBack;
-  addAxle(t, set, "trailerAxle1", axleZ + 0.65f, W * 0.5f - 0.3f, v, 5500.0f / 4.0f, ids);
-  addAxle(t, set, "trailerAxle2", axleZ - 0.65f, W * 0.5f - 0.3f, v, 5500.0f / 4.0f, ids);
+  const float halfTrack = generated ? std::fabs(placed[0].x) : W * 0.5f - 0.3f;
+  addAxle(t, set, "trailerAxle1", generated ? placed[0].z : axleZ + 0.65f, halfTrack, v, 5500.0f / 4.0f, ids, !generated);
+  addAxle(t, set, "trailerAxle2", generated ? placed[2].z : axleZ - 0.65f, halfTrack, v, 5500.0f / 4.0f, ids, !generated);
+  if (generated) generatedBody(t, v.trailerBody, "trailer_", ids.chrome, ids.tail, set);
   J tr = comp("Trailer");
   for (auto& id : set.colliders) tr["Wheel_Colliders"].push_back("@" + id);
   for (auto& id : set.models) tr["Wheel_Transforms"].push_back("@" + id);
@@ -301,9 +334,12 @@ J drivable(const VehicleSpec& v, const Ids& ids, const std::string& id) {
   const float frontZ = rearZ + v.wheelbase;
   controller["centerOfMass"] = v3({0, v.style == BodyStyle::Hatchback ? 0.45f : 0.9f, (rearZ + frontZ) * 0.5f});
   WheelSet set;
-  const float halfTrack = v.width * 0.5f - v.wheelRadius * 0.55f;
-  addAxle(o, set, "front", frontZ, halfTrack, v, v.mass / 4.0f, ids);
-  addAxle(o, set, "rear", rearZ, halfTrack, v, v.mass / 4.0f, ids);
+  const std::vector<Vec3> placed = generatedWheels(v.body);
+  const bool generated = placed.size() >= 4;
+  const float halfTrack = generated ? std::fabs(placed[0].x) : v.width * 0.5f - v.wheelRadius * 0.55f;
+  addAxle(o, set, "front", generated ? placed[0].z : frontZ, halfTrack, v, v.mass / 4.0f, ids, !generated);
+  addAxle(o, set, "rear", generated ? placed[2].z : rearZ, halfTrack, v, v.mass / 4.0f, ids, !generated);
+  if (generated) generatedBody(o, v.body, "", ids.paint, ids.tail, set);
   controller["FrontLeft"] = "@frontL";
   controller["FrontRight"] = "@frontR";
   controller["RearLeft"] = "@rearL";
@@ -344,6 +380,7 @@ J vehicleTemplate(const VehicleSpec& v, Materials& mats) {
   const Ids ids = materialsFor(v, mats);
   if (!v.trailer) {
     J o = drivable(v, ids, "vehicle");
+    if (!v.body.empty()) return o;
     if (v.style == BodyStyle::CityBus)
       busBody(o, v, ids);
     else

@@ -30,6 +30,9 @@ struct VehicleSpec {
   // Truck only: the trailer behind the fifth wheel.
   bool trailer = false;
   float trailerLength = 0, trailerAxleFromBack = 0, hitchAhead = 0, kingpinFromFront = 0;
+  // Generated bodies (the vehicle body generator's catalogue names): the
+  // vehicle's own and its trailer's; empty: built from boxes.
+  std::string body = {}, trailerBody = {};
 
   // Rear axle to the body's centre along the heading.
   float centreOffset() const { return length * 0.5f - rearOverhang; }
