@@ -7,7 +7,7 @@
 
 namespace parkgen {
 
-using namespace contentgen;
+using namespace citygen;
 using engine::Color;
 using engine::Vec3;
 
@@ -199,7 +199,9 @@ void addSounds(J& root, J& controller) {
   J s = object("sounds", "Sounds");
   place(s, {0, 1, 0});
   child(s, audio("engineSound", "Engine", "audio/engine.sfx.json", 0.35f, true, true));
-  child(s, audio("reverseAlarm", "ReverseAlarm", "audio/reverse_beep.sfx.json", 0.6f, true, true));
+  J alarm = audio("reverseAlarm", "ReverseAlarm", "audio/reverse_beep.sfx.json", 0.6f, true, true);
+  alarm["components"][0]["playOnAwake"] = false;  // it sounds only while reversing
+  child(s, alarm);
   child(root, s);
   controller["engineSound"] = "@engineSound";
   controller["reverseAlarm"] = "@reverseAlarm";
