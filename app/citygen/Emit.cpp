@@ -89,7 +89,7 @@ J passengerAnimator() {
     J t = restTracks("Figure");
     t[0] = track("Figure/LegL", {{0, -85, 0, 0}, {rise, -85, 0, 0}, {rise * 2, 0, 0, 0}}, "rotation");
     t[1] = track("Figure/LegR", {{0, -85, 0, 0}, {rise, -85, 0, 0}, {rise * 2, 0, 0, 0}}, "rotation");
-    t.push_back(track("Figure", {{0, 0, -0.35f, 0}, {rise, 0, -0.35f, 0}, {rise * 2, 0, 0, 0}}));
+    t.push_back(track("Figure", {{0, 0, -0.6f, 0}, {rise, 0, -0.6f, 0}, {rise * 2, 0, 0, 0}}));
     return t;
   };
   J boarding = {{"name", "Boarding"}, {"length", 0.7}, {"loop", true}, {"behaviours", J::array({"passencarin"})}};
