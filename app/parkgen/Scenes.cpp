@@ -5,6 +5,7 @@
 
 #include "app/parkgen/Pictures.h"
 #include "app/parkgen/Route.h"
+#include "app/parkgen/Showrooms.h"
 #include "app/parkgen/Vehicles.h"
 
 namespace parkgen {
@@ -410,7 +411,7 @@ J finishPanel(Series s) {
   add(o, image({0.05f, 0.16f, 0.09f, 0.92f}, "builtin/rounded"));
   J sc = comp("Success");
   sc["LoadingTXT"] = "@" + ui.loading;
-  sc["garageName"] = s == Series::Bus ? "Garage Bus" : std::string("Garage ") + seriesName(s);
+  sc["garageName"] = showroomScene(static_cast<int>(s));
   sc["vehicleType"] = seriesName(s);
   add(o, sc);
   J title = uiObject(ui.finish + "Title", "Title", at({0.5f, 1}, {0, -34}, {580, 60}));
@@ -447,7 +448,7 @@ J failPanel(Series s) {
   add(o, image({0.25f, 0.05f, 0.05f, 0.92f}, "builtin/rounded"));
   J sc = comp("Success");
   sc["LoadingTXT"] = "@" + ui.fail + "Loading";
-  sc["garageName"] = s == Series::Bus ? "Garage Bus" : std::string("Garage ") + seriesName(s);
+  sc["garageName"] = showroomScene(static_cast<int>(s));
   sc["vehicleType"] = seriesName(s);
   add(o, sc);
   J title = uiObject(ui.fail + "Title", "Title", at({0.5f, 1}, {0, -40}, {520, 60}));

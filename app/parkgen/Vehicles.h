@@ -5,6 +5,7 @@
 // vehicle by adding a row there; its template is written as
 // templates/parking/<id>.json. The levels are laid out for the first row's
 // size, so later rows should not be longer or wider than about 10 %.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -30,9 +31,10 @@ struct VehicleSpec {
   // Truck only: the trailer behind the fifth wheel.
   bool trailer = false;
   float trailerLength = 0, trailerAxleFromBack = 0, hitchAhead = 0, kingpinFromFront = 0;
-  // Generated bodies (the vehicle body generator's catalogue names): the
-  // vehicle's own and its trailer's; empty: built from boxes.
-  std::string body = {}, trailerBody = {};
+  // Showroom price in coins (the first of a series is free).
+  int32_t price = 0;
+  // The body from the vehicle catalogue (app/vehiclegen); empty: built here.
+  std::string body;
 
   // Rear axle to the body's centre along the heading.
   float centreOffset() const { return length * 0.5f - rearOverhang; }

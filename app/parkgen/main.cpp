@@ -12,6 +12,7 @@
 #include "app/parkgen/Menus.h"
 #include "app/parkgen/Pictures.h"
 #include "app/parkgen/Scenes.h"
+#include "app/parkgen/Showrooms.h"
 #include "app/parkgen/Vehicles.h"
 
 namespace {
@@ -41,6 +42,7 @@ int main(int argc, char** argv) {
   emitVehicles(files, mats);
   emitScenes(all, files, mats);
   emitMenus(all, files);
+  emitShowrooms(files);
   emitPictures(files);
   mats.write(files);
 

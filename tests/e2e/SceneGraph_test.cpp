@@ -265,6 +265,7 @@ TEST_F(Walk, TheWholeSceneGraphAsAPlayerWalksIt) {
       notYet.push_back("the pause panel in MainLevel (so MainLevel -> MainLevel and MainLevel -> Garage Bus)");
       notYetEdges.insert("MainLevel>MainLevel");
       notYetEdges.insert("MainLevel>Garage Bus");
+      notYetEdges.insert("Garage Bus>MainLevel");  // the walk reaches the garage from the pause panel
     } else {
       EXPECT_EQ(rt->timeScale(), 0.0f);
       EXPECT_EQ(text("AllScore"), "Total Score is :   1234");
@@ -283,6 +284,9 @@ TEST_F(Walk, TheWholeSceneGraphAsAPlayerWalksIt) {
       EXPECT_EQ(rt->timeScale(), 1.0f);
       if (built("Garage Bus")) {
         ASSERT_TRUE(waitFor("Garage Bus"));
+        seconds(0.5f);
+        click("Drive");  // the showroom's start button: the bus on show into the recorded level
+        ASSERT_TRUE(waitFor("MainLevel", 10.0f));
         seconds(0.5f);
       } else {
         seconds(0.5f);
