@@ -19,6 +19,7 @@
 #include "engine/prefs/PreferenceStore.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Renderer.h"
+#include "engine/ui/RectTransform.h"
 #include "game/cameras/Orbit.h"
 #include "game/cameras/VehicleCamera.h"
 #include "game/state/SharedState.h"
@@ -259,4 +260,23 @@ TEST_F(FreeRoam, TheOnScreenStickWalksTheCharacterWhereItPoints) {
   Vec3 stopped = player();
   seconds(1.0f);
   EXPECT_LT(engine::distance(stopped, player()), 0.3f) << "letting go stops it";
+}
+
+TEST_F(FreeRoam, TheHubsFreeRoamButtonOpensTheDistrict) {
+  rt.service<engine::Renderer>();
+  rt.scenes().load("MainMenu");
+  rt.scenes().applyPending();
+  seconds(0.5f);
+  engine::SceneObject* button = nullptr;
+  for (auto* o : rt.scene().objects())
+    if (o->name() == "FreeRoamButton") button = o;
+  ASSERT_NE(button, nullptr);
+  auto* rect = button->getComponent<engine::RectTransform>();
+  ASSERT_NE(rect, nullptr);
+  // Whichever card holds it, bring it on screen and click its middle.
+  for (engine::Transform* t = &button->transform(); t; t = t->parent()) t->object().setActive(true);
+  seconds(0.2f);
+  in().click(rect->screenCenter());
+  bool opened = until([&] { return rt.scenes().activeSceneName() == "FreeRoam"; }, 5.0f);
+  EXPECT_TRUE(opened);
 }

@@ -202,3 +202,29 @@ TEST(ForestMakerTest, ScattersOnAStaggeredGridRepeatablyWithASeed) {
   }
   EXPECT_NE(plant(5, 11), plant(5, 12));
 }
+
+TEST_F(LookRig, FPSCameraTakesTheFirstMatchingKeyRuleOnly) {
+  load(R"({"name": "Fly", "objects": [{"id": "cam", "name": "Cam", "components": [{"type": "Camera"}, {"type": "FPS_Camera"}]}]})");
+  engine::Transform& t = rt.scene().findByName("Cam")->transform();
+  frames(1);
+  struct Case {
+    const char* a;
+    const char* b;
+    Vec3 perFrame;  // Speed 5 x 0.02 s
+  } cases[] = {{"w", "a", {-0.1f, 0, 0.1f}}, {"s", "down", {0, 0, -0.1f}}, {"up", "d", {0.1f, 0, 0.1f}},
+               {"down", "left", {-0.1f, 0, -0.1f}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.a) + "+" + c.b);
+    in().press(c.a);
+    in().press(c.b);
+    frames(1);
+    Vec3 before = t.position();
+    frames(10);
+    Vec3 moved = (t.position() - before) / 10.0f;
+    EXPECT_NEAR(moved.x, c.perFrame.x, 1e-4f);
+    EXPECT_NEAR(moved.z, c.perFrame.z, 1e-4f);
+    in().release(c.a);
+    in().release(c.b);
+    frames(1);
+  }
+}
