@@ -6,6 +6,7 @@
 #include "engine/data/Spawn.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/reflect/Registry.h"
+#include "game/vehicles/CarInput.h"
 #include "game/state/PrefKeys.h"
 
 namespace {
@@ -34,6 +35,10 @@ void CarSelect2::spawnShown() {
   engine::Vec3 p = at ? at->position() : transform().position();
   engine::Quat q = at ? at->rotation() : transform().rotation();
   tempG = engine::spawn(cars[static_cast<size_t>(ID)], p, q);
+  // On display, not for driving: the keys a player presses here must not
+  // roll it off the turntable.
+  if (auto* shown = tempG.get())
+    for (auto* input : shown->getComponentsInChildren<CarInput>(true)) input->setEnabled(false);
 }
 
 void CarSelect2::showOwnership() {
