@@ -6,11 +6,13 @@
 #include "engine/data/Spawn.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/reflect/Registry.h"
-#include "game/vehicles/CarInput.h"
 #include "game/state/PrefKeys.h"
+#include "game/vehicles/CarInput.h"
 
 namespace {
-int32_t coins() { return engine::Prefs::getInt(kCoins.name, kCoins.def); }
+int32_t coins() {
+  return engine::Prefs::getInt(kCoins.name, kCoins.def);
+}
 }  // namespace
 
 void CarSelect2::onFirstFrame() {
@@ -27,7 +29,9 @@ void CarSelect2::onFirstFrame() {
   showOwnership();
 }
 
-bool CarSelect2::owned() const { return engine::Prefs::getInt(vehicleOwnedKey(vType, ID), 0) == kYes; }
+bool CarSelect2::owned() const {
+  return engine::Prefs::getInt(vehicleOwnedKey(vType, ID), 0) == kYes;
+}
 
 void CarSelect2::spawnShown() {
   if (ID < 0 || static_cast<size_t>(ID) >= cars.size()) return;
@@ -86,7 +90,8 @@ void CarSelect2::browse() {
 }
 
 void CarSelect2::BuyCar() {
-  int32_t price = ID >= 0 && static_cast<size_t>(ID) < Values.size() ? Values[static_cast<size_t>(ID)] : 0;
+  int32_t price =
+      ID >= 0 && static_cast<size_t>(ID) < Values.size() ? Values[static_cast<size_t>(ID)] : 0;
   int32_t have = coins();
   if (have < price) {
     if (auto* o = Shop.get()) o->setActive(true);
