@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "app/citygen/People.h"
 #include "app/citygen/SceneJson.h"
 
 namespace citygen {
@@ -20,57 +21,23 @@ const Vec3 kPlayerStart{64, 0.1f, kPromenadeZ - 0.1f};
 
 // ---- the walking figure and its animations ----
 
-// Root (placement) -> "Figure" -> "Hips" with legs and torso; the torso
-// carries head and arms. Limbs turn at their upper ends.
-J limb(const std::string& id, const std::string& name, Vec3 joint, Vec3 size, const std::string& mat) {
-  J o = object(id, name);
-  place(o, joint);
-  child(o, visualBox(id + "Mesh", name + "Mesh", {0, -size.y / 2, 0}, size, mat));
-  return o;
-}
-
-J walkerFigure(const std::string& id, const std::string& shirt, float hipsY, float legPitch, float armPitch) {
-  J f = object(id, "Figure");
-  place(f, {});
-  J hips = object(id + "Hips", "Hips");
-  place(hips, {0, hipsY, 0});
-  J legL = limb(id + "LegL", "LegL", {-0.11f, 0, 0}, {0.16f, 0.92f, 0.2f}, "materials/people/trousers1.json");
-  J legR = limb(id + "LegR", "LegR", {0.11f, 0, 0}, {0.16f, 0.92f, 0.2f}, "materials/people/trousers1.json");
-  legL["rotation"] = v3({legPitch, 0, 0});
-  legR["rotation"] = v3({legPitch, 0, 0});
-  child(hips, legL);
-  child(hips, legR);
-  J torso = object(id + "Torso", "Torso");
-  place(torso, {});
-  child(torso, visualBox(id + "TorsoMesh", "TorsoMesh", {0, 0.31f, 0}, {0.44f, 0.62f, 0.25f}, shirt));
-  child(torso, visualBox(id + "Head", "Head", {0, 0.75f, 0}, {0.25f, 0.27f, 0.25f}, "materials/people/skin1.json", {},
-                         "builtin/sphere"));
-  child(torso, visualBox(id + "Hair", "Hair", {0, 0.84f, -0.02f}, {0.26f, 0.12f, 0.26f}, "materials/hair.json", {},
-                         "builtin/sphere"));
-  J armL = limb(id + "ArmL", "ArmL", {-0.29f, 0.58f, 0}, {0.12f, 0.62f, 0.13f}, shirt);
-  J armR = limb(id + "ArmR", "ArmR", {0.29f, 0.58f, 0}, {0.12f, 0.62f, 0.13f}, shirt);
-  armL["rotation"] = v3({armPitch, 0, 0});
-  armR["rotation"] = v3({armPitch, 0, 0});
-  child(torso, armL);
-  child(torso, armR);
-  child(hips, torso);
-  child(f, hips);
-  return f;
-}
-
 J rot(const std::string& path, std::initializer_list<std::array<float, 4>> keys) {
   return track(path, keys, "rotation");
 }
 
-const std::string kHips = "Figure/Hips";
-const std::string kLegL = "Figure/Hips/LegL", kLegR = "Figure/Hips/LegR";
-const std::string kTorso = "Figure/Hips/Torso";
-const std::string kArmL = "Figure/Hips/Torso/ArmL", kArmR = "Figure/Hips/Torso/ArmR";
+// The walker wears one of the city's people figures ("Body" -> "Figure"
+// with legs and torso); its animations move the figure down to sit, and
+// turn the limbs.
+const std::string kFigure = "Body/Figure";
+const std::string kLegL = "Body/Figure/LegL", kLegR = "Body/Figure/LegR";
+const std::string kArmL = "Body/Figure/Torso/ArmL", kArmR = "Body/Figure/Torso/ArmR";
+constexpr float kCarSeat = -0.62f;   // the figure's drop, seated in a car (below the seat point)
+constexpr float kSaddle = -0.05f;    // and astride a bike
 
-// A pose held for a whole state: hips height and the pitch of legs and arms.
-J pose(const std::string& name, float length, bool loop, float hipsY, float legs, float arms, float legSpread = 0) {
+// A pose held for a whole state: how far the figure sits down and the pitch of legs and arms.
+J pose(const std::string& name, float length, bool loop, float drop, float legs, float arms, float legSpread = 0) {
   J s = {{"name", name}, {"length", length}, {"loop", loop}};
-  s["tracks"] = J::array({track(kHips, {{0, 0, hipsY, 0}, {length, 0, hipsY, 0}}),
+  s["tracks"] = J::array({track(kFigure, {{0, 0, drop, 0}, {length, 0, drop, 0}}),
                           rot(kLegL, {{0, legs, 0, -legSpread}, {length, legs, 0, -legSpread}}),
                           rot(kLegR, {{0, legs, 0, legSpread}, {length, legs, 0, legSpread}}),
                           rot(kArmL, {{0, arms, 0, 0}, {length, arms, 0, 0}}),
@@ -79,10 +46,10 @@ J pose(const std::string& name, float length, bool loop, float hipsY, float legs
 }
 
 // From one pose to another over the state's length.
-J move(const std::string& name, float length, float hips0, float hips1, float legs0, float legs1, float armR0,
+J move(const std::string& name, float length, float drop0, float drop1, float legs0, float legs1, float armR0,
        float armR1, float spread0 = 0, float spread1 = 0) {
   J s = {{"name", name}, {"length", length}, {"loop", false}};
-  s["tracks"] = J::array({track(kHips, {{0, 0, hips0, 0}, {length, 0, hips1, 0}}),
+  s["tracks"] = J::array({track(kFigure, {{0, 0, drop0, 0}, {length, 0, drop1, 0}}),
                           rot(kLegL, {{0, legs0, 0, -spread0}, {length, legs1, 0, -spread1}}),
                           rot(kLegR, {{0, legs0, 0, spread0}, {length, legs1, 0, spread1}}),
                           rot(kArmL, {{0, 0, 0, 0}, {length, 0, 0, 0}}),
@@ -90,17 +57,17 @@ J move(const std::string& name, float length, float hips0, float hips1, float le
   return s;
 }
 
-J stride(const std::string& name, float length, float legSwing, float armSwing, float lean, float bob) {
-  float q = length / 4;
-  J s = {{"name", name}, {"length", length}, {"loop", true}};
+// Running: a longer stride than the people's walk, leaning into it.
+J run(float length) {
+  float h = length / 2;
+  J s = {{"name", "Run"}, {"length", length}, {"loop", true}};
   s["tracks"] = J::array({
-      track(kHips, {{0, 0, 0.95f, 0}, {q, 0, 0.95f + bob, 0}, {2 * q, 0, 0.95f, 0}, {3 * q, 0, 0.95f + bob, 0},
-                    {length, 0, 0.95f, 0}}),
-      rot(kLegL, {{0, legSwing, 0, 0}, {2 * q, -legSwing, 0, 0}, {length, legSwing, 0, 0}}),
-      rot(kLegR, {{0, -legSwing, 0, 0}, {2 * q, legSwing, 0, 0}, {length, -legSwing, 0, 0}}),
-      rot(kArmL, {{0, -armSwing, 0, 0}, {2 * q, armSwing, 0, 0}, {length, -armSwing, 0, 0}}),
-      rot(kArmR, {{0, armSwing, 0, 0}, {2 * q, -armSwing, 0, 0}, {length, armSwing, 0, 0}}),
-      rot(kTorso, {{0, lean, 0, 0}, {length, lean, 0, 0}}),
+      track(kFigure, {{0, 0, 0, 0}, {h / 2, 0, 0.06f, 0}, {h, 0, 0, 0}, {h * 1.5f, 0, 0.06f, 0}, {length, 0, 0, 0}}),
+      rot(kLegL, {{0, 44, 0, 0}, {h, -44, 0, 0}, {length, 44, 0, 0}}),
+      rot(kLegR, {{0, -44, 0, 0}, {h, 44, 0, 0}, {length, -44, 0, 0}}),
+      rot(kArmL, {{0, -48, 0, 0}, {h, 48, 0, 0}, {length, -48, 0, 0}}),
+      rot(kArmR, {{0, 48, 0, 0}, {h, -48, 0, 0}, {length, 48, 0, 0}}),
+      rot("Body/Figure/Torso", {{0, 10, 0, 0}, {length, 10, 0, 0}}),
   });
   return s;
 }
@@ -121,26 +88,26 @@ J walkerAnimator() {
                               {{"name", "BikeStatus"}, {"type", "int"}},
                               {{"name", "DriveBike"}, {"type", "bool"}, {"default", false}}});
   a["entry"] = "Idle";
-  J idle = {{"name", "Idle"}, {"length", 2.4}, {"loop", true}};
-  idle["tracks"] = J::array({track(kHips, {{0, 0, 0.95f, 0}, {1.2f, 0, 0.94f, 0}, {2.4f, 0, 0.95f, 0}}),
-                             rot(kArmL, {{0, 0, 0, -4}, {1.2f, 3, 0, -6}, {2.4f, 0, 0, -4}}),
-                             rot(kArmR, {{0, 0, 0, 4}, {1.2f, 3, 0, 6}, {2.4f, 0, 0, 4}})});
-  const float sit = 0.2f;  // hips height seated in a car
+  J idle = {{"name", "Idle"}, {"length", 2.4}, {"loop", true}, {"tracks", restTracks(kFigure)}};
+  idle["tracks"].push_back(track(kFigure, {{0, 0, 0, 0}, {2.4f, 0, 0, 0}}));
+  J walk = {{"name", "Walk"}, {"length", 1.1}, {"loop", true}, {"tracks", walkTracks(kFigure, 1.1f, 0, 1.1f)}};
+  walk["tracks"].push_back(track(kFigure, {{0, 0, 0, 0}, {1.1f, 0, 0, 0}}));
+  const float sit = kCarSeat;
   J states = J::array({
       idle,
-      stride("Walk", 1.0f, 26, 22, 2, 0.03f),
-      stride("Run", 0.62f, 44, 48, 10, 0.07f),
+      walk,
+      run(0.62f),
       // Car: reach for the door, climb in, pull the door to, sit, climb out, step away.
-      move("Drive Car", 1.0f, 0.95f, 0.95f, 0, 0, 0, -75),
-      move("Car Get In", 1.2f, 0.95f, sit, 0, -85, -75, -40),
+      move("Drive Car", 1.0f, 0, 0, 0, 0, 0, -75),
+      move("Car Get In", 1.2f, 0, sit, 0, -85, -75, -40),
       move("Car Close Door", 0.8f, sit, sit, -85, -85, -40, -70),
       pose("Car Sit", 1.0f, true, sit, -85, -55),
-      move("Car Get Out", 1.2f, sit, 0.95f, -85, 0, -55, -30),
-      move("Car Step Away", 1.0f, 0.95f, 0.95f, 0, 0, -30, -75),
+      move("Car Get Out", 1.2f, sit, 0, -85, 0, -55, -30),
+      move("Car Step Away", 1.0f, 0, 0, 0, 0, -30, -75),
       // Bike: swing a leg over, ride, get off.
-      move("Drive Bike", 1.0f, 0.95f, 0.9f, 0, -40, 0, -60, 0, 14),
-      pose("Bike Sit", 1.0f, true, 0.9f, -40, -60, 14),
-      move("Bike Get Off", 1.0f, 0.9f, 0.95f, -40, 0, -60, 0, 14, 0),
+      move("Drive Bike", 1.0f, 0, kSaddle, 0, -40, 0, -60, 0, 14),
+      pose("Bike Sit", 1.0f, true, kSaddle, -40, -60, 14),
+      move("Bike Get Off", 1.0f, kSaddle, 0, -40, 0, -60, 0, 14, 0),
   });
   a["states"] = states;
   auto exitWhen = [](const std::string& from, const std::string& flag) {
@@ -535,20 +502,17 @@ J FreeRoamWriter::player() {
   dv["InCarMusic"] = "audio/music_car.sfx.json";
   dv["OutCarMusic"] = "audio/music_foot.sfx.json";
   dv["Drives"] = "@seated";
-  dv["NDrives"] = "@walkerFigure";
+  dv["NDrives"] = "@walker";
   dv["Music"] = "@music";
   for (int v = 1; v <= 5; ++v) dv["inMan0" + std::to_string(v)] = "@voice" + std::to_string(v);
   dv["DriveUi"] = "@driveUi";
   dv["NDriveUi"] = "@walkUi";
   add(o, dv);
-  std::string shirt = mats_.add("shirt_walker", {0.15f, 0.55f, 0.75f, 1});
-  mats_.add("hair", {0.18f, 0.12f, 0.08f, 1});
-  child(o, walkerFigure("walkerFigure", shirt, 0.95f, 0, 0));
+  const Person me{0, 1, 0, 1, 2};
+  child(o, figure("walker", "Body", {}, 0, me));
   // Seated in a car the walking figure hides and this one shows.
-  J seated = object("seated", "Seated");
+  J seated = figure("seated", "Seated", {0, kCarSeat, 0}, 0, me, Pose::Sitting);
   seated["active"] = false;
-  place(seated, {});
-  child(seated, walkerFigure("seatedFigure", shirt, 0.2f, -85, -60));
   child(o, seated);
   J look = object("playerLook", "LookPoint");
   place(look, {0, 1.6f, 0});
@@ -790,17 +754,16 @@ J FreeRoamWriter::hud() {
     return p;
   }());
 
-  // Walking controls: a direction pad on the left, run on the right.
+  // Walking controls: a stick on the left, run on the right.
   J walk = uiObject("walkUi", "WalkingControls", fill());
-  const Color pad{0.2f, 0.2f, 0.25f, 0.7f};
-  child(walk, holdControl("walkUp", "WalkForward", at({0, 0}, {130, 190}, {100, 100}), "^", pad,
-                          axisControl("Vertical", 1)));
-  child(walk, holdControl("walkDown", "WalkBack", at({0, 0}, {130, 30}, {100, 100}), "v", pad,
-                          axisControl("Vertical", -1)));
-  child(walk, holdControl("walkLeft", "WalkLeft", at({0, 0}, {20, 110}, {100, 100}), "<", pad,
-                          axisControl("Horizontal", -1)));
-  child(walk, holdControl("walkRight", "WalkRight", at({0, 0}, {240, 110}, {100, 100}), ">", pad,
-                          axisControl("Horizontal", 1)));
+  J stick = comp("TouchStick");
+  stick["knob"] = "@walkKnob";
+  J pad = holdControl("walkStick", "WalkStick", at({0, 0}, {40, 40}, {220, 220}), "", {0.2f, 0.2f, 0.25f, 0.45f},
+                      stick);
+  J knob = uiObject("walkKnob", "Knob", at({0.5f, 0.5f}, {0, 0}, {96, 96}));
+  add(knob, image({0.85f, 0.87f, 0.9f, 0.8f}, "builtin/circle"));
+  child(pad, knob);
+  child(walk, pad);
   J run = comp("TouchVirtualButton");
   run["button"] = "Run";
   child(walk, holdControl("runButton", "Run", at({1, 0}, {-40, 40}, {120, 120}), "RUN", {0.15f, 0.45f, 0.8f, 0.75f},
@@ -813,9 +776,10 @@ J FreeRoamWriter::hud() {
                            axisControl("Vertical", 1)));
   child(drive, holdControl("brake", "Brake", at({1, 0}, {-190, 30}, {110, 110}), "BRAKE", {0.7f, 0.1f, 0.1f, 0.75f},
                            axisControl("Vertical", -1)));
-  child(drive, holdControl("left", "SteerLeft", at({0, 0}, {40, 40}, {120, 120}), "<", pad,
+  const Color steer{0.2f, 0.2f, 0.25f, 0.7f};
+  child(drive, holdControl("left", "SteerLeft", at({0, 0}, {40, 40}, {120, 120}), "<", steer,
                            axisControl("Horizontal", -1)));
-  child(drive, holdControl("right", "SteerRight", at({0, 0}, {180, 40}, {120, 120}), ">", pad,
+  child(drive, holdControl("right", "SteerRight", at({0, 0}, {180, 40}, {120, 120}), ">", steer,
                            axisControl("Horizontal", 1)));
   J hb = comp("TouchVirtualButton");
   hb["button"] = "Jump";

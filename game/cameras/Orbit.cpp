@@ -1,4 +1,5 @@
 #include "game/cameras/Orbit.h"
+#include "game/cameras/LineOfSight.h"
 
 #include "engine/core/Time.h"
 #include "engine/physics/Collider.h"
@@ -24,10 +25,7 @@ float Orbit::CameraMotion(float speed, float amplitude) {
 }
 
 float Orbit::AdjustLineOfSight(Vec3 from, Vec3 direction) {
-  engine::RaycastHit hit;
-  if (lineOfSightMask != 0 && engine::physics::raycast(from, direction, hit, distance, lineOfSightMask))
-    return hit.distance;
-  return distance;
+  return lineOfSight(from, direction, distance, lineOfSightMask);
 }
 
 void Orbit::onFirstFrame() {

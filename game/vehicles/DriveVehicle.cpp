@@ -118,15 +118,8 @@ void DriveVehicle::GetinCar() {
   const float t = progress();
   switch (playerCarStatus) {
     case PlayerCarStatus::Idle:
-      attachTo(fit ? fit->sitPoint : sitPoint);
-      ComponentsStatus(false);
-      moveToward(handleTrigger);
-      turnToward(handleTrigger);
-      if (standsAt(handleTrigger)) {
-        restartState();
-        setStatusParameter("CarStatus", 1);
-        setFlag("DriveCar", true);
-        if (auto* anim = m_Animator.get()) anim->play("Drive Car", 0);
+      if (walkOntoHandle(fit ? fit->sitPoint : sitPoint)) {
+        beginSequence("CarStatus", "DriveCar", "Drive Car");
         playDoorSound(true);
         playerCarStatus = PlayerCarStatus::OpenDoor;
       }
@@ -192,10 +185,8 @@ void DriveVehicle::GetinCar() {
       footCamera();
       if (t > 0.5f) {
         gettingOnCar = false;
-        detach();
-        ComponentsStatus(true);
+        standUp();
         playDoorSound(false);
-        transform().setEulerAngles({0, transform().eulerAngles().y, 0});
         playerCarStatus = PlayerCarStatus::Idle;
       } else if (t > 0.2f) {
         engine::Transform* root = rootOf(handleTrigger);
@@ -214,15 +205,8 @@ void DriveVehicle::GetinBike() {
   const float t = progress();
   switch (playerBikeStatus) {
     case PlayerBikeStatus::Idle:
-      attachTo(fit ? fit->sitPoint : sitPoint);
-      ComponentsStatus(false);
-      moveToward(handleTrigger);
-      turnToward(handleTrigger);
-      if (standsAt(handleTrigger)) {
-        restartState();
-        setStatusParameter("BikeStatus", 1);
-        setFlag("DriveBike", true);
-        if (auto* anim = m_Animator.get()) anim->play("Drive Bike", 0);
+      if (walkOntoHandle(fit ? fit->sitPoint : sitPoint)) {
+        beginSequence("BikeStatus", "DriveBike", "Drive Bike");
         playerBikeStatus = PlayerBikeStatus::GettingOn;
       }
       break;
@@ -251,9 +235,7 @@ void DriveVehicle::GetinBike() {
       footCamera();
       if (t > 0.8f) {
         gettingOnBike = false;
-        detach();
-        ComponentsStatus(true);
-        transform().setEulerAngles({0, transform().eulerAngles().y, 0});
+        standUp();
         playerBikeStatus = PlayerBikeStatus::Idle;
       } else if (t > 0.4f) {
         moveToward(handleTrigger);
@@ -393,11 +375,29 @@ void DriveVehicle::turnDoor(engine::Transform* hinge, float yaw, float degreesPe
                                                 degreesPerSecond * engine::Time::deltaTime()));
 }
 
-void DriveVehicle::attachTo(const engine::Ref<engine::Transform>& seat) {
+// The first step of either sequence: onto the seat's vehicle and over to the
+// handle; true once the character stands there.
+bool DriveVehicle::walkOntoHandle(const engine::Ref<engine::Transform>& seat) {
   if (auto* s = seat.get(); s && transform().parent() != s) transform().setParent(s, true);
+  ComponentsStatus(false);
+  moveToward(handleTrigger);
+  turnToward(handleTrigger);
+  return standsAt(handleTrigger);
 }
 
-void DriveVehicle::detach() { transform().setParent(nullptr, true); }
+void DriveVehicle::beginSequence(const char* status, const char* flag, const char* state) {
+  restartState();
+  setStatusParameter(status, 1);
+  setFlag(flag, true);
+  if (auto* anim = m_Animator.get()) anim->play(state, 0);
+}
+
+// The last step of either sequence: off the vehicle, upright, walking again.
+void DriveVehicle::standUp() {
+  transform().setParent(nullptr, true);
+  ComponentsStatus(true);
+  transform().setEulerAngles({0, transform().eulerAngles().y, 0});
+}
 
 void DriveVehicle::setTrafficStatus(int32_t status) {
   if (auto* ai = m_AIVehicle.get()) ai->trafficStatus = status;

@@ -103,8 +103,9 @@ class DriveVehicle : public engine::Behaviour {
   void turnToward(const engine::Ref<engine::Transform>& target);
   bool standsAt(const engine::Ref<engine::Transform>& target) const;
   void turnDoor(engine::Transform* hinge, float yaw, float degreesPerSecond);
-  void attachTo(const engine::Ref<engine::Transform>& seat);
-  void detach();
+  bool walkOntoHandle(const engine::Ref<engine::Transform>& seat);
+  void beginSequence(const char* status, const char* flag, const char* state);
+  void standUp();
   void setTrafficStatus(int32_t status);
   void playDoorSound(bool open);
   void handOverCamera(const platform::CameraViewSetting& view);

@@ -87,16 +87,9 @@ void BikeControl::onPhysicsTick() {
 }
 
 void BikeControl::onFrameTick() {
-  auto pose = [](engine::WheelCollider* w, engine::Transform* model) {
-    if (!w || !model) return;
-    Vec3 p;
-    engine::Quat q;
-    w->getWorldPose(p, q);
-    model->setPositionAndRotation(p, q);
-  };
   if (auto* pivot = leanPivot.get()) pivot->setLocalRotation(engine::Quat::euler(0, 0, lean_));
-  pose(FrontWheel.get(), FrontWheelModel.get());
-  pose(RearWheel.get(), RearWheelModel.get());
+  poseWheelModel(FrontWheel.get(), FrontWheelModel.get());
+  poseWheelModel(RearWheel.get(), RearWheelModel.get());
   if (auto* bar = handlebar.get()) bar->setLocalRotation(engine::Quat::euler(0, steer_ * maxSteerAngle * 0.6f, 0));
   if (auto* e = engineSound.get(); e && e->isActiveAndEnabled()) {
     if (!e->isPlaying()) {
