@@ -8,7 +8,7 @@
 
 namespace parkgen {
 
-using namespace contentgen;
+using namespace citygen;
 using engine::Color;
 using engine::Vec2;
 

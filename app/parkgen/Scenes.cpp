@@ -10,7 +10,7 @@
 
 namespace parkgen {
 
-using namespace contentgen;
+using namespace citygen;
 using engine::Color;
 using engine::Vec2;
 using engine::Vec3;
@@ -565,7 +565,6 @@ J sounds() {
   place(o, {});
   child(o, audio("sndHit", "HitAlarm", "audio/crash.sfx.json", 0.7f));
   J amb = audio("sndAmbient", "Ambience", "audio/ambience.sfx.json", 0.2f, true);
-  amb["components"][0]["playOnAwake"] = true;
   child(o, amb);
   return o;
 }

@@ -5,7 +5,7 @@
 
 namespace parkgen {
 
-using namespace contentgen;
+using namespace citygen;
 using engine::Vec3;
 
 namespace {

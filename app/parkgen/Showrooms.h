@@ -3,13 +3,13 @@
 // Truck"): each places the showroom template with its series' vehicle list
 // and prices (the same list the levels' CarLoader spawns from), sized to
 // the series.
-#include "app/contentgen/SceneJson.h"
+#include "app/citygen/SceneJson.h"
 
 namespace parkgen {
 
 // Scene name of a series' showroom, as the level panels' garage buttons load it.
 std::string showroomScene(int series);
 
-void emitShowrooms(contentgen::Files& files);
+void emitShowrooms(citygen::Files& files);
 
 }  // namespace parkgen

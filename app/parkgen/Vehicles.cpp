@@ -8,7 +8,7 @@
 
 namespace parkgen {
 
-using namespace contentgen;
+using namespace citygen;
 using engine::Color;
 using engine::Vec3;
 
@@ -19,8 +19,8 @@ namespace {
 // matching measurements, dearer as they grow, steering slower and braking
 // later as they get heavier.
 const std::vector<VehicleSpec> kCars = {
-    {"car0", "Hatchback", BodyStyle::Hatchback, 1.8f, 4.1f, 1.45f, 2.55f, 0.7f, 0.32f, 1150.0f, 36.0f, 110.0f, 450.0f,
-     2500.0f, 6.5f, 3.0f, {0.78f, 0.12f, 0.10f, 1}, {0.12f, 0.12f, 0.13f, 1}},
+    {"car0", "Hatchback", BodyStyle::Hatchback, 1.72f, 3.9f, 1.46f, 2.45f, 0.75f, 0.31f, 1100.0f, 36.0f, 110.0f,
+     430.0f, 2400.0f, 6.5f, 3.0f, {0.78f, 0.12f, 0.10f, 1}, {0.12f, 0.12f, 0.13f, 1}, false, 0, 0, 0, 0, 0, "hatchback"},
     {"car1", "CityMini", BodyStyle::Hatchback, 1.68f, 3.6f, 1.48f, 2.3f, 0.68f, 0.3f, 950.0f, 40.0f, 130.0f, 380.0f,
      2200.0f, 6.5f, 3.0f, {0.3f, 0.75f, 0.85f, 1}, {0.12f, 0.12f, 0.13f, 1}, false, 0, 0, 0, 0, 900, "park_mini"},
     {"car2", "Saloon", BodyStyle::Sedan, 1.8f, 4.45f, 1.45f, 2.7f, 0.89f, 0.34f, 1300.0f, 35.0f, 105.0f, 520.0f,
@@ -33,8 +33,8 @@ const std::vector<VehicleSpec> kCars = {
      3400.0f, 6.0f, 2.8f, {0.24f, 0.3f, 0.2f, 1}, {0.1f, 0.1f, 0.1f, 1}, false, 0, 0, 0, 0, 4600, "park_suv"},
 };
 const std::vector<VehicleSpec> kBuses = {
-    {"bus0", "CityBus", BodyStyle::CityBus, 2.5f, 11.0f, 3.1f, 5.9f, 2.6f, 0.5f, 9000.0f, 42.0f, 55.0f, 3600.0f,
-     16000.0f, 5.0f, 2.4f, {0.95f, 0.68f, 0.10f, 1}, {0.15f, 0.16f, 0.18f, 1}},
+    {"bus0", "CityBus", BodyStyle::CityBus, 2.5f, 11.0f, 3.0f, 6.2f, 2.9f, 0.5f, 9000.0f, 42.0f, 55.0f, 3600.0f,
+     16000.0f, 5.0f, 2.4f, {0.95f, 0.68f, 0.10f, 1}, {0.15f, 0.16f, 0.18f, 1}, false, 0, 0, 0, 0, 0, "bus"},
     {"bus1", "Midibus", BodyStyle::CityBus, 2.4f, 9.2f, 2.9f, 4.8f, 2.7f, 0.46f, 8000.0f, 44.0f, 65.0f, 3200.0f,
      14000.0f, 5.0f, 2.4f, {0.12f, 0.55f, 0.3f, 1}, {0.15f, 0.16f, 0.18f, 1}, false, 0, 0, 0, 0, 1500, "park_midibus"},
     {"bus2", "Coach", BodyStyle::CityBus, 2.55f, 12.0f, 3.4f, 6.2f, 3.6f, 0.52f, 13000.0f, 40.0f, 50.0f, 4400.0f,
@@ -215,7 +215,9 @@ void addSounds(J& root, J& controller) {
   J s = object("sounds", "Sounds");
   place(s, {0, 1, 0});
   child(s, audio("engineSound", "Engine", "audio/engine.sfx.json", 0.35f, true, true));
-  child(s, audio("reverseAlarm", "ReverseAlarm", "audio/reverse_beep.sfx.json", 0.6f, true, true));
+  J alarm = audio("reverseAlarm", "ReverseAlarm", "audio/reverse_beep.sfx.json", 0.6f, true, true);
+  alarm["components"][0]["playOnAwake"] = false;  // it sounds only while reversing
+  child(s, alarm);
   child(root, s);
   controller["engineSound"] = "@engineSound";
   controller["reverseAlarm"] = "@reverseAlarm";

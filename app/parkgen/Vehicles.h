@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/contentgen/SceneJson.h"
+#include "app/citygen/SceneJson.h"
 
 namespace parkgen {
 
@@ -47,6 +47,6 @@ const char* seriesName(Series s);  // "Car", "Bus", "Truck"
 std::string templatePath(const VehicleSpec& v);
 
 // Writes every vehicle template (and the materials they use).
-void emitVehicles(contentgen::Files& files, contentgen::Materials& mats);
+void emitVehicles(citygen::Files& files, citygen::Materials& mats);
 
 }  // namespace parkgen
