@@ -346,11 +346,15 @@ bool Input::getKeyUp(KeyCode key) const {
   return key >= 0 && key < static_cast<KeyCode>(keys_.size()) && keys_[static_cast<size_t>(key)].up;
 }
 
+// A controller's buttons are keys too: "press any key" must work from the sofa.
 bool Input::anyKey() const {
   for (const auto& k : keys_)
     if (k.held) return true;
   for (const auto& b : mouseButtons_)
     if (b.held) return true;
+  if (gamepadConnected_)
+    for (const auto& b : gamepadButtons_)
+      if (b.held) return true;
   return false;
 }
 
@@ -359,6 +363,9 @@ bool Input::anyKeyDown() const {
     if (k.down) return true;
   for (const auto& b : mouseButtons_)
     if (b.down) return true;
+  if (gamepadConnected_)
+    for (const auto& b : gamepadButtons_)
+      if (b.down) return true;
   return false;
 }
 

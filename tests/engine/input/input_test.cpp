@@ -139,6 +139,28 @@ TEST_F(InputTest, Fire1FollowsMouseCtrlAndPadWithOneEdgePerPress) {
   EXPECT_TRUE(in.getButtonUp("Fire1"));
 }
 
+TEST_F(InputTest, AnyKeyCountsKeysMouseButtonsAndGamepadButtons) {
+  rt.frame();
+  EXPECT_FALSE(in.anyKeyDown());
+  s.gamepadButton(GamepadButton::B, true);
+  rt.frame();
+  EXPECT_FALSE(in.anyKeyDown()) << "no controller connected";
+  s.gamepadButton(GamepadButton::B, false);
+  s.connectGamepad(true);
+  rt.frame();
+  s.gamepadButton(GamepadButton::Start, true);
+  rt.frame();
+  EXPECT_TRUE(in.anyKeyDown());
+  EXPECT_TRUE(in.anyKey());
+  rt.frame();
+  EXPECT_FALSE(in.anyKeyDown()) << "held, not pressed again";
+  EXPECT_TRUE(in.anyKey());
+  s.gamepadButton(GamepadButton::Start, false);
+  s.press("space");
+  rt.frame();
+  EXPECT_TRUE(in.anyKeyDown());
+}
+
 TEST_F(InputTest, MouseAxesAreDeltaTimesSensitivity) {
   s.moveMouse({100, 100});
   rt.frame();
