@@ -71,7 +71,7 @@ J menuButton(const std::string& id, const std::string& name, float y, const std:
 }  // namespace
 
 J drivingControls() {
-  J drive = uiObject("driverGui", "DrivingControls", fill());
+  J drive = uiObject("driverGui", "DrivingControls", aboveBanner());
   add(drive, comp("TouchControlGroup"));
   J layouts = comp("ChangeUi");
   layouts["UIR"] = "@uiRight";

@@ -805,7 +805,7 @@ J FreeRoamWriter::hud() {
   }());
 
   // Walking controls: a stick on the left, run on the right.
-  J walk = uiObject("walkUi", "WalkingControls", fill());
+  J walk = uiObject("walkUi", "WalkingControls", aboveBanner());
   J stick = comp("TouchStick");
   stick["knob"] = "@walkKnob";
   J pad = holdControl("walkStick", "WalkStick", at({0, 0}, {40, 40}, {220, 220}), "",
@@ -821,7 +821,7 @@ J FreeRoamWriter::hud() {
   child(o, walk);
 
   // Driving controls, as in the taxi, with the get-out button.
-  J drive = uiObject("driveUi", "DrivingControls", fill(), false);
+  J drive = uiObject("driveUi", "DrivingControls", aboveBanner(), false);
   child(drive, holdControl("gas", "Accelerator", at({1, 0}, {-40, 40}, {130, 130}), "GAS",
                            {0.1f, 0.6f, 0.2f, 0.75f}, axisControl("Vertical", 1)));
   child(drive, holdControl("brake", "Brake", at({1, 0}, {-190, 30}, {110, 110}), "BRAKE",

@@ -121,6 +121,8 @@ J rect(Vec2 anchorMin, Vec2 anchorMax, Vec2 pivot, Vec2 pos, Vec2 size) {
 }
 J at(Vec2 anchor, Vec2 pos, Vec2 size) { return rect(anchor, anchor, anchor, pos, size); }
 J fill() { return rect({0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}); }
+// A smart banner is 50 px high up to 720 p and 90 px above: 60 canvas units at 1080 p.
+J aboveBanner() { return rect({0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 30}, {0, -60}); }
 
 J uiObject(const std::string& id, const std::string& name, J rectTransform, bool active) {
   J o = object(id, name);

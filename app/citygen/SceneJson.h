@@ -53,6 +53,9 @@ J rect(engine::Vec2 anchorMin, engine::Vec2 anchorMax, engine::Vec2 pivot, engin
 // Anchored at one point of the parent (0..1 both ways), pivot on the same point.
 J at(engine::Vec2 anchor, engine::Vec2 pos, engine::Vec2 size);
 J fill();
+// The whole canvas but the strip the ad banner keeps at the bottom, so
+// on-screen controls there stay visible and clickable.
+J aboveBanner();
 J uiObject(const std::string& id, const std::string& name, J rectTransform, bool active = true);
 J image(engine::Color c, const std::string& sprite = "");
 J text(const std::string& value, int size, engine::Color c, const std::string& align = "MiddleCenter",

@@ -466,7 +466,7 @@ J failPanel(Series s) {
 }
 
 J controls() {
-  J o = uiObject("controls", "Controls", fill());
+  J o = uiObject("controls", "Controls", aboveBanner());
   J link = comp("PlayerVehicleLink");
   link["SW"] = "@wheelControl";
   link["ReverseSprite_D"] = kGearDrive;

@@ -15,8 +15,10 @@ using citytest::parkOn;
 
 namespace {
 
-constexpr engine::Vec2 kGasPedal{1280 - 40 - 65, 40 + 65};
-constexpr engine::Vec2 kGearButton{1280 - 60 - 45, 190 + 45};
+// The controls stand on a 60 px strip left free for the ad banner.
+constexpr float kBannerRoom = 60;
+constexpr engine::Vec2 kGasPedal{1280 - 40 - 65, kBannerRoom + 40 + 65};
+constexpr engine::Vec2 kGearButton{1280 - 60 - 45, kBannerRoom + 190 + 45};
 
 }  // namespace
 

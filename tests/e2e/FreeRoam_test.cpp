@@ -255,8 +255,9 @@ TEST_F(FreeRoam, TheOnScreenStickWalksTheCharacterWhereItPoints) {
   rt.service<engine::Renderer>();
   seconds(0.1f);
   Vec3 start = player();
-  // The stick's centre sits 150 px in from the bottom-left corner; hold above it.
-  in().moveMouse({150, 250});
+  // The stick's centre sits 150 px in from the left, 210 px up (above the
+  // banner's 60 px strip); hold above it.
+  in().moveMouse({150, 310});
   in().mouseButton(0, true);
   seconds(2.0f);
   Vec3 moved = player() - start;
