@@ -78,11 +78,12 @@ void CarInput::onFrameTick() {
                       std::to_string(ThrottleInput) + "BrakeInput: " + std::to_string(BrakeInput) +
                       " HandBrakeInput : " + std::to_string(HandBrakeInput) + " isReverseTemp : " +
                       (isReverseTemp ? "True" : "False"));
-  if (in.getKey("w"))
+  // The arrow keys drive too, as they do in the taxi city.
+  if (in.getKey("w") || in.getKey("up"))
     Throttle();
   else
     ThrottleRalease();
-  Brake(in.getKey("s"));
+  Brake(in.getKey("s") || in.getKey("down"));
   if (in.getKeyDown("c"))
     if (auto* cams = object().getComponent<CameraManager>()) cams->NextCam();
   if (in.getKeyDown("h")) ToggleHelper();

@@ -81,6 +81,22 @@ TEST_F(Rig, NothingReachesTheControllerBeforeTheStartSequenceEnds) {
   EXPECT_EQ(car->footBrakeInput(), 0.0f);
 }
 
+TEST_F(Rig, ArrowKeysDriveAndBrakeLikeWAndS) {
+  load();
+  frames(20);
+  keys().press("up");
+  frames(2);
+  EXPECT_EQ(car->acceleratorInput(), 1.0f);
+  keys().release("up");
+  keys().press("down");
+  frames(2);
+  EXPECT_EQ(car->acceleratorInput(), 0.0f);
+  EXPECT_EQ(input->HandBrakeInput, 1.0f);
+  keys().release("down");
+  frames(2);
+  EXPECT_EQ(input->HandBrakeInput, 0.0f);
+}
+
 TEST_F(Rig, AcceleratorInReverseDrivesBackwardsWithTheAlarm) {
   load();
   frames(20);
