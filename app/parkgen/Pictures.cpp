@@ -42,13 +42,14 @@ class Canvas {
         if (std::fabs(u) <= hw && std::fabs(v) <= hh) set(x, y, c);
       }
   }
-  // 5x7 letters from a bitmap, `scale` pixels per dot.
-  void letter(const std::array<const char*, 7>& rows, int x0, int y0, int scale, Rgba c) {
-    for (int r = 0; r < 7; ++r)
-      for (int col = 0; col < 5; ++col)
+  // A bitmap glyph, top row first, each '#' a scale x scale square.
+  void letter(const std::array<const char*, 9>& rows, int x0, int y0, int scale, Rgba c) {
+    const int n = static_cast<int>(rows.size());
+    for (int r = 0; r < n; ++r)
+      for (int col = 0; rows[static_cast<size_t>(r)][col] != '\0'; ++col)
         if (rows[static_cast<size_t>(r)][col] == '#')
-          rect(static_cast<float>(x0 + col * scale), static_cast<float>(y0 + (6 - r) * scale),
-               static_cast<float>(x0 + (col + 1) * scale), static_cast<float>(y0 + (7 - r) * scale), c);
+          rect(static_cast<float>(x0 + col * scale), static_cast<float>(y0 + (n - 1 - r) * scale),
+               static_cast<float>(x0 + (col + 1) * scale), static_cast<float>(y0 + (n - r) * scale), c);
   }
   // Uncompressed 32-bit TGA, bottom-left origin.
   std::string tga() const {
@@ -75,8 +76,11 @@ class Canvas {
   std::vector<Rgba> px_;
 };
 
-constexpr std::array<const char*, 7> kD = {"###..", "#..#.", "#...#", "#...#", "#...#", "#..#.", "###.."};
-constexpr std::array<const char*, 7> kR = {"####.", "#...#", "#...#", "####.", "#.#..", "#..#.", "#...#"};
+// Bold 7 x 9 letters: two-pixel strokes read as a font's letters on a small button.
+constexpr std::array<const char*, 9> kD = {"#####..", "######.", "##..###", "##...##", "##...##",
+                                           "##...##", "##..###", "######.", "#####.."};
+constexpr std::array<const char*, 9> kR = {"######.", "#######", "##...##", "##...##", "######.",
+                                           "#####..", "##.###.", "##..###", "##...##"};
 
 // White frame, faint fill: tinted white or green by the spot's colour.
 std::string bayFrame() {
@@ -96,14 +100,14 @@ std::string bayFrame() {
   return c.tga();
 }
 
-std::string gearLetter(const std::array<const char*, 7>& glyph, Rgba ring) {
+std::string gearLetter(const std::array<const char*, 9>& glyph, Rgba ring) {
   Canvas c(64, 64, {0, 0, 0, 0});
   for (int y = 0; y < 64; ++y)
     for (int x = 0; x < 64; ++x) {
       const float d = std::hypot(static_cast<float>(x) - 31.5f, static_cast<float>(y) - 31.5f);
       if (d < 31) c.set(x, y, d > 27 ? ring : Rgba{0.08f, 0.09f, 0.11f, 0.9f});
     }
-  c.letter(glyph, 20, 15, 5, {1, 1, 1, 1});
+  c.letter(glyph, 18, 14, 4, {1, 1, 1, 1});
   return c.tga();
 }
 
