@@ -89,6 +89,7 @@ float throughDeadZone(float v) {
 struct ParkingOutcome final : engine::System {
   int code = 0;
   bool over = false;
+  ParkingSummary summary;
 };
 
 struct Result {
@@ -336,6 +337,10 @@ void Pilot::record(bool finished) {
   Result res{level_, r ? r->title : "", finished, m.CollisionCount, m.timeLimit ? remaining : "-", coins,
              engine::Time::timeSinceLevelLoad() - levelStart_};
   results_.push_back(res);
+  ParkingSummary& sum = rt_.service<ParkingOutcome>().summary;
+  ++sum.played;
+  sum.parked += finished && res.hits <= 1 ? 1 : 0;
+  sum.hits += res.hits;
   char line[256];
   std::snprintf(line, sizeof line, "%s level %2d %-24s %s  hits %d  time left %s  coins %d  (%.1f s)",
                 kSeriesNames[opt_.series], res.level, ("\"" + res.title + "\"").c_str(),
@@ -408,6 +413,7 @@ void Pilot::finishAll() {
   say(line);
   auto& outcome = rt_.service<ParkingOutcome>();
   outcome.over = true;
+  outcome.summary.over = true;
   outcome.code = ok ? 0 : kExitParkingFailed;
   rt_.requestQuit(outcome.code);
 }
@@ -479,6 +485,11 @@ void installParking(engine::Runtime& runtime, const ParkingOptions& options) {
   auto pilot = std::make_shared<Pilot>(runtime, options, std::move(routes));
   engine::Input::get().setSource(std::make_unique<Source>(pilot));
   runtime.addFrameObserver([pilot] { pilot->afterFrame(); });
+}
+
+ParkingSummary parkingSummary(engine::Runtime& runtime) {
+  auto* o = runtime.findService<ParkingOutcome>();
+  return o ? o->summary : ParkingSummary{};
 }
 
 int parkingExitCode(engine::Runtime& runtime, int runCode) {

@@ -31,4 +31,13 @@ int routeCount(const std::string& contentDir, int series);
 void installParking(engine::Runtime& runtime, const ParkingOptions& options);
 int parkingExitCode(engine::Runtime& runtime, int runCode);
 
+// How the bot's run went so far (benchmarks, tools).
+struct ParkingSummary {
+  bool over = false;  // every level asked for has been played
+  int played = 0;
+  int parked = 0;     // finished with at most one hit
+  int hits = 0;
+};
+ParkingSummary parkingSummary(engine::Runtime& runtime);
+
 }  // namespace autopilot

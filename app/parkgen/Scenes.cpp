@@ -377,8 +377,9 @@ J followCamera(Series s) {
   add(o, cam);
   add(o, comp("AudioListener"));
   J f = comp("SmoothFollow");
-  f["distance"] = r3(4.0f + size * 0.9f);
-  f["height"] = r3(2.5f + size * 0.45f);
+  // Far enough back to see the whole vehicle (and its trailer) and the spot.
+  f["distance"] = r3(4.0f + size * 1.25f);
+  f["height"] = r3(2.5f + size * 0.5f);
   f["heightDamping"] = 2.0;
   f["offset"] = v3({0, 0.8f, size * 0.25f});
   add(o, f);
@@ -607,7 +608,7 @@ J loadingScene() {
   canvas["referenceResolution"] = {1280, 720};
   canvas["matchWidthOrHeight"] = 0.5;
   add(ui, canvas);
-  J pic = uiObject("picture", "Picture", at({0.5f, 0.5f}, {0, 50}, {960, 540}));
+  J pic = uiObject("picture", "Picture", at({0.5f, 0.5f}, {0, 80}, {860, 484}));
   add(pic, image(Color::white(), kLoadingPicture))["preserveAspect"] = true;
   child(ui, pic);
   J title = uiObject("sceneTitle", "Title", at({0.5f, 0}, {0, 120}, {900, 50}));
