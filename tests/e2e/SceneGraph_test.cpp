@@ -297,6 +297,16 @@ TEST_F(Walk, TheWholeSceneGraphAsAPlayerWalksIt) {
         click("Drive");  // the showroom's start button: the bus on show into the recorded level
         ASSERT_TRUE(waitFor("MainLevel", 10.0f));
         seconds(0.5f);
+        // Out to the garage again, and from there back to the hub.
+        if (shown("PauseButton"))
+          click("PauseButton");
+        else
+          key("escape");
+        click("ExitButton");
+        ASSERT_TRUE(waitFor("Garage Bus"));
+        seconds(0.5f);
+        click("MenuButton");
+        ASSERT_TRUE(waitFor("MainMenu", 10.0f));
       } else {
         seconds(0.5f);
         EXPECT_EQ(scene(), "MainLevel") << "exit to a garage outside the build stays in the level";
