@@ -2,7 +2,8 @@
 //
 //   build/<dir>/bench/game/parking/bench_parking
 //   build/<dir>/bench/game/parking/bench_parking --benchmark_filter=Headless
-//   LP_NUM_THREADS=2 xvfb-run -s "-screen 0 1280x720x24" build/<dir>/bench/game/parking/bench_parking
+//   LP_NUM_THREADS=2 xvfb-run -s "-screen 0 1280x720x24"
+//   build/<dir>/bench/game/parking/bench_parking
 //     --benchmark_filter=Windowed
 //
 // ParkingFrameHeadless: one frame of a parking level (the bot driving the
@@ -49,11 +50,14 @@ struct Level {
   bool ok = false;
   Level(bool headless, double fixedDt, int series, std::vector<int> levels) {
     engine::Log::setQuiet(true);
-    rt = std::make_unique<engine::Runtime>(engine::RuntimeOptions{
-        .headless = headless, .fixedFrameTime = fixedDt, .contentDir = contentDir(), .dataDir = ":memory:", .seed = 1});
+    rt = std::make_unique<engine::Runtime>(engine::RuntimeOptions{.headless = headless,
+                                                                  .fixedFrameTime = fixedDt,
+                                                                  .contentDir = contentDir(),
+                                                                  .dataDir = ":memory:",
+                                                                  .seed = 1});
     rt->service<engine::PreferenceStore>();
-    if (!headless &&
-        !engine::Window::get().open({.width = 1280, .height = 720, .fullscreen = false, .vsync = false}))
+    if (!headless && !engine::Window::get().open(
+                         {.width = 1280, .height = 720, .fullscreen = false, .vsync = false}))
       return;
     rt->service<engine::Input>();
     rt->service<engine::AudioSystem>();
@@ -82,7 +86,9 @@ void ParkingFrameHeadless(benchmark::State& state) {
     us.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
   }
   std::sort(us.begin(), us.end());
-  auto pct = [&](double p) { return us[std::min(us.size() - 1, static_cast<size_t>(p * us.size()))]; };
+  auto pct = [&](double p) {
+    return us[std::min(us.size() - 1, static_cast<size_t>(p * us.size()))];
+  };
   state.counters["p50_us"] = pct(0.50);
   state.counters["p99_us"] = pct(0.99);
   state.counters["max_us"] = us.back();
@@ -110,9 +116,15 @@ void ParkingBotAllLevels(benchmark::State& state) {
   state.counters["levels"] = sum.played;
   state.counters["parked"] = sum.parked;
   state.counters["hits"] = sum.hits;
-  if (!sum.over || sum.parked != sum.played) state.SkipWithError("a level was not parked with at most one hit");
+  if (!sum.over || sum.parked != sum.played)
+    state.SkipWithError("a level was not parked with at most one hit");
 }
-BENCHMARK(ParkingBotAllLevels)->Arg(0)->Arg(1)->Arg(2)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(ParkingBotAllLevels)
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 void ParkingFrameWindowed(benchmark::State& state) {
   Level l(false, 1.0 / 60, 0, {13});
@@ -123,10 +135,16 @@ void ParkingFrameWindowed(benchmark::State& state) {
   engine::Window::get().setQualityLevel(static_cast<int>(state.range(0)));
   for (int i = 0; i < 120; ++i) l.rt->frame();
   for (auto _ : state) l.rt->frame();
-  state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["fps"] =
+      benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
   state.counters["draws"] = engine::Renderer::get().stats().drawCalls;
 }
-BENCHMARK(ParkingFrameWindowed)->Arg(1)->Arg(3)->MinTime(5.0)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(ParkingFrameWindowed)
+    ->Arg(1)
+    ->Arg(3)
+    ->MinTime(5.0)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace
 
