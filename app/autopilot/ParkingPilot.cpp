@@ -134,8 +134,7 @@ class Pilot {
     std::fflush(stdout);
   }
   bool findLevel();
-  void drive(float dt);
-  void holdInSpot(float dt);
+  void drive();
   void record(bool finished);
   std::string whereNow() const;
   void next();
@@ -156,9 +155,6 @@ class Pilot {
   Phase phase_ = Phase::Waiting;
   size_t leg_ = 0;
   size_t nearest_ = 0;
-  float stillFor_ = 0;
-  float holdFor_ = 0;
-  int nudges_ = 0;
 
   float steer_ = 0;
   bool gas_ = false, brake_ = false, gearTap_ = false;
@@ -181,14 +177,11 @@ bool Pilot::findLevel() {
   phase_ = Phase::Driving;
   leg_ = 0;
   nearest_ = 0;
-  nudges_ = 0;
-  holdFor_ = 0;
   return true;
 }
 
 void Pilot::afterFrame() {
   if (phase_ == Phase::Done) return;
-  const float dt = engine::Time::deltaTime();
   steer_ = 0;
   gas_ = brake_ = false;
   if (!findLevel()) return;
@@ -210,13 +203,14 @@ void Pilot::afterFrame() {
     finishAll();
     return;
   }
+  // In the spot the brake stays on for the four seconds of the hold.
   if (phase_ == Phase::Holding)
-    holdInSpot(dt);
+    brake_ = true;
   else
-    drive(dt);
+    drive();
 }
 
-void Pilot::drive(float dt) {
+void Pilot::drive() {
   ParkingCarController* car = input_->carController.get();
   if (!car) return;
   const Route& route = routes_[static_cast<size_t>(level_)];
@@ -318,31 +312,6 @@ void Pilot::drive(float dt) {
     gas_ = true;
   else if (speed > want + 0.35f)
     brake_ = true;
-  (void)dt;
-}
-
-// In the spot: hold the brake for the four seconds; if the spot does not
-// take the vehicle, ease it along the spot's axis.
-void Pilot::holdInSpot(float dt) {
-  ParkingManager& m = *manager_;
-  ParkingCarController* car = input_->carController.get();
-  const Route& route = routes_[static_cast<size_t>(level_)];
-  brake_ = true;
-  if (!car || m.parked()) {
-    holdFor_ = 0;
-    return;
-  }
-  holdFor_ += dt;
-  if (holdFor_ < 1.0f || nudges_ >= 6) return;
-  // Along the spot's heading: how far the body centre is from the spot centre.
-  engine::SceneObject* p = rt_.scene().findWithTag("Player");
-  if (!p) return;
-  const Vec2 axis{std::sin(route.spotYaw * engine::kDeg2Rad),
-                  std::cos(route.spotYaw * engine::kDeg2Rad)};
-  const float off = dot2(flat(p->transform().position()) - route.spot, axis);
-  (void)off;
-  ++nudges_;
-  holdFor_ = 0;
 }
 
 void Pilot::record(bool finished) {
