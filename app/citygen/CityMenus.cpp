@@ -148,7 +148,7 @@ J settingsLoader(const std::string& ambientId, const std::string& seaId) {
   place(o, {});
   J s = comp("SettingsLoader");
   s["AmbiantSound"] = ref(ambientId);
-  s["Sea"] = ref(seaId);
+  if (!seaId.empty()) s["Sea"] = ref(seaId);
   add(o, s);
   return o;
 }
