@@ -756,17 +756,16 @@ J FreeRoamWriter::hud() {
     return p;
   }());
 
-  // Walking controls: a direction pad on the left, run on the right.
+  // Walking controls: a stick on the left, run on the right.
   J walk = uiObject("walkUi", "WalkingControls", fill());
-  const Color pad{0.2f, 0.2f, 0.25f, 0.7f};
-  child(walk, holdControl("walkUp", "WalkForward", at({0, 0}, {130, 190}, {100, 100}), "^", pad,
-                          axisControl("Vertical", 1)));
-  child(walk, holdControl("walkDown", "WalkBack", at({0, 0}, {130, 30}, {100, 100}), "v", pad,
-                          axisControl("Vertical", -1)));
-  child(walk, holdControl("walkLeft", "WalkLeft", at({0, 0}, {20, 110}, {100, 100}), "<", pad,
-                          axisControl("Horizontal", -1)));
-  child(walk, holdControl("walkRight", "WalkRight", at({0, 0}, {240, 110}, {100, 100}), ">", pad,
-                          axisControl("Horizontal", 1)));
+  J stick = comp("TouchStick");
+  stick["knob"] = "@walkKnob";
+  J pad = holdControl("walkStick", "WalkStick", at({0, 0}, {40, 40}, {220, 220}), "", {0.2f, 0.2f, 0.25f, 0.45f},
+                      stick);
+  J knob = uiObject("walkKnob", "Knob", at({0.5f, 0.5f}, {0, 0}, {96, 96}));
+  add(knob, image({0.85f, 0.87f, 0.9f, 0.8f}, "builtin/circle"));
+  child(pad, knob);
+  child(walk, pad);
   J run = comp("TouchVirtualButton");
   run["button"] = "Run";
   child(walk, holdControl("runButton", "Run", at({1, 0}, {-40, 40}, {120, 120}), "RUN", {0.15f, 0.45f, 0.8f, 0.75f},
@@ -779,9 +778,10 @@ J FreeRoamWriter::hud() {
                            axisControl("Vertical", 1)));
   child(drive, holdControl("brake", "Brake", at({1, 0}, {-190, 30}, {110, 110}), "BRAKE", {0.7f, 0.1f, 0.1f, 0.75f},
                            axisControl("Vertical", -1)));
-  child(drive, holdControl("left", "SteerLeft", at({0, 0}, {40, 40}, {120, 120}), "<", pad,
+  const Color steer{0.2f, 0.2f, 0.25f, 0.7f};
+  child(drive, holdControl("left", "SteerLeft", at({0, 0}, {40, 40}, {120, 120}), "<", steer,
                            axisControl("Horizontal", -1)));
-  child(drive, holdControl("right", "SteerRight", at({0, 0}, {180, 40}, {120, 120}), ">", pad,
+  child(drive, holdControl("right", "SteerRight", at({0, 0}, {180, 40}, {120, 120}), ">", steer,
                            axisControl("Horizontal", 1)));
   J hb = comp("TouchVirtualButton");
   hb["button"] = "Jump";

@@ -240,3 +240,23 @@ TEST_F(FreeRoam, ParkPicture) {
   seconds(2.0f);
   shot("park_with_trees");
 }
+
+TEST_F(FreeRoam, TheOnScreenStickWalksTheCharacterWhereItPoints) {
+  rt.service<engine::Renderer>();
+  seconds(0.1f);
+  Vec3 start = player();
+  // The stick's centre sits 150 px in from the bottom-left corner; hold above it.
+  in().moveMouse({150, 250});
+  in().mouseButton(0, true);
+  seconds(2.0f);
+  Vec3 moved = player() - start;
+  in().mouseButton(0, false);
+  seconds(0.5f);
+  std::printf("[free roam] stick pushed up: moved (%.2f, %.2f)\n", moved.x, moved.z);
+  // The view looks east along the promenade: up on the stick walks east.
+  EXPECT_GT(moved.x, 2.0f);
+  EXPECT_LT(std::fabs(moved.z), 0.5f);
+  Vec3 stopped = player();
+  seconds(1.0f);
+  EXPECT_LT(engine::distance(stopped, player()), 0.3f) << "letting go stops it";
+}
