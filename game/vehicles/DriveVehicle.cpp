@@ -6,8 +6,8 @@
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Log.h"
-#include "engine/core/Runtime.h"
 #include "engine/core/Random.h"
+#include "engine/core/Runtime.h"
 #include "engine/core/Time.h"
 #include "engine/physics/Collider.h"
 #include "engine/reflect/Registry.h"
@@ -36,7 +36,9 @@ void enable(engine::Behaviour* b, bool enabled) {
   if (b) b->setEnabled(enabled);
 }
 
-engine::Transform* rootOf(const engine::Ref<engine::Transform>& t) { return t ? t->root() : nullptr; }
+engine::Transform* rootOf(const engine::Ref<engine::Transform>& t) {
+  return t ? t->root() : nullptr;
+}
 
 }  // namespace
 
@@ -84,7 +86,8 @@ void DriveVehicle::onFirstFrame() {
   m_Animator = object().getComponent<engine::Animator>();
   nDrivesRenderers_.clear();
   if (auto* n = NDrives.get())
-    for (auto* r : n->getComponentsInChildren<engine::MeshRenderer>(true)) nDrivesRenderers_.emplace_back(r);
+    for (auto* r : n->getComponentsInChildren<engine::MeshRenderer>(true))
+      nDrivesRenderers_.emplace_back(r);
 }
 
 void DriveVehicle::onFrameTick() {
@@ -143,8 +146,8 @@ void DriveVehicle::GetinCar() {
         moveToward(sitPoint);
         turnToward(sitPoint);
       } else {
-        transform().setLocalRotation(
-            engine::rotateTowards(transform().localRotation(), Quat::identity(), 500.0f * engine::Time::deltaTime()));
+        transform().setLocalRotation(engine::rotateTowards(
+            transform().localRotation(), Quat::identity(), 500.0f * engine::Time::deltaTime()));
       }
       break;
     case PlayerCarStatus::RollDoor:
@@ -277,7 +280,8 @@ void DriveVehicle::updateControlsMusicAndVoice() {
       break;
     case PlayerCarStatus::Sit: {
       if (!canman) {
-        engine::AudioSource* voices[] = {inMan01.get(), inMan02.get(), inMan03.get(), inMan04.get(), inMan05.get()};
+        engine::AudioSource* voices[] = {inMan01.get(), inMan02.get(), inMan03.get(), inMan04.get(),
+                                         inMan05.get()};
         if (auto* v = voices[engine::Runtime::current().random().range(0, 5)]) v->play();
         canman = true;
       }
@@ -357,8 +361,8 @@ void DriveVehicle::moveToward(const engine::Ref<engine::Transform>& target) {
 
 void DriveVehicle::turnToward(const engine::Ref<engine::Transform>& target) {
   if (auto* t = target.get())
-    transform().setRotation(
-        engine::rotateTowards(transform().rotation(), t->rotation(), kTurnSpeed * engine::Time::deltaTime()));
+    transform().setRotation(engine::rotateTowards(transform().rotation(), t->rotation(),
+                                                  kTurnSpeed * engine::Time::deltaTime()));
 }
 
 // Positions pass through the seat's parent chain, so "equal" allows for float rounding.

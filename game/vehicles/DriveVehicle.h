@@ -45,7 +45,15 @@ struct CharacterComponents {
   engine::Ref<platform::ThirdPersonUserControl> myThirdPersonUserControl;
 };
 
-enum class PlayerCarStatus : int32_t { Idle = 0, OpenDoor = 1, inCar = 2, RollDoor = 3, Sit = 4, OutCar = 5, CloseDoor = 6 };
+enum class PlayerCarStatus : int32_t {
+  Idle = 0,
+  OpenDoor = 1,
+  inCar = 2,
+  RollDoor = 3,
+  Sit = 4,
+  OutCar = 5,
+  CloseDoor = 6
+};
 enum class PlayerBikeStatus : int32_t { Idle = 0, GettingOn = 1, Sit = 2, GettingOff = 3 };
 
 class DriveVehicle : public engine::Behaviour {

@@ -12,11 +12,17 @@ namespace platform {
 
 using engine::Vec2;
 
-void TouchStick::PointerDown() { held_ = true; }
+void TouchStick::PointerDown() {
+  held_ = true;
+}
 
-void TouchStick::PointerUp() { letGo(); }
+void TouchStick::PointerUp() {
+  letGo();
+}
 
-void TouchStick::onDeactivate() { letGo(); }
+void TouchStick::onDeactivate() {
+  letGo();
+}
 
 void TouchStick::letGo() {
   if (!held_) return;
