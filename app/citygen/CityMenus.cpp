@@ -131,6 +131,9 @@ J topMenu() {
 
   J panel = uiObject("topMenuPanel", "DropDown", fill(), false);
   add(panel, image({0.02f, 0.03f, 0.05f, 0.55f}));
+  J keys = comp("MainMenu_KeyboardController");
+  keys["currentSelectedGameobject"] = "@topMenuResume";
+  add(panel, keys);
   J box = uiObject("topMenuBox", "Menu", at({0.5f, 0.5f}, {0, 0}, {380, 440}));
   add(box, image({0.08f, 0.1f, 0.15f, 0.95f}, "builtin/rounded"));
   sliced(box);
