@@ -636,10 +636,8 @@ J levelScene(const std::vector<SeriesLevels>& all, bool night, Materials& mats) 
   J root = object("parking", "Parking");
   place(root, {});
   J select = comp("SeriesSelect");
-  for (const SeriesLevels& s : all) {
+  for (const SeriesLevels& s : all)
     select["Series"].push_back("@" + lower(seriesName(s.series)) + "Series");
-    select["garageNames"].push_back(showroomScene(static_cast<int>(s.series)));
-  }
   add(root, select);
   for (const SeriesLevels& s : all) child(root, series(s.series, s.levels, look));
   objs.push_back(root);

@@ -51,9 +51,6 @@ void SeriesSelect::onCreate() {
   const int32_t chosen = engine::Prefs::getInt(kParkingSeries.name, kParkingSeries.def);
   for (size_t i = 0; i < Series.size(); ++i)
     if (auto* group = Series[i].get()) group->setActive(static_cast<int32_t>(i) == chosen);
-  if (chosen >= 0 && static_cast<size_t>(chosen) < garageNames.size())
-    if (auto* pause = object().scene().findComponent<PauseMen>(true))
-      pause->garageName = garageNames[static_cast<size_t>(chosen)];
 }
 
 ENGINE_REGISTER_TYPE(PlayerVehicleLink, "PlayerVehicleLink") {
@@ -71,5 +68,5 @@ ENGINE_REGISTER_TYPE(PauseRelay, "PauseRelay") {
   type.method("Pause", &PauseRelay::Pause);
 }
 ENGINE_REGISTER_TYPE(SeriesSelect, "SeriesSelect") {
-  type.field("Series", &SeriesSelect::Series).field("garageNames", &SeriesSelect::garageNames);
+  type.field("Series", &SeriesSelect::Series);
 }

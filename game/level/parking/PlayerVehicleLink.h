@@ -7,8 +7,6 @@
 // arrow to the level's manager. Its operations let buttons reach the
 // vehicle's CarInput; the R key toggles the gear for keyboard players.
 #include <memory>
-#include <string>
-#include <vector>
 
 #include "engine/core/Behaviour.h"
 #include "engine/core/Object.h"
@@ -43,12 +41,10 @@ class PlayerVehicleLink : public engine::Behaviour {
 
 // Shows one series of the level scene: the child group of the series last
 // chosen in the level menu ("ParkingSeries"), hiding the other two, before
-// their level loaders start. The pause panel's way out leads to that
-// series' showroom.
+// their level loaders start.
 class SeriesSelect : public engine::Behaviour {
  public:
   std::vector<engine::Ref<engine::SceneObject>> Series;  // by VehicleType
-  std::vector<std::string> garageNames;                  // by VehicleType
 
   void onCreate() override;
 };

@@ -1,7 +1,6 @@
 // The parking level's rules through real trigger volumes and collisions.
 #include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
-#include "game/menus/PauseMen.h"
 #include "tests/game/level/parking/ParkingTestSupport.h"
 
 namespace {
@@ -199,38 +198,6 @@ TEST(ParkingRules, BestRecordKeepsTheLargestRemainingTime) {
     ASSERT_TRUE(w.active("finish"));
     EXPECT_EQ(engine::Prefs::getFloat("CarMinutes0"), c.storedMinutes);
     EXPECT_EQ(engine::Prefs::getFloat("CarSeconds0"), c.storedSeconds);
-  }
-}
-
-}  // namespace
-
-namespace {
-
-TEST(ParkingScene, PlaysTheSeriesChosenLastAndItsShowroomIsThePausePanelsWayOut) {
-  const std::string scene = R"({"objects": [
-    {"id": "root", "name": "root", "components": [{"type": "SeriesSelect", "Series": ["@car", "@bus", "@truck"],
-      "garageNames": ["Garage Car", "Garage Bus", "Garage Truck"]}]},
-    {"id": "car", "name": "car", "active": false}, {"id": "bus", "name": "bus", "active": false},
-    {"id": "truck", "name": "truck", "active": false},
-    {"id": "pause", "name": "pause", "components": [{"type": "PauseMen"}]}]})";
-  for (int series : {0, 1, 2}) {
-    SCOPED_TRACE(series);
-    engine::Runtime rt(ParkingWorld::options());
-    engine::Prefs::setInt("ParkingSeries", series);
-    std::string err;
-    ASSERT_TRUE(engine::loadSceneFromString(rt.scene(), scene, "series_test.json", err)) << err;
-    const char* names[] = {"car", "bus", "truck"};
-    for (int i = 0; i < 3; ++i) {
-      engine::SceneObject* o = nullptr;
-      for (auto* x : rt.scene().objects())
-        if (x->name() == names[i]) o = x;
-      ASSERT_NE(o, nullptr);
-      EXPECT_EQ(o->activeSelf(), i == series) << names[i];
-    }
-    EXPECT_EQ(rt.scene().findComponent<PauseMen>()->garageName,
-              std::string("Garage ") + (series == 0   ? "Car"
-                                        : series == 1 ? "Bus"
-                                                      : "Truck"));
   }
 }
 
