@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "app/citygen/CityMenus.h"
 #include "app/parkgen/Pictures.h"
 #include "app/parkgen/Route.h"
 #include "app/parkgen/Showrooms.h"
@@ -642,6 +643,7 @@ J levelScene(const std::vector<SeriesLevels>& all, bool night, Materials& mats) 
   objs.push_back(root);
   objs.push_back(world(look));
   objs.push_back(sounds());
+  objs.push_back(settingsLoader("sndAmbient", ""));
   objs.push_back(hud());
   return scene;
 }
