@@ -21,6 +21,12 @@
 namespace app {
 
 namespace {
+// Frames a second the window is paced to.
+double frameRateCap(int asked, int displayHz) {
+  if (asked >= 0) return asked;
+  return displayHz > 0 ? displayHz : 60;
+}
+
 bool displayAvailable() {
   const char* x = std::getenv("DISPLAY");
   const char* w = std::getenv("WAYLAND_DISPLAY");
@@ -67,9 +73,14 @@ int runGame(Options o) {
                       " (--quality N chooses another)");
   }
   if (quality >= 0) win.setQualityLevel(quality);
+  if (!o.headless) runtime.setFrameRateCap(frameRateCap(o.maxFps, win.refreshRate()));
   runtime.service<engine::Input>();
   runtime.service<engine::AudioSystem>();
-  runtime.service<engine::Renderer>();
+  auto& renderer = runtime.service<engine::Renderer>();
+  if (o.renderScale > 0)
+    renderer.setRenderScale(o.renderScale);
+  else
+    renderer.setDynamicRenderScale(!o.headless);
   if (!o.screenshot.empty()) engine::scheduleScreenshot(runtime, o.screenshot, o.frames > 0 ? o.frames : 1);
   if (o.autoplay) autopilot::install(runtime, {.missions = o.missions});
 
