@@ -33,6 +33,8 @@ const char* usage() {
          "  --seed N            seed of the random source\n"
          "  --dump-prefs        print every preference at exit, sorted\n"
          "  --log-file PATH     also write the log to this file\n"
+         "  --record-audio PATH mix the sound into a WAV file instead of the device, and\n"
+         "                      list at exit how loud each sound reached the output\n"
          "  --screenshot PATH   write a PNG of the last frame\n"
          "  --size WxH          window or screenshot size (default 1280x720)\n"
          "  --fullscreen        full screen window\n"
@@ -40,8 +42,10 @@ const char* usage() {
          "  --render-scale S    3D view at S (0.7 to 1) of the window; default: lowered while\n"
          "                      frames run late, never below 0.7\n"
          "  --max-fps N         frames a second at most (default: the display's rate, else 60; 0: no cap)\n"
-         "  --autoplay          the autopilot drives the taxi\n"
+         "  --autoplay          the autopilot drives the taxi (or parks, in a parking level)\n"
          "  --missions N        with --autoplay: exit after N deliveries\n"
+         "  --series S          with --autoplay: park the car, bus or truck series\n"
+         "  --levels L          with --series: all, N, A-B or A,B,C (default: from the stored level on)\n"
          "  --offline           report no network\n"
          "  --help              this text\n";
 }
@@ -82,6 +86,8 @@ bool parseOptions(const std::vector<std::string>& args, Options& o, std::string&
       o.dumpPrefs = true;
     } else if (a == "--log-file") {
       if (!value(o.logFile)) return false;
+    } else if (a == "--record-audio") {
+      if (!value(o.recordAudio)) return false;
     } else if (a == "--screenshot") {
       if (!value(o.screenshot)) return false;
     } else if (a == "--size") {
@@ -111,6 +117,12 @@ bool parseOptions(const std::vector<std::string>& args, Options& o, std::string&
     } else if (a == "--missions") {
       if (!value(v)) return false;
       if (!number(v, o.missions) || o.missions < 1) return error = "--missions takes a number above 0", false;
+    } else if (a == "--series") {
+      if (!value(o.series)) return false;
+      if (o.series != "car" && o.series != "bus" && o.series != "truck")
+        return error = "--series takes car, bus or truck", false;
+    } else if (a == "--levels") {
+      if (!value(o.levels)) return false;
     } else if (a == "--offline") {
       o.offline = true;
     } else {

@@ -18,9 +18,12 @@ struct Options {
   uint64_t seed = 0;
   bool dumpPrefs = false;
   std::string logFile;
+  std::string recordAudio;  // --record-audio PATH
   std::string screenshot;
   bool autoplay = false;
   int missions = 0;
+  std::string series;  // --series car|bus|truck (parking autoplay)
+  std::string levels;  // --levels all|N|A-B|A,B,C
   bool offline = false;
   int width = 0, height = 0;  // --size WxH
   bool fullscreen = false;

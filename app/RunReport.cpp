@@ -1,10 +1,13 @@
 #include "app/RunReport.h"
 
 #include <atomic>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <memory>
 
+#include "engine/audio/AudioSystem.h"
+#include "engine/audio/RecordingBackend.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/prefs/Prefs.h"
@@ -65,6 +68,23 @@ void reportStatus(engine::Runtime& runtime, double everySeconds) {
     std::printf("status: %s\n", statusLine(runtime).c_str());
     std::fflush(stdout);
   });
+}
+
+bool reportRecording(engine::Runtime& runtime, const std::string& wavPath) {
+  auto* audio = runtime.findService<engine::AudioSystem>();
+  auto* rec = audio ? dynamic_cast<engine::RecordingAudioBackend*>(&audio->backend()) : nullptr;
+  if (!rec) return false;
+  for (const auto& [clip, level] : rec->clips()) {
+    double db = level.peak > 0 ? 20.0 * std::log10(level.peak) : -120.0;
+    std::printf("sound: %-14s started %4lld times, first at %7.2f s, loudest %6.1f dBFS\n", clip.c_str(),
+                static_cast<long long>(level.voices), level.firstSecond, db);
+  }
+  std::printf("sound: %zu sounds in %.1f s of mix written to %s\n", rec->clips().size(), rec->seconds(),
+              wavPath.c_str());
+  std::fflush(stdout);
+  if (rec->writeWav(wavPath)) return true;
+  engine::Log::error("cannot write " + wavPath);
+  return false;
 }
 
 void printSummary(engine::Runtime& runtime, int exitCode, double wallSeconds) {

@@ -17,6 +17,9 @@ void quitOnInterrupt(engine::Runtime& runtime);
 void reportStatus(engine::Runtime& runtime, double everySeconds);
 // One line describing the state now (the status line without its prefix).
 std::string statusLine(engine::Runtime& runtime);
+// With --record-audio: writes the mix and lists each sound's loudest level
+// in the output; false when the file cannot be written.
+bool reportRecording(engine::Runtime& runtime, const std::string& wavPath);
 // The closing summary; `wallSeconds` is how long the run took on the clock.
 void printSummary(engine::Runtime& runtime, int exitCode, double wallSeconds);
 

@@ -8,7 +8,9 @@
 #include "app/Quality.h"
 #include "app/RunReport.h"
 #include "app/autopilot/Autopilot.h"
+#include "app/autopilot/ParkingPilot.h"
 #include "engine/audio/AudioSystem.h"
+#include "engine/audio/RecordingBackend.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
 #include "engine/data/SceneLoader.h"
@@ -16,6 +18,7 @@
 #include "engine/net/Net.h"
 #include "engine/platform/Window.h"
 #include "engine/prefs/PreferenceStore.h"
+#include "engine/prefs/Prefs.h"
 #include "engine/render/Renderer.h"
 
 namespace app {
@@ -25,6 +28,24 @@ namespace {
 double frameRateCap(int asked, int displayHz) {
   if (asked >= 0) return asked;
   return displayHz > 0 ? displayHz : 60;
+}
+
+// The parking bot: its series (the stored one unless --series names it),
+// the levels to play, and the level scene to start in.
+bool setUpParkingRun(engine::Runtime& runtime, Options& o) {
+  autopilot::ParkingOptions po;
+  po.series = engine::Prefs::getInt("ParkingSeries", 0);
+  if (!o.series.empty()) autopilot::parseSeries(o.series, po.series);
+  if (!o.levels.empty()) {
+    const int count = autopilot::routeCount(runtime.scenes().contentDir(), po.series);
+    if (!autopilot::parseLevels(o.levels, count, po.levels)) {
+      std::cerr << "curbside: --levels takes all, N, A-B or A,B,C within 0.." << count - 1 << "\n";
+      return false;
+    }
+  }
+  if (o.scene.empty() && o.sceneFile.empty()) o.scene = "MainLevel";
+  autopilot::installParking(runtime, po);
+  return true;
 }
 
 bool displayAvailable() {
@@ -75,6 +96,8 @@ int runGame(Options o) {
   if (quality >= 0) win.setQualityLevel(quality);
   if (!o.headless) runtime.setFrameRateCap(frameRateCap(o.maxFps, win.refreshRate()));
   runtime.service<engine::Input>();
+  if (!o.recordAudio.empty())
+    runtime.installService(std::make_unique<engine::AudioSystem>(std::make_unique<engine::RecordingAudioBackend>()));
   runtime.service<engine::AudioSystem>();
   auto& renderer = runtime.service<engine::Renderer>();
   if (o.renderScale > 0)
@@ -82,13 +105,15 @@ int runGame(Options o) {
   else
     renderer.setDynamicRenderScale(!o.headless);
   if (!o.screenshot.empty()) engine::scheduleScreenshot(runtime, o.screenshot, o.frames > 0 ? o.frames : 1);
-  if (o.autoplay) autopilot::install(runtime, {.missions = o.missions});
+  const bool parking = o.autoplay && (!o.series.empty() || o.scene.rfind("MainLevel", 0) == 0);
+  if (o.autoplay && !parking) autopilot::install(runtime, {.missions = o.missions});
 
   std::string error;
   if (!engine::installContent(runtime, error)) {
     engine::Log::error(error);
     return 1;
   }
+  if (parking && !setUpParkingRun(runtime, o)) return 2;
   if (!o.sceneFile.empty()) {
     runtime.scenes().loadFile(o.sceneFile);
   } else {
@@ -117,8 +142,12 @@ int runGame(Options o) {
       engine::Log::info("First frame shown " + std::to_string(ms.count()) + " ms after start");
     });
   int code = runtime.run(o.frames);
-  if (o.autoplay) code = autopilot::exitCode(runtime, code);  // short of --missions N is a failure
+  if (parking)
+    code = autopilot::parkingExitCode(runtime, code);  // a level not parked is a failure
+  else if (o.autoplay)
+    code = autopilot::exitCode(runtime, code);  // short of --missions N is a failure
   prefs.save();
+  if (!o.recordAudio.empty() && !reportRecording(runtime, o.recordAudio)) code = code ? code : 1;
   if (o.headless)
     printSummary(runtime, code, std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
   if (o.dumpPrefs)

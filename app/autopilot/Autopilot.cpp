@@ -1,4 +1,5 @@
 #include "app/autopilot/Autopilot.h"
+#include "app/autopilot/Bindings.h"
 
 #include <algorithm>
 #include <chrono>
@@ -46,25 +47,6 @@ float throughDeadZone(float v, float dead) {
   if (std::fabs(v) < 1e-3f) return 0.0f;
   float a = dead + std::min(1.0f, std::fabs(v)) * (1.0f - dead);
   return v < 0 ? -a : a;
-}
-
-// Calls the action list bound to `method` somewhere under `root` (a panel's
-// button); false when no such binding exists.
-bool pressBinding(engine::SceneObject& root, const std::string& method) {
-  for (engine::Component* c : root.getComponentsInChildren<engine::Component>()) {
-    for (const engine::TypeInfo* t = c->typeInfo(); t; t = t->base()) {
-      for (const engine::FieldInfo& f : t->fields) {
-        if (f.type->kind != engine::FieldKind::Actions) continue;
-        auto* list = static_cast<engine::ActionList*>(f.address(c));
-        for (const engine::ActionEntry& e : list->entries)
-          if (e.method == method) {
-            list->invoke();
-            return true;
-          }
-      }
-    }
-  }
-  return false;
 }
 
 struct Zone {
@@ -563,7 +545,13 @@ void Driver::afterFrame() {
   float dt = engine::Time::deltaTime();
   if (!findScene()) {
     idle();
+    // Through the front menus as a player goes: their start buttons.
+    const float before = noCity_;
     noCity_ += engine::Time::unscaledDeltaTime();
+    if (static_cast<int>(noCity_) != static_cast<int>(before)) {
+      for (engine::SceneObject* o : rt_.scene().objects())
+        if (pressBinding(*o, "StartGame")) break;
+    }
     if (noCity_ > 30.0f) finish(kExitNoCity, "no taxi city to drive in");
     return;
   }

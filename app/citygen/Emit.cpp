@@ -6,7 +6,9 @@
 #include <iterator>
 #include <stdexcept>
 
+#include "app/citygen/CityMenus.h"
 #include "app/citygen/HudExtras.h"
+#include "app/citygen/People.h"
 #include "app/citygen/SceneJson.h"
 #include "app/vehiclegen/Template.h"
 
@@ -23,6 +25,19 @@ namespace {
 struct Look {
   const char* body;
   Color trim;
+};
+
+// How each taxi drives: the classic is the all-rounder, the green one turns
+// in sharply but tops out lower, the black one is the fastest and brakes
+// hardest, the van pulls hard from a stop but is slow to steer.
+struct Handling {
+  float motorTorque, topSpeed, maxSteerAngle, highSpeedSteer, brakeTorque;
+};
+const Handling kTaxiHandling[4] = {
+    {900, 30, 32, 12, 1600},
+    {850, 28, 36, 14, 1700},
+    {1050, 35, 30, 11, 1950},
+    {1150, 27, 27, 9, 1800},
 };
 
 const Look kTaxiLooks[4] = {
@@ -59,64 +74,43 @@ J wheelCollider(const std::string& id, const std::string& name, const vehiclegen
   return o;
 }
 
-// A standing figure: root (placement) -> "Figure" (what animations move) -> parts.
-J figure(const std::string& id, const std::string& name, Vec3 pos, float yaw, const std::string& shirt) {
-  J o = object(id, name);
-  place(o, pos, {0, yaw, 0});
-  J f = object(id + "_figure", "Figure");
-  place(f, {});
-  child(f, visualBox(id + "_legs", "Legs", {0, 0.45f, 0}, {0.36f, 0.9f, 0.22f}, "materials/trousers.json"));
-  child(f, visualBox(id + "_torso", "Torso", {0, 1.2f, 0}, {0.46f, 0.62f, 0.26f}, shirt));
-  child(f, visualBox(id + "_head", "Head", {0, 1.68f, 0}, {0.26f, 0.26f, 0.26f}, "materials/skin.json", {},
-                     "builtin/sphere"));
-  child(o, f);
-  return o;
-}
-
-// The passenger walks from the kerb to the taxi and gets in (then the
-// countdown display opens); on a give-up it gets out again and stands there.
+// The passenger walks from the kerb to the taxi's door (the walk itself is
+// PassengerRide's; the boarding state bobs the figure until "AtDoor", and
+// its end opens the countdown display), sits in the back (the figure sunk
+// into the seat), and on "GetOut" rises out of the taxi and walks away.
 J passengerAnimator() {
   J a;
-  a["parameters"] = J::array({{{"name", "GetOut"}, {"type", "bool"}, {"default", false}}});
+  a["parameters"] = J::array({{{"name", "GetOut"}, {"type", "bool"}, {"default", false}},
+                              {{"name", "AtDoor"}, {"type", "bool"}, {"default", false}}});
   a["entry"] = "Boarding";
   J states = J::array();
-  J boarding = {{"name", "Boarding"}, {"length", 2.0}, {"loop", false}, {"behaviours", J::array({"passencarin"})}};
-  boarding["tracks"] = J::array({track("Figure", {{0, 0, 0, 0}, {1.4f, 0, 0, 2.3f}, {2.0f, 0, -2.0f, 2.3f}})});
+  // Seated: legs bent forward, the figure sunk onto the back seat.
+  auto seated = [](float rise) {
+    J t = restTracks("Figure");
+    t[0] = track("Figure/LegL", {{0, -85, 0, 0}, {rise, -85, 0, 0}, {rise * 2, 0, 0, 0}}, "rotation");
+    t[1] = track("Figure/LegR", {{0, -85, 0, 0}, {rise, -85, 0, 0}, {rise * 2, 0, 0, 0}}, "rotation");
+    t.push_back(track("Figure", {{0, 0, -0.35f, 0}, {rise, 0, -0.35f, 0}, {rise * 2, 0, 0, 0}}));
+    return t;
+  };
+  J boarding = {{"name", "Boarding"}, {"length", 0.7}, {"loop", true}, {"behaviours", J::array({"passencarin"})}};
+  boarding["tracks"] = walkTracks("Figure", 0.7f, 0, 0.7f);
+  boarding["tracks"].push_back(track("Figure", {{0, 0, 0, 0}}));
   states.push_back(boarding);
   J aboard = {{"name", "Aboard"}, {"length", 1.0}, {"loop", true}};
-  aboard["tracks"] = J::array({track("Figure", {{0, 0, -2.0f, 2.3f}, {1.0f, 0, -2.0f, 2.3f}})});
+  aboard["tracks"] = seated(1.0f);
   states.push_back(aboard);
-  J out = {{"name", "GetOut"}, {"length", 1.5}, {"loop", false}, {"behaviours", J::array({"PassOut"})}};
-  out["tracks"] = J::array({track("Figure", {{0, 0, -2.0f, 2.3f}, {0.5f, 0, 0, 2.3f}, {1.5f, 0, 0, 0.8f}})});
+  J out = {{"name", "GetOut"}, {"length", 1.2}, {"loop", false}, {"behaviours", J::array({"PassOut"})}};
+  out["tracks"] = seated(0.35f);
   states.push_back(out);
-  J standing = {{"name", "Standing"}, {"length", 1.0}, {"loop", true}};
-  standing["tracks"] = J::array({track("Figure", {{0, 0, 0, 0.8f}, {1.0f, 0, 0, 0.8f}})});
-  states.push_back(standing);
+  J leaving = {{"name", "Standing"}, {"length", 0.7}, {"loop", true}};
+  leaving["tracks"] = walkTracks("Figure", 0.7f, 0, 0.7f);
+  leaving["tracks"].push_back(track("Figure", {{0, 0, 0, 0}}));
+  states.push_back(leaving);
   a["states"] = states;
   a["transitions"] = J::array({
-      {{"from", "Boarding"}, {"to", "Aboard"}, {"hasExitTime", true}, {"exitTime", 1.0}},
+      {{"from", "Boarding"}, {"to", "Aboard"}, {"conditions", J::array({J::array({"AtDoor", "If", 0})})}},
       {{"from", "Aboard"}, {"to", "GetOut"}, {"conditions", J::array({J::array({"GetOut", "If", 0})})}},
       {{"from", "GetOut"}, {"to", "Standing"}, {"hasExitTime", true}, {"exitTime", 1.0}},
-  });
-  return a;
-}
-
-// Pedestrians bob as they walk and reel while "HIT" is set.
-J pedestrianAnimator() {
-  J a;
-  a["parameters"] = J::array({{{"name", "HIT"}, {"type", "bool"}, {"default", false}}});
-  a["entry"] = "Walk";
-  J walk = {{"name", "Walk"}, {"length", 0.7}, {"loop", true}};
-  walk["tracks"] = J::array({track("Body/Figure", {{0, 0, 0, 0}, {0.175f, 0, 0.05f, 0}, {0.35f, 0, 0, 0},
-                                                   {0.525f, 0, 0.05f, 0}, {0.7f, 0, 0, 0}})});
-  J reel = {{"name", "Stagger"}, {"length", 0.5}, {"loop", true}};
-  reel["tracks"] = J::array({track("Body/Figure", {{0, 0, 0, 0}, {0.125f, 12, 0, 8}, {0.25f, -6, 0, -10},
-                                                   {0.375f, 10, 0, 4}, {0.5f, 0, 0, 0}},
-                                   "rotation")});
-  a["states"] = J::array({walk, reel});
-  a["transitions"] = J::array({
-      {{"from", "Walk"}, {"to", "Stagger"}, {"conditions", J::array({J::array({"HIT", "If", 0})})}, {"duration", 0.1}},
-      {{"from", "Stagger"}, {"to", "Walk"}, {"conditions", J::array({J::array({"HIT", "IfNot", 0})})}, {"duration", 0.2}},
   });
   return a;
 }
@@ -152,8 +146,12 @@ J taxiTemplate(int n, Materials& mats) {
   sounds["IdleEngine"] = "@engine";
   sounds["skid"] = "@skid";
   vc["carSounds"] = sounds;
-  vc["motorTorque"] = n == 3 ? 1000.0 : 900.0;
-  vc["topSpeed"] = n == 2 ? 32.0 : 30.0;
+  const Handling& h = kTaxiHandling[n];
+  vc["maxSteerAngle"] = r3(h.maxSteerAngle);
+  vc["highSpeedSteer"] = r3(h.highSpeedSteer);
+  vc["motorTorque"] = r3(h.motorTorque);
+  vc["brakeTorque"] = r3(h.brakeTorque);
+  vc["topSpeed"] = r3(h.topSpeed);
   add(o, vc);
   J ai = comp("AIVehicle");
   ai["trafficStatus"] = 3;
@@ -188,14 +186,15 @@ J taxiTemplate(int n, Materials& mats) {
   for (int w = 0; w < 4; ++w) child(o, wheelCollider(wheelIds[w], wheelNames[w], v, l, l.wheels[size_t(w)].centre));
   for (J& model : vehiclegen::wheelModels(v, {"modelFL", "modelFR", "modelRL", "modelRR"})) child(o, std::move(model));
   // Fittings: driver, hands (interior view), door, seat, handle and view points.
-  J driver = figure("driver", "Driver", l.driverSeat - Vec3{0, 0.62f, 0}, 0, "materials/shirt_driver.json");
-  driver["scale"] = v3({0.8f, 0.8f, 0.8f});
+  // The driver sits at the wheel: hips on the seat, feet in the footwell.
+  J driver = figure("driver", "Driver", l.driverSeat - Vec3{0, 0.78f, 0}, 0, {0, 5, 2, 1, 0}, Pose::Sitting);
+  driver["scale"] = v3({0.85f, 0.85f, 0.85f});
   child(o, driver);
   J hand = object("hand", "Hand");
   hand["active"] = false;
   place(hand, l.driverSeat + Vec3{0, v.belt + 0.07f - l.driverSeat.y, 0.45f});
-  child(hand, visualBox("handL", "HandL", {-0.18f, 0, 0}, {0.1f, 0.08f, 0.14f}, "materials/skin.json"));
-  child(hand, visualBox("handR", "HandR", {0.18f, 0, 0}, {0.1f, 0.08f, 0.14f}, "materials/skin.json"));
+  child(hand, visualBox("handL", "HandL", {-0.18f, 0, 0}, {0.1f, 0.08f, 0.14f}, "materials/people/skin1.json"));
+  child(hand, visualBox("handR", "HandR", {0.18f, 0, 0}, {0.1f, 0.08f, 0.14f}, "materials/people/skin1.json"));
   child(hand, visualBox("wheelRim", "SteeringWheel", {0, 0, 0.05f}, {0.42f, 0.42f, 0.04f}, trim, {70, 0, 0},
                         "builtin/cylinder"));
   child(o, hand);
@@ -256,56 +255,6 @@ J trafficTemplate(const vehiclegen::VehicleSpec& v) {
   return o;
 }
 
-J pedestrianTemplate() {
-  J o = object("ped", "Pedestrian");
-  o["tag"] = "RoadMan";
-  place(o, {});
-  // The body floats a hand's breadth above the pavement without gravity, so
-  // walking costs no ground contact; cars still meet it.
-  J cap = comp("CapsuleCollider");
-  cap["radius"] = 0.3;
-  cap["height"] = 1.7;
-  cap["center"] = v3({0, 1.0f, 0});
-  add(o, cap);
-  J body = comp("Rigidbody");
-  body["mass"] = 70.0;
-  body["useGravity"] = false;
-  body["angularDrag"] = 5.0;
-  add(o, body);
-  J anim = comp("Animator");
-  anim["controller"] = "animators/pedestrian.json";
-  add(o, anim);
-  J cm = comp("CrackMan");
-  cm["AH"] = "@cry";
-  cm["DeadS"] = "@death";
-  cm["DeadB"] = "templates/lying_body.json";
-  cm["Body"] = "@figure";
-  cm["MR"] = "@ped";
-  cm["Me"] = "@ped";
-  add(o, cm);
-  J walk = comp("PedestrianWalker");
-  walk["speed"] = 1.3;
-  walk["figure"] = "@figure";
-  add(o, walk);
-  child(o, figure("figure", "Body", {}, 0, "materials/shirt0.json"));
-  child(o, audio("cry", "Cry", "audio/ouch.sfx.json", 0.8f, false, true));
-  child(o, audio("death", "Death", "audio/thud.sfx.json", 1.0f, false, true));
-  return o;
-}
-
-J lyingBodyTemplate() {
-  J o = object("lying", "LyingBody");
-  place(o, {});
-  J d = comp("DesRag");
-  d["destime"] = 10.0;
-  add(o, d);
-  child(o, visualBox("legs", "Legs", {0, 0.12f, -0.45f}, {0.36f, 0.22f, 0.9f}, "materials/trousers.json"));
-  child(o, visualBox("torso", "Torso", {0, 0.14f, 0.3f}, {0.46f, 0.26f, 0.62f}, "materials/shirt0.json"));
-  child(o, visualBox("head", "Head", {0, 0.14f, 0.78f}, {0.26f, 0.26f, 0.26f}, "materials/skin.json", {},
-                     "builtin/sphere"));
-  return o;
-}
-
 // ---- the scene ----
 
 class SceneWriter {
@@ -356,6 +305,7 @@ J SceneWriter::build() {
   objs.push_back(pedestrians());
   objs.push_back(missions());
   objs.push_back(hud());
+  objs.push_back(settingsLoader("sndAmbient", "waterVis"));
   return scene;
 }
 
@@ -712,7 +662,7 @@ J SceneWriter::pedestrians() {
     J ov;
     ov["ped"]["components"]["PedestrianWalker"]["points"] = pts;
     ov["ped"]["components"]["PedestrianWalker"]["next"] = w.start;
-    ov["figure_torso"]["components"]["MeshRenderer"]["material"] = "materials/shirt" + std::to_string(i % 5) + ".json";
+    dress(ov, "figure", personFor(i + 1));
     p["overrides"] = ov;
     child(o, p);
     ++i;
@@ -776,8 +726,11 @@ J SceneWriter::mission(const Mission& m) {
   child(pick, marker("m" + n + "pmark", "materials/marker_pickup.json", "materials/beam_pickup.json"));
   sensors(pick, true, "m" + n + "p");
   // The waiting passenger stands on the pavement to the right.
-  child(pick, figure("m" + n + "wait", "WaitingPassenger", {3.6f, 0.06f, 0}, -90,
-                     "materials/shirt" + std::to_string(m.number % 5) + ".json"));
+  J waiting = figure("m" + n + "wait", "WaitingPassenger", {3.4f, 0.06f, 0}, -90, personFor(m.number));
+  J idle = comp("Animator");
+  idle["controller"] = "animators/waiting.json";
+  add(waiting, idle);
+  child(pick, waiting);
   child(o, pick);
 
   // Destination zone.
@@ -798,11 +751,10 @@ J SceneWriter::mission(const Mission& m) {
   child(dest, marker("m" + n + "dmark", "materials/marker_dest.json", "materials/beam_dest.json"));
   sensors(dest, false, "m" + n + "d");
   // The passenger appears at the pickup kerb when the zone opens and boards.
-  Vec3 worldPass = pp + engine::Quat::euler(0, py, 0) * Vec3{3.2f, 0.06f, 0};
+  Vec3 worldPass = pp + engine::Quat::euler(0, py, 0) * Vec3{3.4f, 0.06f, 0};
   Vec3 rel = worldPass - dp;
   Vec3 local = engine::Quat::euler(0, dy, 0).inverse() * rel;
-  J pass = figure("m" + n + "pass", "Passenger", local, -90 + (py - dy),
-                  "materials/shirt" + std::to_string(m.number % 5) + ".json");
+  J pass = figure("m" + n + "pass", "Passenger", local, -90 + (py - dy), personFor(m.number));
   pass["tag"] = "Passenger";
   J anim = comp("Animator");
   anim["controller"] = "animators/passenger.json";
@@ -810,6 +762,9 @@ J SceneWriter::mission(const Mission& m) {
   J pa = comp("PassAn");
   pa["animator"] = "@m" + n + "pass";
   add(pass, pa);
+  J ride = comp("PassengerRide");
+  ride["animator"] = "@m" + n + "pass";
+  add(pass, ride);
   child(dest, pass);
   child(o, dest);
   return o;
@@ -904,36 +859,7 @@ J SceneWriter::hud() {
   child(crashAd, label("crashAdText", "CRASH! Drive carefully", 34, Color::white(), "MiddleCenter", true));
   child(o, crashAd);
 
-  // Driving controls: pedals right, steering left, gears and the view key.
-  J drive = uiObject("driverGui", "DrivingControls", fill());
-  add(drive, comp("TouchControlGroup"));
-  child(drive, holdControl("gas", "Accelerator", at({1, 0}, {-40, 40}, {130, 130}), "GAS", {0.1f, 0.6f, 0.2f, 0.75f},
-                           axisControl("Vertical", 1)));
-  child(drive, holdControl("brake", "Brake", at({1, 0}, {-190, 30}, {110, 110}), "BRAKE", {0.7f, 0.1f, 0.1f, 0.75f},
-                           axisControl("Vertical", -1)));
-  child(drive, holdControl("left", "SteerLeft", at({0, 0}, {40, 40}, {120, 120}), "<", {0.2f, 0.2f, 0.25f, 0.7f},
-                           axisControl("Horizontal", -1)));
-  child(drive, holdControl("right", "SteerRight", at({0, 0}, {180, 40}, {120, 120}), ">", {0.2f, 0.2f, 0.25f, 0.7f},
-                           axisControl("Horizontal", 1)));
-  J hb = comp("TouchVirtualButton");
-  hb["button"] = "Jump";
-  child(drive, holdControl("handbrake", "HandBrake", at({1, 0}, {-320, 30}, {90, 90}), "HB", {0.4f, 0.4f, 0.45f, 0.7f}, hb));
-  J view = comp("TouchKeyButton");
-  view["key"] = "c";
-  child(drive, holdControl("viewKey", "ViewKey", at({1, 1}, {-16, -76}, {70, 70}), "CAM", {0.2f, 0.3f, 0.5f, 0.7f}, view));
-  J gear = uiObject("gear", "Gears", at({1, 0}, {-60, 190}, {90, 90}));
-  J gc = comp("GearChange");
-  gc["GearDD"] = "@gearD";
-  gc["GearRR"] = "@gearR";
-  add(gear, gc);
-  child(gear, button("gearD", "DriveGear", fill(), "D", {0.15f, 0.45f, 0.8f, 0.85f},
-                     J::array({action("gear", "GearChange", "GearDClick"), action("mgr", "LevelMananger", "ButtonS")})));
-  J gr = button("gearR", "ReverseGear", fill(), "R", {0.85f, 0.45f, 0.1f, 0.85f},
-                J::array({action("gear", "GearChange", "GearRClick"), action("mgr", "LevelMananger", "ButtonS")}));
-  gr["active"] = false;
-  child(gear, gr);
-  child(drive, gear);
-  child(o, drive);
+  child(o, drivingControls());
 
   auto showControls = action("driverGui", "TouchControlGroup", "Show");
   // Complete panel.
@@ -985,7 +911,7 @@ J SceneWriter::hud() {
   child(o, guidance());
   child(o, harbourNotice());
   child(o, firstRunHint());
-  child(o, escapeMenu());
+  child(o, topMenu());
   return o;
 }
 
@@ -998,12 +924,7 @@ Files emitContent(const City& city) {
   mats.add("glass", {0.25f, 0.32f, 0.38f, 1}, "Standard", {}, 0, Color::black(), 0.9f);
   mats.add("headlight", {1, 1, 0.9f, 1}, "Unlit/Color");
   mats.add("taillight", {0.8f, 0.05f, 0.05f, 1}, "Unlit/Color");
-  mats.add("skin", {0.86f, 0.68f, 0.55f, 1});
-  mats.add("trousers", {0.18f, 0.2f, 0.28f, 1});
-  mats.add("shirt_driver", {0.9f, 0.9f, 0.92f, 1});
-  const Color shirts[5] = {{0.8f, 0.2f, 0.2f, 1}, {0.2f, 0.4f, 0.8f, 1}, {0.95f, 0.75f, 0.2f, 1},
-                           {0.3f, 0.65f, 0.35f, 1}, {0.6f, 0.3f, 0.7f, 1}};
-  for (int i = 0; i < 5; ++i) mats.add("shirt" + std::to_string(i), shirts[i]);
+  addPeopleMaterials(mats);
 
   SceneWriter writer(city, mats);
   files["scenes/LevelFin.json"] = writer.build().dump(1) + "\n";
@@ -1015,6 +936,8 @@ Files emitContent(const City& city) {
   files["templates/lying_body.json"] = lyingBodyTemplate().dump(1) + "\n";
   files["animators/passenger.json"] = passengerAnimator().dump(1) + "\n";
   files["animators/pedestrian.json"] = pedestrianAnimator().dump(1) + "\n";
+  files["animators/waiting.json"] = waitingAnimator().dump(1) + "\n";
+  files["animators/lying.json"] = lyingAnimator().dump(1) + "\n";
   mats.write(files);
   return files;
 }

@@ -16,7 +16,7 @@ constexpr float kPromenadeZ = -8.5f;
 // The park the forest fills: block (1, 0), next to the promenade.
 constexpr float kParkX0 = 68, kParkX1 = 112, kParkZ0 = 8, kParkZ1 = 52;
 const Vec3 kForest{90, 0.06f, 31};
-const Vec3 kPlayerStart{64, 0.1f, kPromenadeZ};
+const Vec3 kPlayerStart{64, 0.1f, kPromenadeZ - 0.1f};
 
 // ---- the walking figure and its animations ----
 
@@ -34,8 +34,8 @@ J walkerFigure(const std::string& id, const std::string& shirt, float hipsY, flo
   place(f, {});
   J hips = object(id + "Hips", "Hips");
   place(hips, {0, hipsY, 0});
-  J legL = limb(id + "LegL", "LegL", {-0.11f, 0, 0}, {0.16f, 0.92f, 0.2f}, "materials/trousers.json");
-  J legR = limb(id + "LegR", "LegR", {0.11f, 0, 0}, {0.16f, 0.92f, 0.2f}, "materials/trousers.json");
+  J legL = limb(id + "LegL", "LegL", {-0.11f, 0, 0}, {0.16f, 0.92f, 0.2f}, "materials/people/trousers1.json");
+  J legR = limb(id + "LegR", "LegR", {0.11f, 0, 0}, {0.16f, 0.92f, 0.2f}, "materials/people/trousers1.json");
   legL["rotation"] = v3({legPitch, 0, 0});
   legR["rotation"] = v3({legPitch, 0, 0});
   child(hips, legL);
@@ -43,7 +43,7 @@ J walkerFigure(const std::string& id, const std::string& shirt, float hipsY, flo
   J torso = object(id + "Torso", "Torso");
   place(torso, {});
   child(torso, visualBox(id + "TorsoMesh", "TorsoMesh", {0, 0.31f, 0}, {0.44f, 0.62f, 0.25f}, shirt));
-  child(torso, visualBox(id + "Head", "Head", {0, 0.75f, 0}, {0.25f, 0.27f, 0.25f}, "materials/skin.json", {},
+  child(torso, visualBox(id + "Head", "Head", {0, 0.75f, 0}, {0.25f, 0.27f, 0.25f}, "materials/people/skin1.json", {},
                          "builtin/sphere"));
   child(torso, visualBox(id + "Hair", "Hair", {0, 0.84f, -0.02f}, {0.26f, 0.12f, 0.26f}, "materials/hair.json", {},
                          "builtin/sphere"));
@@ -336,7 +336,7 @@ J bikeTemplate(Materials& mats) {
   child(o, lean);
   J handle = object("handle", "Handle");
   handle["tag"] = "HandleTrigger";
-  place(handle, {-0.85f, 0, -0.15f}, {0, 90, 0});
+  place(handle, {0.85f, 0, -0.15f}, {0, -90, 0});  // mounted from the right, the kerb side
   add(handle, boxCollider({1.4f, 2.0f, 1.6f}, {0, 1.0f, 0}, true));
   child(o, handle);
   J v1 = object("view1", "ViewFront");
@@ -377,7 +377,8 @@ class FreeRoamWriter {
   J player();
   J camera();
   J managers();
-  J parked();
+  // Vehicles stand at the top of the scene: their fittings sit on their roots.
+  void parked(J& objs);
   J kiosk();
   J toyCar();
   J lighthouse();
@@ -417,7 +418,7 @@ J FreeRoamWriter::build() {
   objs.push_back(cityObject("pedestrians"));
   objs.push_back(camera());
   objs.push_back(player());
-  objs.push_back(parked());
+  parked(objs);
   objs.push_back(kiosk());
   objs.push_back(toyCar());
   objs.push_back(lighthouse());
@@ -558,34 +559,32 @@ J FreeRoamWriter::player() {
   return o;
 }
 
-J FreeRoamWriter::parked() {
-  J o = object("parked", "ParkedVehicles");
-  place(o, {});
-  // Cars nose to tail along the promenade, bikes between them.
-  const float carX[] = {72, 80, 116, 124};
+void FreeRoamWriter::parked(J& objs) {
+  // Cars nose to tail along the road side of the promenade, their doors
+  // toward the walkway; bikes further along, facing the other way.
+  const float carX[] = {72, 80, 0, 8};
   for (int i = 0; i < 4; ++i) {
     J c;
     c["template"] = "templates/city_car" + std::to_string(i) + ".json";
     c["id"] = "parkedCar" + std::to_string(i);
-    c["position"] = v3({carX[i], 0.05f, kPromenadeZ + 1.2f});
-    c["rotation"] = v3({0, 90, 0});
-    child(o, c);
+    c["position"] = v3({carX[i], 0.05f, kPromenadeZ + 2.2f});
+    c["rotation"] = v3({0, -90, 0});
+    objs.push_back(c);
   }
-  const float bikeX[] = {87, 89.5f};
+  const float bikeX[] = {86, 84};
   for (int i = 0; i < 2; ++i) {
     J b;
     b["template"] = "templates/bike.json";
     b["id"] = "parkedBike" + std::to_string(i);
-    b["position"] = v3({bikeX[i], 0.05f, kPromenadeZ + 1.0f});
-    b["rotation"] = v3({0, 0, 0});
-    child(o, b);
+    b["position"] = v3({bikeX[i], 0.05f, kPromenadeZ + 2.0f});
+    b["rotation"] = v3({0, 90, 0});
+    objs.push_back(b);
   }
-  return o;
 }
 
 // A kiosk on the promenade whose door opens with E and closes with F.
 J FreeRoamWriter::kiosk() {
-  const Vec3 at{100, 0.06f, kPromenadeZ - 1.0f};
+  const Vec3 at{100, 0.06f, kPromenadeZ - 1.9f};
   std::string wall = mats_.add("kiosk_wall", {0.93f, 0.86f, 0.68f, 1}, "Standard", "builtin/concrete", 0.4f);
   std::string roof = mats_.add("kiosk_roof", {0.55f, 0.16f, 0.12f, 1});
   std::string wood = mats_.add("kiosk_door", {0.45f, 0.28f, 0.16f, 1});
@@ -649,7 +648,7 @@ J FreeRoamWriter::kiosk() {
 
 // A remote-controlled toy car in a pen: the arrow keys drive it.
 J FreeRoamWriter::toyCar() {
-  const Vec3 at{140, 0.06f, kPromenadeZ};
+  const Vec3 at{135, 0.06f, kPromenadeZ - 1.0f};
   std::string fence = mats_.add("pen_fence", {0.95f, 0.95f, 0.95f, 1});
   std::string kart = mats_.add("toy_paint", {0.2f, 0.75f, 0.25f, 1}, "Standard", {}, 0, Color::black(), 0.8f);
   J o = object("toyPen", "ToyCarPen");
@@ -657,10 +656,10 @@ J FreeRoamWriter::toyCar() {
   const struct {
     const char* id;
     Vec3 c, s;
-  } walls[] = {{"penN", {0, 0.2f, 2.9f}, {10, 0.4f, 0.15f}},
-               {"penS", {0, 0.2f, -2.9f}, {10, 0.4f, 0.15f}},
-               {"penW", {-5, 0.2f, 0}, {0.15f, 0.4f, 5.8f}},
-               {"penE", {5, 0.2f, 0}, {0.15f, 0.4f, 5.8f}}};
+  } walls[] = {{"penN", {0, 0.2f, 2.1f}, {8, 0.4f, 0.15f}},
+               {"penS", {0, 0.2f, -2.1f}, {8, 0.4f, 0.15f}},
+               {"penW", {-4, 0.2f, 0}, {0.15f, 0.4f, 4.2f}},
+               {"penE", {4, 0.2f, 0}, {0.15f, 0.4f, 4.2f}}};
   for (const auto& w : walls) {
     J p = visualBox(w.id, "Fence", w.c, w.s, fence);
     add(p, boxCollider(Vec3::one()));

@@ -65,24 +65,6 @@ J firstRunHint() {
   return o;
 }
 
-J escapeMenu() {
-  J o = uiObject("escape", "EscapeMenu", fill());
-  J e = comp("EscapePanel");
-  e["panel"] = "@escapePanel";
-  add(o, e);
-  J panel = uiObject("escapePanel", "EscapePanel", at({0.5f, 0.5f}, {0, 0}, {440, 250}), false);
-  add(panel, image({0.05f, 0.07f, 0.10f, 0.92f}));
-  J title = uiObject("escapeTitle", "Title", at({0.5f, 1}, {0, -24}, {400, 50}));
-  add(title, text("PAUSED", 38, kGold, "MiddleCenter", true));
-  child(panel, title);
-  child(panel, button("escapeResume", "ResumeButton", at({0.5f, 0}, {-100, 40}, {180, 70}), "RESUME",
-                      {0.15f, 0.6f, 0.25f, 1}, J::array({action("escape", "EscapePanel", "Resume")})));
-  child(panel, button("escapeQuit", "QuitButton", at({0.5f, 0}, {100, 40}, {180, 70}), "QUIT",
-                      {0.6f, 0.15f, 0.1f, 1}, J::array({action("escape", "EscapePanel", "Quit")})));
-  child(o, panel);
-  return o;
-}
-
 J harbourNotice() {
   J o = uiObject("splashNotice", "HarbourNotice", at({0.5f, 0.5f}, {0, 120}, {560, 100}), false);
   add(o, image({0.05f, 0.25f, 0.45f, 0.9f}));

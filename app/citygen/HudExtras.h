@@ -1,6 +1,6 @@
 #pragma once
 // Parts of the taxi city's scene beyond the level's own panels: the route
-// arrow and minimap, the first-run hint, the Escape panel, and the splash
+// arrow and minimap, the first-run hint, and the splash
 // and notice of a taxi gone into the harbour.
 #include "app/citygen/SceneJson.h"
 
@@ -9,7 +9,6 @@ namespace citygen {
 // HUD pieces (children of the canvas).
 J guidance();
 J firstRunHint();
-J escapeMenu();
 J harbourNotice();
 // The splash in the world, shown where the taxi went in; holds the
 // HarbourSplash behaviour, which also shows `harbourNotice()`.

@@ -155,16 +155,17 @@ J button(const std::string& id, const std::string& name, J rt, const std::string
   child(o, label(id + "Label", caption, 30, Color::white(), "MiddleCenter", true));
   return o;
 }
-J holdControl(const std::string& id, const std::string& name, J rt, const std::string& caption, Color c, J control) {
+J holdControl(const std::string& id, const std::string& name, J rt, const std::string& caption, Color c, J control,
+              const std::string& sprite, int fontSize) {
   J o = uiObject(id, name, std::move(rt));
-  add(o, image(c, "builtin/circle"));
+  add(o, image(c, sprite));
   std::string type = control["type"];
   add(o, std::move(control));
   J trig = comp("EventTrigger");
   trig["PointerDown"] = J::array({action(id, type, "PointerDown")});
   trig["PointerUp"] = J::array({action(id, type, "PointerUp")});
   add(o, trig);
-  child(o, label(id + "Label", caption, 26, Color::white(), "MiddleCenter", true));
+  child(o, label(id + "Label", caption, fontSize, Color::white(), "MiddleCenter", true));
   return o;
 }
 J axisControl(const std::string& axis, float value) {

@@ -62,7 +62,7 @@ J button(const std::string& id, const std::string& name, J rt, const std::string
          J clicks);
 // A hold control: pointer down presses it, pointer up lets go.
 J holdControl(const std::string& id, const std::string& name, J rt, const std::string& caption, engine::Color c,
-              J control);
+              J control, const std::string& sprite = "builtin/circle", int fontSize = 26);
 J axisControl(const std::string& axis, float value);
 
 // An animation track: keys of [seconds, x, y, z] on "position" or "rotation".

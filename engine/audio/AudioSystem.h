@@ -50,6 +50,7 @@ class AudioSystem final : public System {
   void endFrame() override;
 
   std::string_view backendName() const { return backend_->name(); }
+  AudioBackend& backend() const { return *backend_; }
   // The sound device opens while the game starts; this waits for it.
   void finishOpeningDevice() { backend_->finishOpening(); }
 

@@ -19,14 +19,18 @@ void ColorPicker::SetColor(int32_t id) {
   auto* vehicle = object().scene().findWithTag(kPlayerVehicleTag);
   if (!vehicle || id < 0 || static_cast<size_t>(id) >= Colors.size()) return;
   auto* loader = vehicle->getComponentInChildren<ColorLoader>();
-  if (loader && loader->mat) loader->mat->color = Colors[static_cast<size_t>(id)];
+  if (!loader || !loader->mat) return;
+  // The vehicle's own paints first (its first one is its factory colour), so
+  // the body looks the same when the vehicle is next created.
+  if (!loader->paint(id)) loader->mat->color = Colors[static_cast<size_t>(id)];
 }
 
 void ColorLoader::onFirstFrame() { paint(engine::Prefs::getInt(paintKey(vehicleType, CarID), 0)); }
 
-void ColorLoader::paint(int32_t index) {
-  if (index < 0 || index > 7 || static_cast<size_t>(index) >= Colors.size() || !mat) return;
+bool ColorLoader::paint(int32_t index) {
+  if (index < 0 || index > 7 || static_cast<size_t>(index) >= Colors.size() || !mat) return false;
   mat->color = Colors[static_cast<size_t>(index)];
+  return true;
 }
 
 ENGINE_REGISTER_TYPE(ColorPicker, "ColorPicker") {

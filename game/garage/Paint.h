@@ -14,6 +14,8 @@
 
 class ColorPicker : public engine::Behaviour {
  public:
+  // The paints on offer; a vehicle's own list (its ColorLoader's) is used
+  // where it has the entry.
   std::vector<engine::Color> Colors;
   VehicleType vehicleType = VehicleType::Car;
 
@@ -29,8 +31,9 @@ class ColorLoader : public engine::Behaviour {
   VehicleType vehicleType = VehicleType::Car;
 
   void onFirstFrame() override;
-  // Sets the body colour to entry `index`; an index outside Colors changes nothing.
-  void paint(int32_t index);
+  // Sets the body colour to entry `index` (0..7); false, changing nothing,
+  // for an index outside that range or outside Colors.
+  bool paint(int32_t index);
 };
 
 // "CarColor" + index, "BusColor" + index, "TruckColor" + index.

@@ -77,6 +77,9 @@ inline constexpr IntKey kNightMode{"NightMode", 0};  // 3 = night
 inline constexpr StringKey kSceneToLoad{"sceneToLoad", ""};
 inline constexpr const char* kSceneToLoadFallback = "MainMenu";
 inline constexpr IntKey kControll{"Controll", 0};  // 0 arrows, 1 wheel, 2 neither
+// The series (VehicleType) whose level menu was used last: the parking level
+// scene holds all three series and plays this one.
+inline constexpr IntKey kParkingSeries{"ParkingSeries", 0};
 
 // ---- options ----
 inline constexpr IntKey kAmbientSound{"AmbientSound", 0};  // first run stores 3

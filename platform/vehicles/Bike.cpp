@@ -26,11 +26,11 @@ void BikeControl::keepUpright(engine::Rigidbody& rb) {
   Vec3 fwd = transform().forward();
   Vec3 up = transform().up();
   Vec3 side = transform().right();
-  float rollError = std::asin(std::clamp(engine::dot(side, Vec3::up()), -1.0f, 1.0f));  // radians, + leans left
+  float rollError = std::asin(std::clamp(engine::dot(side, Vec3::up()), -1.0f, 1.0f));  // radians, + rolled left
   float pitchError = std::asin(std::clamp(-engine::dot(fwd, Vec3::up()), -1.0f, 1.0f));
   Vec3 w = rb.angularVelocity();
   w -= fwd * engine::dot(w, fwd);
-  w += fwd * (rollError * 8.0f);
+  w -= fwd * (rollError * 8.0f);
   // Wheelies and stoppies are not part of this bike.
   if (engine::dot(up, Vec3::up()) > 0.5f) w -= side * (engine::dot(w, side) * 0.5f + pitchError * 2.0f);
   rb.setAngularVelocity(w);

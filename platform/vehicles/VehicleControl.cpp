@@ -10,6 +10,11 @@
 
 using engine::Vec3;
 
+namespace {
+constexpr float kRollingDecel = 0.8f;          // m/s²
+constexpr float kEngineBrakePerSpeed = 0.2f;   // m/s² per m/s
+}  // namespace
+
 void VehicleControl::onCreate() {
   body_ = object().getComponent<engine::Rigidbody>();
   if (auto* rb = body_.get()) rb->setCenterOfMass(centerOfMass);
@@ -58,7 +63,15 @@ void VehicleControl::onPhysicsTick() {
     else if (speed_ > -reverseSpeed)
       motor = motorTorque * 1.2f * throttle_;
   } else {
-    brake = brakeTorque * 0.04f;  // engine braking and rolling resistance
+    // Off the pedals: rolling resistance and engine braking, which grows
+    // with speed (about 2 m/s² at 30 km/h), so the car slows as a real one.
+    float radius = RearLeft ? RearLeft->radius : 0.36f;
+    float decel = kRollingDecel + kEngineBrakePerSpeed * std::fabs(speed_);
+    brake = rb->mass * decel * radius / 4.0f;
+  }
+  if (holdBrake > 0.0f) {
+    motor = 0.0f;
+    brake = std::max(brake, brakeTorque * std::min(holdBrake, 1.0f));
   }
   if (!activeControl) brake = brakeTorque;  // parked: nobody at the wheel
 

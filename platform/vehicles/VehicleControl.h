@@ -65,6 +65,9 @@ class VehicleControl : public engine::Behaviour {
   // Body-local; well above the road so the fast-motion sweep never grazes it.
   engine::Vec3 centerOfMass{0.0f, 0.15f, 0.1f};
   bool activeControl = true;     // off: inputs are ignored (traffic, parked)
+  // Set by the game while it holds the car (0 .. 1 of the foot brake, and
+  // no drive): eases it to a stop whatever the pedals say.
+  float holdBrake = 0.0f;
 
   // Crash rule state (see the game's rule).
   bool canman = false;

@@ -10,11 +10,12 @@
 
 #include "app/autopilot/Autopilot.h"
 #include "engine/core/Time.h"
-#include "game/level/taxi/EscapePanel.h"
 #include "game/level/taxi/Feedback.h"
 #include "game/level/taxi/Guidance.h"
 #include "game/level/taxi/KestrelTimer.h"
+#include "game/level/taxi/GoalCom.h"
 #include "game/level/taxi/LevelMananger.h"
+#include "game/level/taxi/PassengerRide.h"
 #include "tests/e2e/CityFixture.h"
 
 using citytest::City;
@@ -167,23 +168,58 @@ TEST_F(CityFeedback, ACrashWithThePassengerAboardSaysSoOnTheFailPanel) {
   EXPECT_EQ(textOf("FailReasonText").text, FailReason::kCrashText);
 }
 
-TEST_F(CityFeedback, EscapeStopsTheGameBehindASmallPanelAndResumeGoesOn) {
+TEST_F(CityFeedback, EscapeOpensAndClosesTheDropDownMenu) {
   load(0);
   in().tap("x");  // the first-run hint
   seconds(0.1f);
-  auto* esc = rt.scene().findComponent<EscapePanel>();
-  ASSERT_NE(esc, nullptr);
+  EXPECT_FALSE(named("DropDown").activeInHierarchy());
   in().tap("escape");
   seconds(0.1f);
-  EXPECT_TRUE(named("EscapePanel").activeInHierarchy());
-  EXPECT_EQ(engine::Time::timeScale(), 0.0f);
+  EXPECT_TRUE(named("DropDown").activeInHierarchy());
   in().tap("escape");
   seconds(0.1f);
-  EXPECT_FALSE(named("EscapePanel").activeInHierarchy());
-  EXPECT_EQ(engine::Time::timeScale(), 1.0f);
-  in().tap("escape");
+  EXPECT_FALSE(named("DropDown").activeInHierarchy());
+}
+
+TEST_F(CityFeedback, ThePassengerStopsATaxiRollingOverTheZoneWalksToItsDoorAndLeavesAtTheDestination) {
+  load(0);
+  engine::SceneObject& passenger = named("Passenger");  // of mission 1 (the first in the file)
+  auto* ride = passenger.getComponent<PassengerRide>();
+  ASSERT_NE(ride, nullptr);
+  parkOn(*this, mission1("Pickup"));
+  ASSERT_TRUE(LevelMananger::Parking);
+  // The taxi rolls on over the zone: the boarding passenger brakes it gently.
+  VehicleControl* car = taxi();
+  car->rigidbody()->setVelocity(flat(car->transform().forward()) * 8.0f);
   seconds(0.1f);
-  esc->Quit();
-  EXPECT_EQ(engine::Time::timeScale(), 1.0f);
-  EXPECT_TRUE(rt.quitRequested());
+  EXPECT_EQ(ride->phase(), PassengerRide::Phase::ToTaxi);
+  EXPECT_GT(car->holdBrake, 0.0f);
+  float from = engine::distance(passenger.transform().position(), car->transform().position());
+  float slowest = 99;
+  for (int i = 0; i < 400 && ride->phase() == PassengerRide::Phase::ToTaxi; ++i) {
+    in().press("up");  // the player's foot on the pedal does not carry the taxi away
+    rt.frame();
+    slowest = std::min(slowest, std::fabs(car->speed()));
+  }
+  in().release("up");
+  ASSERT_EQ(ride->phase(), PassengerRide::Phase::Aboard);
+  EXPECT_LT(slowest, 0.5f);
+  EXPECT_GT(from, 2.0f);  // it walked there
+  EXPECT_EQ(passenger.transform().parent(), &car->transform());
+  EXPECT_EQ(car->holdBrake, 0.0f);
+  seconds(0.3f);
+  EXPECT_TRUE(ride->animator->isInState("Aboard"));
+  // Delivered: out of the door and away along the pavement.
+  parkOn(*this, mission1("Destination"));
+  ASSERT_TRUE(GoalCom::LevelComPre);
+  seconds(2.0f);
+  EXPECT_EQ(ride->phase(), PassengerRide::Phase::Leaving);
+  EXPECT_EQ(passenger.transform().parent(), nullptr);
+  float out = engine::distance(flat(passenger.transform().position()), flat(car->transform().position()));
+  seconds(1.5f);
+  EXPECT_GT(engine::distance(flat(passenger.transform().position()), flat(car->transform().position())), out + 1.0f);
+  // Upright, as the get-out rule leaves it.
+  Vec3 e = passenger.transform().eulerAngles();
+  EXPECT_NEAR(std::remainder(e.x, 360.0f), 0.0f, 0.5f);
+  EXPECT_NEAR(std::remainder(e.z, 360.0f), 0.0f, 0.5f);
 }

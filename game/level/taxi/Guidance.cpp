@@ -14,6 +14,7 @@
 #include "engine/ui/Gui.h"
 #include "game/level/taxi/GOALGO.h"
 #include "game/level/taxi/GoalCom.h"
+#include "game/level/taxi/PlayerTaxi.h"
 #include "platform/vehicles/AIVehicle.h"
 #include "platform/vehicles/RoadNetwork.h"
 #include "platform/vehicles/VehicleControl.h"
@@ -30,15 +31,8 @@ float headingDeg(Vec3 d) { return std::atan2(d.x, d.z) * engine::kRad2Deg; }
 
 bool RouteGuide::findTaxi() {
   if (taxi_ && taxi_->object().activeInHierarchy()) return true;
-  taxi_ = nullptr;
-  for (VehicleControl* v : engine::Runtime::current().scene().findComponents<VehicleControl>()) {
-    auto* ai = v->object().getComponent<platform::AIVehicle>();
-    if (ai && ai->trafficStatus == platform::kTrafficPlayer) {
-      taxi_ = v;
-      return true;
-    }
-  }
-  return false;
+  taxi_ = findPlayerTaxi();
+  return taxi_.get() != nullptr;
 }
 
 // The open pickup zone, else the destination being driven to.

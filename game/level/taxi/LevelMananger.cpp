@@ -11,9 +11,9 @@
 #include "game/ads/core/AdsMaster.h"
 #include "game/level/taxi/GoalCom.h"
 #include "game/level/taxi/PasCom.h"
+#include "game/state/Links.h"
 #include "game/state/PrefKeys.h"
 #include "game/state/SharedState.h"
-#include "game/state/StoreLinks.h"
 
 namespace {
 
@@ -52,6 +52,13 @@ const bool kResetRegistered = addSharedStateReset("LevelMananger", [] {
 }  // namespace
 
 void LevelMananger::onFirstFrame() {
+  // A restart from the drop-down menu reloads the city mid-mission: flags
+  // the last run left set would reopen its complete panel, freeze the car
+  // or sound the countdown warning in the new run.
+  Parking = false;
+  SecOver = false;
+  GoalCom::LevelComPre = false;
+  GoalCom::TimerCan = false;
   Lose = false;
   LosePre = false;
   CrashADCan = false;
@@ -176,11 +183,11 @@ void LevelMananger::ButtonS() {
 }
 
 void LevelMananger::rate() {
-  engine::Application::openUrl(kRateLink);
+  openLink(Links::current().cityRate);
 }
 
 void LevelMananger::AD01() {
-  engine::Application::openUrl(kMoreGamesLink);
+  openLink(Links::current().cityMoreGames);
 }
 
 void LevelMananger::DeleData() {

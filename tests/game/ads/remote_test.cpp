@@ -13,6 +13,7 @@
 #include "engine/reflect/Registry.h"
 #include "game/ads/core/KeyValueText.h"
 #include "tests/game/ads/AdsTestSupport.h"
+#include "tests/support/LocalHttpServer.h"
 
 namespace zor::ad {
 
@@ -56,52 +57,7 @@ std::string document(int version, const std::string& interstitialId) {
   return WriteAdConfigJson(c);
 }
 
-// Serves fixed bodies; counts the requests per path.
-class Server {
- public:
-  Server() {
-    server_.Get(R"(/(.*))", [this](const httplib::Request& req, httplib::Response& res) {
-      std::lock_guard<std::mutex> lock(mutex_);
-      ++hits_[req.path];
-      auto it = bodies_.find(req.path);
-      if (it == bodies_.end() || failing_[req.path] > 0) {
-        if (it != bodies_.end()) --failing_[req.path];
-        res.status = 500;
-        res.set_content("no", "text/plain");
-        return;
-      }
-      res.set_content(it->second, "application/json");
-    });
-    port_ = server_.bind_to_any_port("127.0.0.1");
-    thread_ = std::thread([this] { server_.listen_after_bind(); });
-    while (!server_.is_running()) std::this_thread::sleep_for(1ms);
-  }
-  ~Server() {
-    server_.stop();
-    thread_.join();
-  }
-  void set(const std::string& path, std::string body, int failFirst = 0) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    bodies_[path] = std::move(body);
-    failing_[path] = failFirst;
-  }
-  int hits(const std::string& path) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return hits_[path];
-  }
-  std::string url(const std::string& path) const {
-    return "http://127.0.0.1:" + std::to_string(port_) + path;
-  }
-
- private:
-  httplib::Server server_;
-  std::thread thread_;
-  int port_ = 0;
-  std::mutex mutex_;
-  std::map<std::string, std::string> bodies_;
-  std::map<std::string, int> failing_;
-  std::map<std::string, int> hits_;
-};
+using Server = ::test::LocalHttpServer;
 
 // Runs frames (20 ms of game time each) until `done` or five seconds of wall time.
 bool pumpUntil(AdsRun& run, const std::function<bool()>& done) {

@@ -139,3 +139,18 @@ TEST_F(Drive, TailLightsFlareWhileBrakingAndHeadlightsShineAtNight) {
   EXPECT_TRUE(lights->lit());
   EXPECT_GT(glow(lights->headlights.get()), day * 2);
 }
+
+TEST_F(Drive, OffThePedalsTheCarSlowsAsARealOneAndStops) {
+  keys().press("up");
+  while (car->speed() < 12.0f && pos().z < 90.0f) seconds(0.1f);
+  keys().release("up");
+  ASSERT_GE(car->speed(), 12.0f);
+  float from = pos().z;
+  seconds(1.0f);
+  EXPECT_LT(car->speed(), 10.5f);  // about 3 m/s² of engine braking at this speed
+  seconds(14.0f);
+  EXPECT_LT(car->speed(), 0.1f);
+  float rolled = pos().z - from;
+  EXPECT_GT(rolled, 15.0f);  // coasting, not braking
+  EXPECT_LT(rolled, 40.0f);
+}

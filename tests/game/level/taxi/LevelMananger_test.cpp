@@ -3,7 +3,7 @@
 
 #include "engine/platform/Application.h"
 #include "game/level/taxi/PasCom.h"
-#include "game/state/StoreLinks.h"
+#include "game/state/Links.h"
 #include "tests/game/level/taxi/TaxiTestSupport.h"
 
 namespace {
@@ -337,12 +337,17 @@ TEST_F(TaxiTest, ButtonsPlayTheClickAndResetClearsTheStore) {
   EXPECT_TRUE(playing("sfx_button"));
   m.DeleData();
   EXPECT_EQ(engine::Prefs::store().size(), 0u);
-  // The store links go to the URL handler (recorded, not opened, headless).
+  // The store links come from the link settings and go to the URL handler
+  // (recorded, not opened, headless).
+  Links links;
+  links.cityRate = "market://details?id=test.taxi";
+  links.cityMoreGames = "market://search?q=pub:Test";
+  Links::use(links);
   engine::Application::clearOpenedUrls();
   m.rate();
   m.AD01();
   EXPECT_EQ(engine::Application::openedUrls(),
-            (std::vector<std::string>{kRateLink, kMoreGamesLink}));
+            (std::vector<std::string>{links.cityRate, links.cityMoreGames}));
 }
 
 }  // namespace

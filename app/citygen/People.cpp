@@ -1,0 +1,311 @@
+#include "app/citygen/People.h"
+
+#include <array>
+#include <cmath>
+#include <initializer_list>
+#include <vector>
+
+namespace citygen {
+
+using engine::Color;
+using engine::Vec3;
+
+namespace {
+
+constexpr float kPi = 3.14159265f;
+
+const Color kShirts[] = {{0.80f, 0.20f, 0.20f, 1}, {0.20f, 0.40f, 0.80f, 1}, {0.95f, 0.75f, 0.20f, 1},
+                         {0.30f, 0.65f, 0.35f, 1}, {0.60f, 0.30f, 0.70f, 1}, {0.92f, 0.92f, 0.90f, 1},
+                         {0.15f, 0.55f, 0.60f, 1}, {0.35f, 0.35f, 0.38f, 1}};
+const Color kTrousers[] = {{0.18f, 0.20f, 0.28f, 1}, {0.22f, 0.32f, 0.50f, 1}, {0.10f, 0.10f, 0.11f, 1},
+                           {0.60f, 0.52f, 0.36f, 1}, {0.42f, 0.42f, 0.44f, 1}};
+const Color kSkins[] = {{0.94f, 0.78f, 0.65f, 1}, {0.86f, 0.68f, 0.55f, 1}, {0.66f, 0.47f, 0.34f, 1},
+                        {0.42f, 0.29f, 0.20f, 1}};
+const Color kHair[] = {{0.08f, 0.07f, 0.06f, 1}, {0.30f, 0.20f, 0.12f, 1}, {0.80f, 0.66f, 0.38f, 1},
+                       {0.60f, 0.60f, 0.60f, 1}, {0.50f, 0.20f, 0.10f, 1}};
+// Builds: width, height, depth scale of the whole figure.
+const Vec3 kBuilds[] = {{1, 1, 1}, {0.9f, 0.95f, 0.9f}, {1.15f, 1.0f, 1.12f}, {0.95f, 1.07f, 0.95f}, {1.1f, 0.92f, 1.05f}};
+
+template <size_t N>
+int pick(int i, const Color (&)[N]) {
+  return ((i % int(N)) + int(N)) % int(N);
+}
+
+std::string palette(const char* kind, int i) { return "materials/people/" + std::string(kind) + std::to_string(i) + ".json"; }
+std::string shirt(const Person& p) { return palette("shirt", pick(p.shirt, kShirts)); }
+std::string trousers(const Person& p) { return palette("trousers", pick(p.trousers, kTrousers)); }
+std::string skin(const Person& p) { return palette("skin", pick(p.skin, kSkins)); }
+std::string hair(const Person& p) { return palette("hair", pick(p.hair, kHair)); }
+constexpr const char* kShoes = "materials/people/shoes.json";
+
+// Heights of the pivots above the feet (whole figure about 1.78 m).
+constexpr float kHip = 0.92f, kShoulder = 0.54f, kNeck = 0.6f, kShoulderX = 0.25f, kHipX = 0.1f;
+
+J pivot(const std::string& id, const std::string& name, Vec3 pos, Vec3 rot = {}) {
+  J o = object(id, name);
+  place(o, pos, rot);
+  return o;
+}
+
+J part(const std::string& id, const std::string& name, Vec3 centre, Vec3 size, const std::string& material,
+       const char* mesh, bool shadows) {
+  return visualBox(id, name, centre, size, material, {}, std::string("builtin/") + mesh, shadows);
+}
+
+J leg(const std::string& id, const std::string& name, float x, const Person& p, Vec3 rot) {
+  J l = pivot(id, name, {x, kHip, 0}, rot);
+  child(l, part(id + "v", "Leg", {0, -0.43f, 0}, {0.15f, 0.46f, 0.16f}, trousers(p), "capsule", true));
+  child(l, part(id + "Foot", "Foot", {0, -0.87f, 0.05f}, {0.11f, 0.08f, 0.26f}, kShoes, "box", false));
+  return l;
+}
+
+J arm(const std::string& id, const std::string& name, float x, const Person& p, Vec3 rot) {
+  J a = pivot(id, name, {x, kShoulder, 0}, rot);
+  child(a, part(id + "v", "Arm", {0, -0.29f, 0}, {0.12f, 0.33f, 0.12f}, shirt(p), "capsule", false));
+  child(a, part(id + "Hand", "Hand", {0, -0.63f, 0}, {0.1f, 0.11f, 0.1f}, skin(p), "sphere", false));
+  return a;
+}
+
+J key(float t, Vec3 v) { return J::array({r3(t), r3(v.x), r3(v.y), r3(v.z)}); }
+
+J keys(std::initializer_list<std::pair<float, Vec3>> ks) {
+  J out = J::array();
+  for (const auto& [t, v] : ks) out.push_back(key(t, v));
+  return out;
+}
+
+J rotationTrack(const std::string& path, J ks) {
+  J t;
+  t["path"] = path;
+  t["rotation"] = std::move(ks);
+  return t;
+}
+
+J positionTrack(const std::string& path, J ks) {
+  J t;
+  t["path"] = path;
+  t["position"] = std::move(ks);
+  return t;
+}
+
+// A swing of `amplitude` degrees about X, sampled at quarter steps.
+J swing(float cycle, float from, float to, float amplitude) {
+  J out = J::array({key(0, {}), key(from, {})});
+  int quarters = int(std::round((to - from) / (cycle / 4)));
+  for (int q = 1; q <= quarters; ++q) {
+    float s = std::sin(0.5f * kPi * float(q));
+    out.push_back(key(from + cycle / 4 * float(q), {amplitude * s, 0, 0}));
+  }
+  return out;
+}
+
+J state(const std::string& name, float length, bool loop, J tracks) {
+  J s = {{"name", name}, {"length", r3(length)}, {"loop", loop}};
+  s["tracks"] = std::move(tracks);
+  return s;
+}
+
+J onExit(const std::string& from, const std::string& to) {
+  return {{"from", from}, {"to", to}, {"hasExitTime", true}, {"exitTime", 1.0}, {"duration", 0.25}};
+}
+
+// Standing, shifting weight and looking about.
+J idleTracks(const std::string& p) {
+  J t = J::array();
+  t.push_back(rotationTrack(p + "/Torso", keys({{0, {}}, {2, {0, 0, 2}}, {4, {}}})));
+  t.push_back(rotationTrack(p + "/Torso/Head", keys({{0, {}}, {1, {0, 25, 0}}, {2, {0, 20, 0}}, {3, {5, -20, 0}}, {4, {}}})));
+  t.push_back(rotationTrack(p + "/Torso/ArmL", keys({{0, {0, 0, -4}}, {2, {0, 0, -6}}, {4, {0, 0, -4}}})));
+  t.push_back(rotationTrack(p + "/Torso/ArmR", keys({{0, {0, 0, 4}}, {2, {0, 0, 6}}, {4, {0, 0, 4}}})));
+  t.push_back(rotationTrack(p + "/LegL", keys({{0, {}}, {4, {}}})));
+  t.push_back(rotationTrack(p + "/LegR", keys({{0, {}}, {4, {}}})));
+  t.push_back(positionTrack(p + "/Torso", keys({{0, {0, kHip, 0}}, {2, {0, kHip - 0.01f, 0}}, {4, {0, kHip, 0}}})));
+  return t;
+}
+
+// Reeling after a knock: the whole figure sways, arms thrown out.
+J staggerTracks(const std::string& p) {
+  J t = J::array();
+  t.push_back(rotationTrack(p, keys({{0, {}}, {0.125f, {12, 0, 8}}, {0.25f, {-6, 0, -10}}, {0.375f, {10, 0, 4}}, {0.5f, {}}})));
+  t.push_back(rotationTrack(p + "/Torso/ArmL", keys({{0, {-20, 0, -60}}, {0.25f, {20, 0, -85}}, {0.5f, {-20, 0, -60}}})));
+  t.push_back(rotationTrack(p + "/Torso/ArmR", keys({{0, {20, 0, 85}}, {0.25f, {-20, 0, 60}}, {0.5f, {20, 0, 85}}})));
+  t.push_back(rotationTrack(p + "/LegL", keys({{0, {-12, 0, 0}}, {0.25f, {8, 0, -6}}, {0.5f, {-12, 0, 0}}})));
+  t.push_back(rotationTrack(p + "/LegR", keys({{0, {8, 0, 6}}, {0.25f, {-12, 0, 0}}, {0.5f, {8, 0, 6}}})));
+  t.push_back(rotationTrack(p + "/Torso/Head", keys({{0, {-10, 0, 0}}, {0.25f, {15, 0, 0}}, {0.5f, {-10, 0, 0}}})));
+  return t;
+}
+
+}  // namespace
+
+Person personFor(int n) { return {n * 3 + 1, n * 5 + 2, n * 3, n * 7 + 1, n * 2 + n / 5}; }
+
+void addPeopleMaterials(Materials& mats) {
+  auto all = [&](const char* kind, const auto& colors) {
+    int i = 0;
+    for (const Color& c : colors) mats.add("people/" + std::string(kind) + std::to_string(i++), c);
+  };
+  all("shirt", kShirts);
+  all("trousers", kTrousers);
+  all("skin", kSkins);
+  all("hair", kHair);
+  mats.add("people/shoes", {0.12f, 0.11f, 0.1f, 1});
+}
+
+J figure(const std::string& id, const std::string& name, Vec3 pos, float yaw, const Person& who, Pose pose) {
+  bool sitting = pose == Pose::Sitting;
+  J o = object(id, name);
+  place(o, pos, {0, yaw, 0});
+  J f = object(id + "_figure", "Figure");
+  place(f, {}, {}, kBuilds[((who.build % 5) + 5) % 5]);
+  child(f, leg(id + "_legL", "LegL", -kHipX, who, {sitting ? -85.0f : 0.0f, 0, 0}));
+  child(f, leg(id + "_legR", "LegR", kHipX, who, {sitting ? -85.0f : 0.0f, 0, 0}));
+  J torso = pivot(id + "_torso", "Torso", {0, kHip, 0});
+  child(torso, part(id + "_torsov", "Chest", {0, 0.3f, 0}, {0.42f, 0.62f, 0.24f}, shirt(who), "box", true));
+  J head = pivot(id + "_head", "Head", {0, kNeck, 0});
+  child(head, part(id + "_headv", "Face", {0, 0.15f, 0}, {0.22f, 0.25f, 0.23f}, skin(who), "sphere", true));
+  child(head, part(id + "_hair", "Hair", {0, 0.22f, -0.02f}, {0.24f, 0.15f, 0.25f}, hair(who), "sphere", false));
+  child(torso, head);
+  Vec3 armRest = sitting ? Vec3{-55, 0, 0} : Vec3{0, 0, 0};
+  child(torso, arm(id + "_armL", "ArmL", -kShoulderX, who, {armRest.x, 0, -4}));
+  child(torso, arm(id + "_armR", "ArmR", kShoulderX, who, {armRest.x, 0, 4}));
+  child(f, torso);
+  child(o, f);
+  return o;
+}
+
+void dress(J& ov, const std::string& id, const Person& who) {
+  auto mat = [&](const std::string& part, const std::string& m) {
+    ov[id + part]["components"]["MeshRenderer"]["material"] = m;
+  };
+  for (const char* p : {"_torsov", "_armLv", "_armRv"}) mat(p, shirt(who));
+  for (const char* p : {"_legLv", "_legRv"}) mat(p, trousers(who));
+  for (const char* p : {"_headv", "_armLHand", "_armRHand"}) mat(p, skin(who));
+  mat("_hair", hair(who));
+  ov[id + "_figure"]["scale"] = v3(kBuilds[((who.build % 5) + 5) % 5]);
+}
+
+J walkTracks(const std::string& p, float cycle, float from, float to) {
+  J t = J::array();
+  t.push_back(rotationTrack(p + "/LegL", swing(cycle, from, to, -28)));
+  t.push_back(rotationTrack(p + "/LegR", swing(cycle, from, to, 28)));
+  t.push_back(rotationTrack(p + "/Torso/ArmL", swing(cycle, from, to, 22)));
+  t.push_back(rotationTrack(p + "/Torso/ArmR", swing(cycle, from, to, -22)));
+  t.push_back(rotationTrack(p + "/Torso/Head", keys({{0, {}}})));
+  // The body rises over the standing leg, twice a cycle.
+  J bob = J::array({key(0, {0, kHip, 0}), key(from, {0, kHip, 0})});
+  int quarters = int(std::round((to - from) / (cycle / 4)));
+  for (int q = 1; q <= quarters; ++q)
+    bob.push_back(key(from + cycle / 4 * float(q), {0, kHip + (q % 2 == 0 ? 0.035f : 0.0f), 0}));
+  t.push_back(positionTrack(p + "/Torso", bob));
+  return t;
+}
+
+J restTracks(const std::string& p) {
+  J t = J::array();
+  for (const char* part : {"/LegL", "/LegR", "/Torso/Head", "/Torso"}) t.push_back(rotationTrack(p + part, keys({{0, {}}})));
+  t.push_back(rotationTrack(p + "/Torso/ArmL", keys({{0, {0, 0, -4}}})));
+  t.push_back(rotationTrack(p + "/Torso/ArmR", keys({{0, {0, 0, 4}}})));
+  t.push_back(positionTrack(p + "/Torso", keys({{0, {0, kHip, 0}}})));
+  return t;
+}
+
+// Pedestrians walk, and reel while "HIT" is set.
+J pedestrianAnimator() {
+  J a;
+  a["parameters"] = J::array({{{"name", "HIT"}, {"type", "bool"}, {"default", false}}});
+  a["entry"] = "Walk";
+  J walk = walkTracks("Body/Figure", 1.1f, 0, 1.1f);
+  walk.push_back(rotationTrack("Body/Figure", keys({{0, {}}})));
+  J reel = staggerTracks("Body/Figure");
+  reel.push_back(positionTrack("Body/Figure/Torso", keys({{0, {0, kHip, 0}}})));
+  a["states"] = J::array({state("Walk", 1.1f, true, walk), state("Stagger", 0.5f, true, reel)});
+  a["transitions"] = J::array({
+      {{"from", "Walk"}, {"to", "Stagger"}, {"conditions", J::array({J::array({"HIT", "If", 0})})}, {"duration", 0.1}},
+      {{"from", "Stagger"}, {"to", "Walk"}, {"conditions", J::array({J::array({"HIT", "IfNot", 0})})}, {"duration", 0.2}},
+  });
+  return a;
+}
+
+// A waiting passenger stands about and now and then waves for the taxi.
+J waitingAnimator() {
+  J a;
+  a["parameters"] = J::array();
+  a["entry"] = "Idle";
+  J wave = restTracks("Figure");
+  wave[4] = rotationTrack("Figure/Torso/ArmL", keys({{0, {0, 0, -4}}}));
+  wave[5] = rotationTrack("Figure/Torso/ArmR", keys({{0, {-10, 0, 80}}, {0.3f, {-15, 0, 155}}, {0.6f, {-15, 0, 125}},
+                                                      {0.9f, {-15, 0, 155}}, {1.2f, {-15, 0, 125}}, {1.5f, {-15, 0, 155}},
+                                                      {1.8f, {-10, 0, 80}}, {2.0f, {0, 0, 4}}}));
+  wave[2] = rotationTrack("Figure/Torso/Head", keys({{0, {}}, {0.4f, {-8, 0, 6}}, {1.6f, {-8, 0, 6}}, {2.0f, {}}}));
+  a["states"] = J::array({state("Idle", 4, false, idleTracks("Figure")), state("Wave", 2, false, wave)});
+  a["transitions"] = J::array({onExit("Idle", "Wave"), onExit("Wave", "Idle")});
+  return a;
+}
+
+// A knocked-down pedestrian pitches forward and lies still.
+J lyingAnimator() {
+  J a;
+  a["parameters"] = J::array();
+  a["entry"] = "Fall";
+  J fall = J::array();
+  fall.push_back(rotationTrack("Figure", keys({{0, {}}, {0.3f, {40, 0, 5}}, {0.5f, {80, 0, 10}}, {0.6f, {94, 0, 10}},
+                                               {0.7f, {88, 0, 10}}, {0.8f, {90, 0, 10}}})));
+  fall.push_back(positionTrack("Figure", keys({{0, {}}, {0.5f, {0, 0.05f, 0}}, {0.8f, {0, 0.13f, 0}}})));
+  fall.push_back(rotationTrack("Figure/Torso/ArmL", keys({{0, {}}, {0.4f, {-90, 0, -30}}, {0.8f, {-150, 0, -40}}})));
+  fall.push_back(rotationTrack("Figure/Torso/ArmR", keys({{0, {}}, {0.4f, {-90, 0, 30}}, {0.8f, {-160, 0, 50}}})));
+  fall.push_back(rotationTrack("Figure/LegL", keys({{0, {}}, {0.5f, {20, 0, -5}}, {0.8f, {0, 0, -8}}})));
+  fall.push_back(rotationTrack("Figure/LegR", keys({{0, {}}, {0.5f, {-10, 0, 5}}, {0.8f, {0, 0, 10}}})));
+  fall.push_back(rotationTrack("Figure/Torso/Head", keys({{0, {}}, {0.6f, {-30, 0, 0}}, {0.8f, {-10, 60, 0}}})));
+  a["states"] = J::array({state("Fall", 0.8f, false, fall)});
+  a["transitions"] = J::array();
+  return a;
+}
+
+J pedestrianTemplate() {
+  J o = object("ped", "Pedestrian");
+  o["tag"] = "RoadMan";
+  place(o, {});
+  // The body floats a hand's breadth above the pavement without gravity, so
+  // walking costs no ground contact; cars still meet it.
+  J cap = comp("CapsuleCollider");
+  cap["radius"] = 0.3;
+  cap["height"] = 1.7;
+  cap["center"] = v3({0, 1.0f, 0});
+  add(o, cap);
+  J body = comp("Rigidbody");
+  body["mass"] = 70.0;
+  body["useGravity"] = false;
+  body["angularDrag"] = 5.0;
+  add(o, body);
+  J anim = comp("Animator");
+  anim["controller"] = "animators/pedestrian.json";
+  add(o, anim);
+  J cm = comp("CrackMan");
+  cm["AH"] = "@cry";
+  cm["DeadS"] = "@death";
+  cm["DeadB"] = "templates/lying_body.json";
+  cm["Body"] = "@figure";
+  cm["MR"] = "@ped";
+  cm["Me"] = "@ped";
+  add(o, cm);
+  J walk = comp("PedestrianWalker");
+  walk["speed"] = 1.3;
+  walk["figure"] = "@figure";
+  add(o, walk);
+  child(o, figure("figure", "Body", {}, 0, personFor(0)));
+  child(o, audio("cry", "Cry", "audio/ouch.sfx.json", 0.8f, false, true));
+  child(o, audio("death", "Death", "audio/thud.sfx.json", 1.0f, false, true));
+  return o;
+}
+
+J lyingBodyTemplate() {
+  J o = figure("lying", "LyingBody", {}, 0, personFor(0));
+  J d = comp("DesRag");
+  d["destime"] = 10.0;
+  add(o, d);
+  J anim = comp("Animator");
+  anim["controller"] = "animators/lying.json";
+  add(o, anim);
+  return o;
+}
+
+}  // namespace citygen

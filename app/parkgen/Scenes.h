@@ -1,0 +1,23 @@
+#pragma once
+// Writes the parking level scenes ("MainLevel" and its night variant), the
+// loading screen, the parking level menus (a template the main menu
+// places) and the routes the parking bot follows.
+#include <vector>
+
+#include "app/contentgen/SceneJson.h"
+#include "app/parkgen/Levels.h"
+
+namespace parkgen {
+
+inline constexpr const char* kDayScene = "MainLevel";
+inline constexpr const char* kNightScene = "MainLevelNight";
+inline constexpr const char* kRoutesFile = "parking/routes.json";
+
+struct SeriesLevels {
+  Series series;
+  std::vector<Level> levels;
+};
+
+void emitScenes(const std::vector<SeriesLevels>& all, contentgen::Files& files, contentgen::Materials& mats);
+
+}  // namespace parkgen

@@ -1,0 +1,47 @@
+#pragma once
+// The parking vehicles. Each series has ONE list below (kCars, kBuses,
+// kTrucks, in Vehicles.cpp): its order is the index the showroom stores
+// ("CarID", "BusID", "TruckID") and the level's CarLoader spawns. Add a
+// vehicle by adding a row there; its template is written as
+// templates/parking/<id>.json. The levels are laid out for the first row's
+// size, so later rows should not be longer or wider than about 10 %.
+#include <string>
+#include <vector>
+
+#include "app/contentgen/SceneJson.h"
+
+namespace parkgen {
+
+enum class Series { Car = 0, Bus = 1, Truck = 2 };
+enum class BodyStyle { Hatchback, Sedan, CityBus, Tractor };
+
+struct VehicleSpec {
+  std::string id;    // template file stem, e.g. "car0"
+  std::string name;  // shown name of the root object
+  BodyStyle style;
+  float width, length, height;  // body, metres
+  float wheelbase;
+  float rearOverhang;  // rear axle to back bumper
+  float wheelRadius;
+  float mass;
+  float maxSteerAngle, steerSpeed;
+  float motorTorque, brakeTorque, maxSpeed, maxReverseSpeed;
+  engine::Color paint, trim;
+  // Truck only: the trailer behind the fifth wheel.
+  bool trailer = false;
+  float trailerLength = 0, trailerAxleFromBack = 0, hitchAhead = 0, kingpinFromFront = 0;
+
+  // Rear axle to the body's centre along the heading.
+  float centreOffset() const { return length * 0.5f - rearOverhang; }
+  // Distance from the hitch to the trailer's axle (the trailer's wheelbase).
+  float trailerWheelbase() const { return trailerLength - kingpinFromFront - trailerAxleFromBack; }
+};
+
+const std::vector<VehicleSpec>& vehicles(Series s);
+const char* seriesName(Series s);  // "Car", "Bus", "Truck"
+std::string templatePath(const VehicleSpec& v);
+
+// Writes every vehicle template (and the materials they use).
+void emitVehicles(contentgen::Files& files, contentgen::Materials& mats);
+
+}  // namespace parkgen

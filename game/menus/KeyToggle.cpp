@@ -1,0 +1,13 @@
+#include "game/menus/KeyToggle.h"
+
+#include "engine/input/Input.h"
+#include "engine/reflect/Registry.h"
+
+void KeyToggle::onFrameTick() {
+  if (!target || !engine::Input::get().getKeyDown(key)) return;
+  target->setActive(!target->activeSelf());
+}
+
+ENGINE_REGISTER_TYPE(KeyToggle, "KeyToggle") {
+  type.field("key", &KeyToggle::key).field("target", &KeyToggle::target);
+}

@@ -1,0 +1,69 @@
+#pragma once
+// The parking vehicle's controls: pedals and gear, steering, hand brake, a
+// reverse gear with its indicator and alarm, the way-finding arrow toggle,
+// the camera key and the pause key. Every frame tick it hands the parking
+// car controller its five inputs. It also shows the on-screen steering set
+// chosen in the control-scheme menu ("Controll").
+#include <cstdint>
+#include <memory>
+
+#include "engine/audio/AudioSource.h"
+#include "engine/core/Behaviour.h"
+#include "engine/core/Math.h"
+#include "engine/core/Object.h"
+#include "engine/core/SceneObject.h"
+#include "engine/render/Texture.h"
+#include "engine/ui/Image.h"
+#include "game/vehicles/SteeringWheel.h"
+#include "platform/parking_car/ParkingCarController.h"
+
+class CarInput : public engine::Behaviour {
+ public:
+  engine::Ref<ParkingCarController> carController;
+  engine::Ref<SteeringWheel> SW;
+  float SteerInput = 0.0f;
+  float ThrottleInput = 0.0f;
+  float BrakeInput = 0.0f;
+  float HandBrakeInput = 0.0f;
+  std::shared_ptr<engine::Sprite> ReverseSprite_D;
+  std::shared_ptr<engine::Sprite> ReverseSprite_R;
+  engine::Ref<engine::Image> ReverseTarget;
+  engine::Ref<engine::SceneObject> helperArrow;
+  engine::Ref<engine::AudioSource> reverseAlarm;
+  engine::Ref<engine::SceneObject> arrowControlls;
+  engine::Ref<engine::SceneObject> steeringWheelControll;
+  float accelSensibility = 10.0f;
+  float accelSmooth = 0.5f;
+
+  void onFirstFrame() override;
+  void onFrameTick() override;
+
+  void Throttle();
+  void ThrottleRalease();
+  void Brake(bool press);
+  void HandBrake(bool press);
+  void ToggleReverse();
+  void ToggleHelper();
+  void Steer(bool left);
+  void SteerRelease();
+  void ResetAxes();
+
+  bool started() const { return started_; }
+  bool reverseGear() const { return ReverseGear; }
+  bool reversing() const { return isReverseTemp; }
+  int32_t controlScheme() const { return controllType; }
+
+ private:
+  engine::Sequence startUp();
+  float tiltSteering();
+
+  bool started_ = false;
+  bool isReverseTemp = false;
+  int32_t controllType = 0;
+  bool ReverseGear = false;
+  // Tilt reading.
+  engine::Vec3 zeroAc;
+  engine::Vec3 curAc;
+  float GetAxisH = 0.0f;
+  float velocityRef = 0.0f;
+};
