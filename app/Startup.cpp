@@ -3,9 +3,11 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <iostream>
 
 #include "app/Quality.h"
+#include "game/state/PrefKeys.h"
 #include "app/RunReport.h"
 #include "app/autopilot/Autopilot.h"
 #include "app/autopilot/ParkingPilot.h"
@@ -28,6 +30,16 @@ namespace {
 double frameRateCap(int asked, int displayHz) {
   if (asked >= 0) return asked;
   return displayHz > 0 ? displayHz : 60;
+}
+
+// A relative --scene-file is looked for in the current folder first, as on
+// any command line, then in the content folder.
+std::string sceneFilePath(const std::string& given) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  fs::path p(given);
+  if (p.is_relative() && fs::is_regular_file(p, ec)) return fs::absolute(p, ec).string();
+  return given;
 }
 
 // The parking bot: its series (the stored one unless --series names it),
@@ -88,6 +100,11 @@ int runGame(Options o) {
     return 1;
   }
   int quality = o.quality;
+  // The options panel's choice, from an earlier run.
+  if (quality < 0 && prefs.hasKey(kQuality.name)) {
+    const int stored = prefs.getInt(kQuality.name, kQuality.def);
+    if (stored >= 0 && stored < engine::Window::kQualityLevels) quality = stored;
+  }
   if (quality < 0 && !win.glRendererName().empty()) {
     quality = automaticQuality(win.glRendererName(), softwareRenderThreads());
     engine::Log::info("Quality: " + std::string(engine::Window::qualityLevelInfo(quality).name) +
@@ -115,7 +132,7 @@ int runGame(Options o) {
   }
   if (parking && !setUpParkingRun(runtime, o)) return 2;
   if (!o.sceneFile.empty()) {
-    runtime.scenes().loadFile(o.sceneFile);
+    runtime.scenes().loadFile(sceneFilePath(o.sceneFile));
   } else {
     std::string first = o.scene.empty() ? runtime.scenes().firstSceneName() : o.scene;
     if (!runtime.scenes().canLoad(first)) {
@@ -146,6 +163,10 @@ int runGame(Options o) {
     code = autopilot::parkingExitCode(runtime, code);  // a level not parked is a failure
   else if (o.autoplay)
     code = autopilot::exitCode(runtime, code);  // short of --missions N is a failure
+  if (int failed = runtime.scenes().failedLoads(); failed > 0 && o.headless) {
+    engine::Log::error(std::to_string(failed) + " scene load(s) failed during the run");
+    if (code == 0) code = 1;
+  }
   prefs.save();
   if (!o.recordAudio.empty() && !reportRecording(runtime, o.recordAudio)) code = code ? code : 1;
   if (o.headless)

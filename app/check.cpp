@@ -1,7 +1,9 @@
 // curbside-check: loads every scene of the build list and every template
 // under content/templates, and exits non-zero on the first error.
+//   curbside-check [CONTENT_DIR]   (default: the content folder the game finds)
 #include <filesystem>
 #include <iostream>
+#include <string>
 
 #include "engine/core/Content.h"
 #include "engine/core/Log.h"
@@ -14,7 +16,15 @@ int main(int argc, char** argv) {
   engine::RuntimeOptions ro;
   ro.headless = true;
   ro.fixedFrameTime = 0.02;
-  if (argc > 1) ro.contentDir = argv[1];
+  if (argc > 2 || (argc == 2 && argv[1][0] == '-')) {
+    bool help = argc == 2 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h");
+    (help ? std::cout : std::cerr)
+        << "usage: curbside-check [CONTENT_DIR]\n"
+           "  loads every scene of CONTENT_DIR/build.json and every template under\n"
+           "  CONTENT_DIR/templates; exits non-zero on the first error\n";
+    return help ? 0 : 2;
+  }
+  if (argc == 2) ro.contentDir = argv[1];
   engine::Runtime runtime(ro);
   engine::Log::setQuiet(true);
   std::string error;

@@ -45,19 +45,27 @@ J wheelLayout() {
   add(hub, image({0.25f, 0.25f, 0.3f, 0.9f}, "builtin/circle"));
   child(wheel, hub);
   child(wheel, holdControl("wheelLeft", "SteerLeft", rect({0, 0}, {0.5f, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}), "<",
-                           {1, 1, 1, 0.05f}, axisControl("Horizontal", -1), "builtin/white", 40));
+                           {1, 1, 1, 0}, axisControl("Horizontal", -1), "builtin/white", 40));
   child(wheel, holdControl("wheelRight", "SteerRight", rect({0.5f, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}), ">",
-                           {1, 1, 1, 0.05f}, axisControl("Horizontal", 1), "builtin/white", 40));
+                           {1, 1, 1, 0}, axisControl("Horizontal", 1), "builtin/white", 40));
   child(o, wheel);
-  child(o, holdControl("pedalGas", "Accelerator", at({1, 0}, {-40, 30}, {90, 190}), "GAS", kGas,
+  child(o, holdControl("pedalGas", "Accelerator", at({1, 0}, {-40, 30}, {90, 150}), "GAS", kGas,
                        axisControl("Vertical", 1), "builtin/rounded"));
   child(o, holdControl("pedalBrake", "Brake", at({1, 0}, {-150, 30}, {120, 120}), "BRAKE", kBrake,
                        axisControl("Vertical", -1), "builtin/rounded"));
   return o;
 }
 
+// Rounded sprites keep their corners on long shapes.
+J& sliced(J& o) {
+  for (J& c : o["components"])
+    if (c["type"] == "Image") c["imageType"] = "Sliced";
+  return o;
+}
+
 J menuButton(const std::string& id, const std::string& name, float y, const std::string& caption, Color c, J clicks) {
-  return button(id, name, at({0.5f, 1}, {0, y}, {300, 58}), caption, c, std::move(clicks));
+  J b = button(id, name, at({0.5f, 1}, {0, y}, {300, 58}), caption, c, std::move(clicks));
+  return sliced(b);
 }
 
 }  // namespace
@@ -108,13 +116,15 @@ J topMenu() {
   key["target"] = "@topMenuPanel";
   add(o, key);
   auto click = action("mgr", "LevelMananger", "ButtonS");
-  child(o, button("topMenuOpen", "MenuButton", at({0, 1}, {16, -136}, {120, 48}), "MENU", {0.05f, 0.07f, 0.1f, 0.8f},
-                  J::array({click, action("topMenu", "TOPMENU", "TopMenuuOPen")})));
+  J open = button("topMenuOpen", "MenuButton", at({0, 1}, {16, -136}, {120, 48}), "MENU", {0.05f, 0.07f, 0.1f, 0.8f},
+                  J::array({click, action("topMenu", "TOPMENU", "TopMenuuOPen")}));
+  child(o, sliced(open));
 
   J panel = uiObject("topMenuPanel", "DropDown", fill(), false);
   add(panel, image({0.02f, 0.03f, 0.05f, 0.55f}));
-  J box = uiObject("topMenuBox", "Menu", at({0.5f, 0.5f}, {0, 0}, {380, 470}));
+  J box = uiObject("topMenuBox", "Menu", at({0.5f, 0.5f}, {0, 0}, {380, 440}));
   add(box, image({0.08f, 0.1f, 0.15f, 0.95f}, "builtin/rounded"));
+  sliced(box);
   J title = uiObject("topMenuTitle", "Title", at({0.5f, 1}, {0, -18}, {340, 50}));
   add(title, text("MENU", 36, {1.0f, 0.84f, 0.2f, 1}, "MiddleCenter", true));
   child(box, title);

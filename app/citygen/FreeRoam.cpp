@@ -466,6 +466,7 @@ J FreeRoamWriter::managers() {
   J cm = comp("ControlManager");
   cm["controlMode"] = 1;
   cm["getInPrompt"] = "@getInPrompt";
+  cm["mouseLookButton"] = 1;  // drag with the right button to look around
   add(o, cm);
   J tm = comp("TrafficManager");
   tm["cameraObject"] = "@camera";
@@ -761,7 +762,7 @@ J FreeRoamWriter::hud() {
   add(tt, text("HARBOUR DISTRICT", 28, {1.0f, 0.84f, 0.2f, 1}, "MiddleCenter", true));
   child(title, tt);
   J hint = uiObject("hintText", "Hint", rect({0, 0}, {1, 0.5f}, {0.5f, 0.5f}, {0, 2}, {-20, 0}));
-  add(hint, text("WASD walk  Shift run  F get in/out  C view", 17, Color::white()));
+  add(hint, text("WASD walk, Shift run, F get in/out, right-drag look", 16, Color::white()));
   child(title, hint);
   child(o, title);
   J scenic = uiObject("scenicFrame", "LighthouseViewLabel", at({1, 1}, {-28, -278}, {270, 30}));

@@ -54,17 +54,55 @@ std::string contentPath(std::string_view relative) {
   return (fs::path(contentRoot()) / p).string();
 }
 
+LoadLimits& loadLimits() {
+  static LoadLimits limits;
+  return limits;
+}
+
+bool checkContentPath(std::string_view relative, std::string& error) {
+  if (relative.empty()) return error = "an empty path", false;
+  for (char c : relative)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f || c == '\\')
+      return error = "the path holds a control character or a backslash", false;
+  if (relative.front() == '/' || relative.front() == '~')
+    return error = "\"" + std::string(relative) + "\": expected a path inside the content folder",
+           false;
+  for (const fs::path& part : fs::path(relative))
+    if (part == "..")
+      return error = "\"" + std::string(relative) + "\": \"..\" leaves the content folder", false;
+  return true;
+}
+
 namespace {
 template <class Bytes>
-bool readInto(const std::string& path, Bytes& out) {
+bool readInto(const std::string& path, Bytes& out, std::string* error) {
+  auto fail = [&](const std::string& why) {
+    if (error) *error = why;
+    return false;
+  };
+  std::error_code ec;
+  fs::file_status st = fs::status(path, ec);
+  if (ec || !fs::exists(st)) return fail("cannot open the file");
+  // Devices and pipes never end; folders are no files.
+  if (fs::is_directory(st)) return fail("a folder, not a file");
+  if (!fs::is_regular_file(st)) return fail("not a regular file");
+  uintmax_t size = fs::file_size(path, ec);
+  if (ec) return fail("cannot read its size");
+  if (size > loadLimits().maxFileBytes)
+    return fail("larger than " + std::to_string(loadLimits().maxFileBytes) + " bytes");
   std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
+  if (!in) return fail("cannot open the file");
   out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return !in.bad();
+  if (in.bad()) return fail("cannot read the file");
+  return true;
 }
 }  // namespace
 
-bool readWholeFile(const std::string& path, std::string& out) { return readInto(path, out); }
-bool readWholeFile(const std::string& path, std::vector<uint8_t>& out) { return readInto(path, out); }
+bool readWholeFile(const std::string& path, std::string& out, std::string* error) {
+  return readInto(path, out, error);
+}
+bool readWholeFile(const std::string& path, std::vector<uint8_t>& out, std::string* error) {
+  return readInto(path, out, error);
+}
 
 }  // namespace engine

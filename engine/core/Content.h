@@ -15,8 +15,25 @@ std::string contentPath(std::string_view relative);
 // Overrides the search (the runtime calls this with its option).
 void setContentRoot(std::string root);
 
-// Reads a whole file as bytes; false when it cannot be opened or read.
-bool readWholeFile(const std::string& path, std::string& out);
-bool readWholeFile(const std::string& path, std::vector<uint8_t>& out);
+// What one load may read and build, so a hostile or broken file fails with
+// a clear error instead of exhausting the stack, memory or time. Tests set
+// small limits.
+struct LoadLimits {
+  uint64_t maxFileBytes = 64ull << 20;  // one file read whole
+  int maxNesting = 128;                 // children and placed templates, one in another
+  size_t maxObjects = 200000;           // objects one scene load or spawn may create
+};
+LoadLimits& loadLimits();
+
+// Paths named by content (scene fields, templates, a material's texture)
+// stay inside the content folder: relative, no "..", no control characters.
+// False with `error` saying what is wrong.
+bool checkContentPath(std::string_view relative, std::string& error);
+
+// Reads a whole regular file of at most loadLimits().maxFileBytes; false
+// when it cannot (with `error`, when given, saying why: "a folder, not a file").
+bool readWholeFile(const std::string& path, std::string& out, std::string* error = nullptr);
+bool readWholeFile(const std::string& path, std::vector<uint8_t>& out,
+                   std::string* error = nullptr);
 
 }  // namespace engine

@@ -25,18 +25,21 @@ void SceneManager::load(const std::string& name) {
   }
   pendingName_ = name;
   pendingPath_ = path;
+  pendingWhy_ = "requested";
 }
 
 void SceneManager::reload() {
   if (!currentPath_.empty()) {
     pendingName_ = currentName_;
     pendingPath_ = currentPath_;
+    pendingWhy_ = "reload";
   }
 }
 
 void SceneManager::loadFile(const std::string& path, const std::string& sceneName) {
   pendingPath_ = path;
   pendingName_ = sceneName.empty() ? std::filesystem::path(path).stem().string() : sceneName;
+  pendingWhy_ = "scene file";
 }
 
 std::shared_ptr<AsyncLoad> SceneManager::loadInBackground(const std::string& name) {
@@ -65,7 +68,7 @@ void SceneManager::applyPending() {
       background_.reset();
       std::string name = done->name_;
       std::string path = std::move(backgroundPath_);
-      loadNow(name, path);
+      loadNow(name, path, "background load");
       done->progress_ = 1.0f;
       done->done_ = true;
     }
@@ -75,19 +78,24 @@ void SceneManager::applyPending() {
   std::string path = std::move(pendingPath_);
   pendingName_.clear();
   pendingPath_.clear();
-  loadNow(name, path);
+  loadNow(name, path, pendingWhy_);
 }
 
-bool SceneManager::loadNow(const std::string& name, const std::string& path) {
+bool SceneManager::loadNow(const std::string& name, const std::string& path, const char* why) {
   if (!loader_) {
     Log::error("no scene loader installed; cannot load '" + name + "'");
+    ++failedLoads_;
     return false;
   }
   auto next = std::make_unique<Scene>(name);
   if (!loader_(*next, path)) {
     Log::error("Scene '" + name + "' failed to load; the current scene stays");
+    ++failedLoads_;
     return false;
   }
+  // One line per load: from, to and why.
+  Log::info("Scene load: " + (currentName_.empty() ? std::string("(none)") : currentName_) +
+            " -> " + name + " (" + why + ")");
   currentName_ = name;
   currentPath_ = path;
   runtime_.swapScene(std::move(next));

@@ -56,13 +56,15 @@ class SceneManager {
 
   // Called by the runtime at the end of the frame.
   void applyPending();
+  // Loads that failed so far (the current scene stayed each time).
+  int failedLoads() const { return failedLoads_; }
   bool hasPending() const { return !pendingPath_.empty() || background_ != nullptr; }
   // Names the scene built directly (tests, tools) so reload and the active name work.
   void setCurrent(const std::string& name, const std::string& path);
 
  private:
   std::string pathFor(const std::string& name) const;
-  bool loadNow(const std::string& name, const std::string& path);
+  bool loadNow(const std::string& name, const std::string& path, const char* why);
 
   Runtime& runtime_;
   Loader loader_;
@@ -72,6 +74,8 @@ class SceneManager {
   std::string currentPath_;
   std::string pendingName_;
   std::string pendingPath_;
+  const char* pendingWhy_ = "";
+  int failedLoads_ = 0;
   std::shared_ptr<AsyncLoad> background_;
   std::string backgroundPath_;
 };

@@ -25,16 +25,33 @@ struct TemplateData {
 namespace {
 
 bool readFile(const std::string& path, std::string& out, std::string& error) {
-  if (readWholeFile(path, out)) return true;
-  error = path + ": cannot open the file";
+  std::string why;
+  if (readWholeFile(path, out, &why)) return true;
+  error = path + ": " + why;
   return false;
 }
 
+// Line and column (from 1) of a byte offset into `text`.
+std::string whereInText(std::string_view text, size_t byte) {
+  size_t line = 1, column = 1;
+  for (size_t i = 0; i < byte && i < text.size(); ++i) {
+    if (text[i] == '\n') {
+      ++line;
+      column = 1;
+    } else {
+      ++column;
+    }
+  }
+  return "line " + std::to_string(line) + ", column " + std::to_string(column);
+}
+
 bool parseJson(std::string_view text, const std::string& label, json& out, std::string& error) {
-  out = json::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/false,
-                    /*ignore_comments=*/true);
-  if (out.is_discarded()) {
-    error = label + ": not valid JSON";
+  try {
+    out = json::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/true,
+                      /*ignore_comments=*/true);
+  } catch (const json::parse_error& e) {
+    // The error's byte is one past where reading stopped.
+    error = label + ": not valid JSON at " + whereInText(text, e.byte > 0 ? e.byte - 1 : 0);
     return false;
   }
   return true;
@@ -54,18 +71,25 @@ std::string kindOf(const json& v) {
   }
 }
 
+bool isObjectMember(const std::string& key) {
+  static const char* const kMembers[] = {"id",       "name",     "tag",   "layer",      "active",
+                                         "position", "rotation", "scale", "components", "children"};
+  return std::find(std::begin(kMembers), std::end(kMembers), key) != std::end(kMembers);
+}
+
 std::unordered_map<std::string, std::shared_ptr<TemplateData>>& templateCache() {
   static std::unordered_map<std::string, std::shared_ptr<TemplateData>> cache;
   return cache;
 }
 
 std::shared_ptr<TemplateData> templateFor(const std::string& path, std::string& error) {
+  if (!checkContentPath(path, error)) return nullptr;
   std::string full = contentPath(path);
   auto& cache = templateCache();
   if (auto it = cache.find(full); it != cache.end()) return it->second;
-  std::string text;
-  if (!readFile(full, text, error)) {
-    error = path + ": cannot open the file";
+  std::string text, why;
+  if (!readWholeFile(full, text, &why)) {
+    error = path + ": " + why;
     return nullptr;
   }
   auto data = std::make_shared<TemplateData>();
@@ -111,12 +135,24 @@ class Builder {
     const json* fields;
     std::string objectId;
     std::string scope;
+    std::string source;  // the template file the fields come from, if any
   };
 
-  bool fail(const std::string& objectId, const std::string& what) {
-    if (error.empty()) error = file_ + ": object '" + objectId + "': " + what;
+  // The error names the file, the object, the template file it comes from
+  // (when inside one) and what is wrong.
+  bool failIn(const std::string& source, const std::string& objectId, const std::string& what) {
+    if (error.empty())
+      error = file_ + ": object '" + objectId + "'" + (source.empty() ? "" : " (in " + source + ")") +
+              ": " + what;
     return false;
   }
+  bool fail(const std::string& objectId, const std::string& what) {
+    return failIn(source(), objectId, what);
+  }
+  std::string source() const { return sources_.empty() ? std::string() : sources_.back(); }
+  bool checkMembers(const json& j, const std::string& id, bool placed);
+  bool buildChildren(const json& j, Transform& parent, const std::string& id,
+                     const std::string& scope, int depth);
   bool applyProperties(SceneObject& o, const json& j, const std::string& id);
   bool addComponents(SceneObject& o, const json& list, const std::string& id,
                      const std::string& scope);
@@ -133,6 +169,9 @@ class Builder {
   std::vector<Ref<SceneObject>> built_;
   std::vector<SceneObject*> roots_;
   std::vector<std::shared_ptr<TemplateData>> templates_;  // keeps documents alive
+  std::vector<std::string> sources_;                      // templates being built, innermost last
+  int nesting_ = 0;
+  size_t created_ = 0;
 };
 
 bool readNumbers(const json& v, float* out, size_t n) {
@@ -263,17 +302,24 @@ bool Builder::addComponents(SceneObject& o, const json& list, const std::string&
       if (!e->is_boolean()) return fail(id, "component '" + typeName + "', field 'enabled': expected true or false");
       if (auto* b = dynamic_cast<Behaviour*>(&comp)) b->setEnabled(e->get<bool>());
     }
-    pending_.push_back({&comp, type, &c, id, scope});
+    pending_.push_back({&comp, type, &c, id, scope, source()});
   }
   return true;
 }
 
 bool Builder::buildObject(const json& j, Transform* parent, const std::string& scope, int depth,
                           SceneObject*& out) {
-  std::string id = j.is_object() && j.contains("id") && j["id"].is_string() ? j["id"].get<std::string>() : "";
   if (!j.is_object()) return fail(scope + "?", "expected an object, got " + kindOf(j));
+  auto idField = j.find("id");
+  if (idField != j.end() && !idField->is_string())
+    return fail(scope + "?", "field 'id': expected a string, got " + kindOf(*idField));
+  std::string id = idField != j.end() ? idField->get<std::string>() : "";
   if (depth > 32) return fail(id, "templates nest too deeply (a template placing itself?)");
+  if (nesting_ > loadLimits().maxNesting)
+    return fail(scope + id, "objects nest more than " + std::to_string(loadLimits().maxNesting) +
+                                " deep (children and placed templates)");
   std::string fullId = scope + id;
+  if (!checkMembers(j, fullId, j.contains("template"))) return false;
 
   if (auto t = j.find("template"); t != j.end()) {
     if (!t->is_string()) return fail(fullId, "field 'template': expected a content path");
@@ -284,24 +330,26 @@ bool Builder::buildObject(const json& j, Transform* parent, const std::string& s
     templates_.push_back(data);
     std::string inner = fullId + "/";
     SceneObject* root = nullptr;
-    if (!buildObject(data->root, parent, inner, depth + 1, root)) return false;
+    sources_.push_back(data->path);
+    ++nesting_;
+    bool built = buildObject(data->root, parent, inner, depth + 1, root);
+    --nesting_;
+    sources_.pop_back();
+    if (!built) return false;
     ids_[fullId] = root;
     if (!applyProperties(*root, j, fullId)) return false;
     if (auto c = j.find("components"); c != j.end() && !addComponents(*root, *c, fullId, scope))
       return false;
-    if (auto ch = j.find("children"); ch != j.end()) {
-      if (!ch->is_array()) return fail(fullId, "field 'children': expected a list");
-      for (const json& child : *ch) {
-        SceneObject* built = nullptr;
-        if (!buildObject(child, &root->transform(), scope, depth, built)) return false;
-      }
-    }
+    if (!buildChildren(j, root->transform(), fullId, scope, depth)) return false;
     if (auto ov = j.find("overrides"); ov != j.end()) {
       if (!ov->is_object()) return fail(fullId, "field 'overrides': expected an object");
       for (auto& [localId, changes] : ov->items()) {
         SceneObject* target = localId.empty() ? root : resolve(inner, localId);
         if (!target) return fail(fullId, "overrides: the template has no object '" + localId + "'");
         if (!changes.is_object()) return fail(fullId, "overrides of '" + localId + "': expected an object");
+        for (auto& [key, value] : changes.items())
+          if (key == "id" || key == "children" || !isObjectMember(key))
+            return fail(fullId, "overrides of '" + localId + "': unknown member '" + key + "'");
         if (!applyProperties(*target, changes, inner + localId)) return false;
         if (auto comps = changes.find("components"); comps != changes.end()) {
           if (!comps->is_object())
@@ -315,7 +363,7 @@ bool Builder::buildObject(const json& j, Transform* parent, const std::string& s
                 break;
               }
             if (!found) return fail(inner + localId, "overrides: no component '" + typeName + "'");
-            pending_.push_back({found, found->typeInfo(), &fields, inner + localId, scope});
+            pending_.push_back({found, found->typeInfo(), &fields, inner + localId, scope, source()});
           }
         }
       }
@@ -327,6 +375,9 @@ bool Builder::buildObject(const json& j, Transform* parent, const std::string& s
   std::string name = j.contains("name") && j["name"].is_string() ? j["name"].get<std::string>()
                      : id.empty()                                 ? "GameObject"
                                                                   : id;
+  if (++created_ > loadLimits().maxObjects)
+    return fail(fullId, "one load creates more than " + std::to_string(loadLimits().maxObjects) +
+                            " objects (templates placing each other?)");
   SceneObject& o = scene_.createUnborn(name);
   built_.emplace_back(&o);
   if (parent)
@@ -339,14 +390,32 @@ bool Builder::buildObject(const json& j, Transform* parent, const std::string& s
   }
   if (!applyProperties(o, j, fullId)) return false;
   if (auto c = j.find("components"); c != j.end() && !addComponents(o, *c, fullId, scope)) return false;
-  if (auto ch = j.find("children"); ch != j.end()) {
-    if (!ch->is_array()) return fail(fullId, "field 'children': expected a list");
-    for (const json& child : *ch) {
-      SceneObject* built = nullptr;
-      if (!buildObject(child, &o.transform(), scope, depth, built)) return false;
-    }
-  }
+  if (!buildChildren(j, o.transform(), fullId, scope, depth)) return false;
   out = &o;
+  return true;
+}
+
+bool Builder::buildChildren(const json& j, Transform& parent, const std::string& id,
+                            const std::string& scope, int depth) {
+  auto ch = j.find("children");
+  if (ch == j.end()) return true;
+  if (!ch->is_array()) return fail(id, "field 'children': expected a list");
+  ++nesting_;
+  for (const json& child : *ch) {
+    SceneObject* built = nullptr;
+    if (!buildObject(child, &parent, scope, depth, built)) return false;
+  }
+  --nesting_;
+  return true;
+}
+
+// A member the loader does not know is a misspelling ("postion"), not
+// something to skip quietly.
+bool Builder::checkMembers(const json& j, const std::string& id, bool placed) {
+  for (auto& [key, value] : j.items()) {
+    bool known = isObjectMember(key) || (placed && (key == "template" || key == "overrides"));
+    if (!known) return fail(id, "unknown member '" + key + "'");
+  }
   return true;
 }
 
@@ -492,6 +561,7 @@ bool Builder::assign(const FieldType* t, void* addr, const json& v, const std::s
         err = "expected a content path, got " + kindOf(v);
         return false;
       }
+      if (!checkContentPath(v.get<std::string>(), err)) return false;
       return t->assetAssign(addr, v.get<std::string>(), err);
     case FieldKind::List: {
       if (!v.is_array()) {
@@ -574,10 +644,13 @@ bool Builder::fillAll() {
     for (auto& [key, value] : p.fields->items()) {
       if (key == "type" || key == "enabled") continue;
       const FieldInfo* f = p.type->findField(key);
-      if (!f) return fail(p.objectId, "component '" + p.type->name + "' has no field '" + key + "'");
+      if (!f)
+        return failIn(p.source, p.objectId,
+                      "component '" + p.type->name + "' has no field '" + key + "'");
       std::string err;
       if (!assign(f->type, f->address(p.component), value, p.scope, err))
-        return fail(p.objectId, "component '" + p.type->name + "', field '" + key + "': " + err);
+        return failIn(p.source, p.objectId,
+                      "component '" + p.type->name + "', field '" + key + "': " + err);
     }
   }
   return true;
@@ -687,6 +760,8 @@ bool installContent(Runtime& runtime, std::string& error) {
 }
 
 // ---- spawning ----
+
+void clearTemplateCache() { templateCache().clear(); }
 
 TemplateRef loadTemplate(const std::string& path, std::string& error) {
   auto data = templateFor(path, error);

@@ -18,5 +18,8 @@ SceneObject* spawnTemplate(const std::string& path, Vec3 position, Quat rotation
                            Transform* parent = nullptr);
 // A TemplateRef for a content path, parsed and cached; empty with `error` on failure.
 TemplateRef loadTemplate(const std::string& path, std::string& error);
+// Forgets the parsed templates, so changed files are read again (tools that
+// rewrite templates while running).
+void clearTemplateCache();
 
 }  // namespace engine

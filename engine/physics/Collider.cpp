@@ -1,6 +1,5 @@
 #include "engine/physics/Collider.h"
 
-#include <fstream>
 #include <sstream>
 
 #include "engine/core/Content.h"
@@ -50,11 +49,13 @@ void MeshCollider::setMesh(std::vector<Vec3> verts, std::vector<int32_t> tris) {
 }
 
 bool MeshCollider::loadMeshFile() {
-  std::ifstream in(contentPath(mesh));
-  if (!in) {
-    Log::error("MeshCollider on '" + object().name() + "': cannot open mesh file \"" + mesh + "\"");
+  std::string text, why;
+  if (!checkContentPath(mesh, why) || !readWholeFile(contentPath(mesh), text, &why)) {
+    Log::error("MeshCollider on '" + object().name() + "': cannot open mesh file \"" + mesh +
+               "\": " + why);
     return false;
   }
+  std::istringstream in(text);
   std::vector<Vec3> verts;
   std::vector<int32_t> tris;
   std::string line;

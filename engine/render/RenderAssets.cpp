@@ -91,7 +91,8 @@ std::shared_ptr<Material> Material::parse(const std::string& text, std::string& 
       return nullptr;
     }
     std::string e;
-    m->mainTexture = Texture::load(j["texture"].get<std::string>(), e);
+    if (checkContentPath(j["texture"].get<std::string>(), e))
+      m->mainTexture = Texture::load(j["texture"].get<std::string>(), e);
     if (!m->mainTexture) {
       error = "texture: " + e;
       return nullptr;

@@ -82,7 +82,10 @@ void TouchInput::sceneUnloading() {
 float TouchInput::getAxis(std::string_view name) const {
   auto it = axes_.find(std::string(name));
   if (it != axes_.end() && (it->second.held || it->second.value != 0.0f)) return it->second.value;
-  return engine::Input::get().getAxis(name);
+  auto& in = engine::Input::get();
+  if (mouseLookButton >= 0 && (name == "Mouse X" || name == "Mouse Y") && !in.getMouseButton(mouseLookButton))
+    return 0.0f;
+  return in.getAxis(name);
 }
 
 bool TouchInput::getButton(std::string_view name) const {

@@ -47,6 +47,9 @@ class TouchInput final : public engine::System {
 
   // Seconds for an on-screen axis to go from 0 to full (pedals feel like keys).
   float axisRampTime = 0.25f;
+  // -1: moving the mouse drives "Mouse X" and "Mouse Y"; a mouse button
+  // (0 left, 1 right, 2 middle): only while it is held (drag to look).
+  int mouseLookButton = -1;
 
   // --- display ---
   void setCursorVisible(bool visible);

@@ -5,7 +5,9 @@
 #include "engine/anim/Animator.h"
 #include "engine/physics/Collider.h"
 #include "engine/reflect/Registry.h"
+#include "engine/core/Scene.h"
 #include "platform/vehicles/AIVehicle.h"
+#include "platform/vehicles/ThirdPersonCharacter.h"
 
 namespace platform {
 
@@ -18,6 +20,26 @@ void PedestrianWalker::onCreate() {
 }
 
 void PedestrianWalker::onActivate() { TrafficRegistry::get().add(this, transform(), false); }
+
+void PedestrianWalker::onFirstFrame() {
+  obstacles_.clear();
+  for (auto* o : engine::Runtime::current().scene().findComponents<NavMeshObstacle>(true)) obstacles_.emplace_back(o);
+}
+
+// Steps to the right round an obstacle (the on-foot player) just ahead.
+Vec3 PedestrianWalker::avoidObstacles(Vec3 pos, Vec3 dir) const {
+  for (const auto& ref : obstacles_) {
+    const NavMeshObstacle* o = ref.get();
+    if (!o || !o->isActiveAndEnabled()) continue;
+    Vec3 to = o->transform().position() - pos;
+    to.y = 0;
+    float d = to.length();
+    if (d > 1.6f || d < 1e-3f || engine::dot(to / d, dir) < 0.5f) continue;
+    Vec3 right{dir.z, 0, -dir.x};
+    return (dir + right * 1.5f).normalized();
+  }
+  return dir;
+}
 
 void PedestrianWalker::onDeactivate() {
   if (engine::Runtime::exists()) TrafficRegistry::get().remove(this);
@@ -43,7 +65,7 @@ void PedestrianWalker::onPhysicsTick() {
     to = points[static_cast<size_t>(next)] - pos;
     to.y = 0;
   }
-  Vec3 dir = to.normalized();
+  Vec3 dir = avoidObstacles(pos, to.normalized());
   rb->setVelocity({dir.x * speed, vy, dir.z * speed});
   if (auto* f = figure.get(); f && dir.lengthSquared() > 0.5f)
     f->setRotation(engine::Quat::lookRotation(dir));

@@ -1,6 +1,7 @@
 #pragma once
 // Walking pedestrians: each follows a closed loop of pavement points at a
-// steady pace, turning its figure to face the way it walks. It stands still
+// steady pace, turning its figure to face the way it walks, and stepping
+// round the on-foot player's navigation obstacle. It stands still
 // while its body is knocked down (kinematic) or staggering ("HIT").
 #include <cstdint>
 #include <vector>
@@ -16,6 +17,8 @@ class Rigidbody;
 
 namespace platform {
 
+class NavMeshObstacle;
+
 class PedestrianWalker final : public engine::Behaviour {
  public:
   std::vector<engine::Vec3> points;
@@ -25,12 +28,16 @@ class PedestrianWalker final : public engine::Behaviour {
 
   void onCreate() override;
   void onActivate() override;
+  void onFirstFrame() override;
   void onDeactivate() override;
   void onPhysicsTick() override;
 
  private:
+  engine::Vec3 avoidObstacles(engine::Vec3 pos, engine::Vec3 dir) const;
+
   engine::Ref<engine::Rigidbody> body_;
   engine::Ref<engine::Animator> animator_;
+  std::vector<engine::Ref<NavMeshObstacle>> obstacles_;  // found once, at the first frame
 };
 
 }  // namespace platform

@@ -3,6 +3,7 @@
 #include "engine/core/Runtime.h"
 #include "engine/core/Scene.h"
 #include "engine/reflect/Registry.h"
+#include "platform/touch_input/TouchInput.h"
 
 namespace platform {
 
@@ -15,6 +16,11 @@ ControlManager* ControlManager::instance() {
 void ControlManager::onActivate() {
   driving = false;
   showGetInPrompt(false);
+  TouchInput::get().mouseLookButton = mouseLookButton;
+}
+
+void ControlManager::onDeactivate() {
+  if (engine::Runtime::exists()) TouchInput::get().mouseLookButton = -1;
 }
 
 void ControlManager::showGetInPrompt(bool show) {
@@ -59,6 +65,7 @@ ENGINE_REGISTER_TYPE(CarComponents, "CarComponents") {
 ENGINE_REGISTER_TYPE(ControlManager, "ControlManager") {
   type.field("controlMode", &ControlManager::controlMode)
       .field("getInPrompt", &ControlManager::getInPrompt)
+      .field("mouseLookButton", &ControlManager::mouseLookButton)
       .method("GetIn", &ControlManager::GetIn)
       .method("GetOut", &ControlManager::GetOut);
 }

@@ -39,11 +39,14 @@ class ControlManager final : public engine::Behaviour {
  public:
   int32_t controlMode = kControlSimple;
   engine::Ref<engine::SceneObject> getInPrompt;
+  // On desktop, looking around with the mouse takes this button held (-1: no button).
+  int32_t mouseLookButton = -1;
   // Raised by the on-screen get-in control, lowered by get-out.
   static inline bool driving = false;
 
   static ControlManager* instance();
   void onActivate() override;
+  void onDeactivate() override;
   void showGetInPrompt(bool show);
   // Bound to the on-screen get-in and get-out controls.
   void GetIn() { driving = true; }

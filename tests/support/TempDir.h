@@ -7,6 +7,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "engine/core/Content.h"
+
 namespace test {
 
 class TempDir {
@@ -28,6 +30,21 @@ class TempDir {
 
  private:
   std::filesystem::path path_;
+};
+
+// Makes `root` the content folder for the test's lifetime (scene files name
+// their assets inside it).
+class ScopedContentRoot {
+ public:
+  explicit ScopedContentRoot(const std::filesystem::path& root) : previous_(engine::contentRoot()) {
+    engine::setContentRoot(root.string());
+  }
+  ~ScopedContentRoot() { engine::setContentRoot(previous_); }
+  ScopedContentRoot(const ScopedContentRoot&) = delete;
+  ScopedContentRoot& operator=(const ScopedContentRoot&) = delete;
+
+ private:
+  std::string previous_;
 };
 
 }  // namespace test

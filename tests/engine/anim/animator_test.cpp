@@ -411,10 +411,10 @@ TEST(AnimatorControllerTest, SceneFieldLoadsTheControllerByPath) {
   engine::Runtime rt({.headless = true, .fixedFrameTime = 0.02});
   test::TempDir temp("curbside-anim");
   const fs::path& dir = temp.path();
+  test::ScopedContentRoot content(dir);
   std::ofstream(dir / "passenger.json") << kPassenger;
   std::string scene = R"({"objects": [{"id": "p", "name": "Passenger", "components": [
-      {"type": "Animator", "controller": ")" +
-                      (dir / "passenger.json").string() + R"(", "speed": 2}]}]})";
+      {"type": "Animator", "controller": "passenger.json", "speed": 2}]}]})";
   std::string err;
   ASSERT_TRUE(engine::loadSceneFromString(rt.scene(), scene, "scene.json", err)) << err;
   auto* a = rt.scene().findComponent<Animator>();

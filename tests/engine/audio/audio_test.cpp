@@ -231,15 +231,15 @@ TEST_F(AudioTest, SceneFieldsLoadClipsByPath) {
   namespace fs = std::filesystem;
   test::TempDir temp("curbside-audio");
   const fs::path& dir = temp.path();
+  test::ScopedContentRoot content(dir);
   {
     std::ofstream(dir / "beep.sfx.json")
         << R"({"parts": [{"freq": 880, "duration": 0.15, "envelope": {"release": 0.05}}]})";
     std::ofstream(dir / "broken.sfx.json") << R"({"parts": [{"wave": "kazoo"}]})";
   }
   std::string scene = R"({"objects": [{"id": "s", "name": "Speaker", "components": [
-      {"type": "AudioSource", "clip": ")" +
-                      (dir / "beep.sfx.json").string() +
-                      R"(", "volume": 0.7, "loop": false, "playOnAwake": true}]}]})";
+      {"type": "AudioSource", "clip": "beep.sfx.json", "volume": 0.7, "loop": false,
+       "playOnAwake": true}]}]})";
   std::string err;
   ASSERT_TRUE(engine::loadSceneFromString(rt.scene(), scene, "audio.json", err)) << err;
   auto* src = rt.scene().findComponent<AudioSource>();
@@ -250,8 +250,8 @@ TEST_F(AudioTest, SceneFieldsLoadClipsByPath) {
   EXPECT_TRUE(src->isPlaying()) << "played on awake";
   EXPECT_EQ(framesPlaying(*src), 10);
 
-  std::string bad = R"({"objects": [{"id": "s", "components": [{"type": "AudioSource", "clip": ")" +
-                    (dir / "broken.sfx.json").string() + R"("}]}]})";
+  std::string bad =
+      R"({"objects": [{"id": "s", "components": [{"type": "AudioSource", "clip": "broken.sfx.json"}]}]})";
   engine::Scene other;
   EXPECT_FALSE(engine::loadSceneFromString(other, bad, "bad.json", err));
   EXPECT_NE(err.find("parts[0].wave"), std::string::npos) << err;

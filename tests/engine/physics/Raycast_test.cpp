@@ -5,6 +5,7 @@
 
 #include "PhysicsTestUtil.h"
 #include "engine/core/Log.h"
+#include "tests/support/TempDir.h"
 
 using namespace engine;
 using namespace physics_test;
@@ -151,10 +152,11 @@ TEST_F(Rays, MeshColliderFromCodeAndFromFile) {
   EXPECT_FALSE(physics::raycast({6, 3, 1}, {0, -1, 0}, hit));
 
   // The same from an OBJ file (a quad face), raised by its transform.
-  std::string dir = testing::TempDir();
-  std::string path = dir + "/quad.obj";
+  test::TempDir dir("curbside-raycast");
+  test::ScopedContentRoot content(dir.path());
+  std::string path = "quad.obj";
   {
-    FILE* f = fopen(path.c_str(), "w");
+    FILE* f = fopen(dir.file(path).c_str(), "w");
     ASSERT_NE(f, nullptr);
     fputs("# quad\nv -5 0 -5\nv 5 0 -5\nv 5 0 5\nv -5 0 5\nvn 0 1 0\nf 1//1 4//1 3//1 2//1\n", f);
     fclose(f);

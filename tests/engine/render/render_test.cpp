@@ -15,6 +15,7 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/RenderSettings.h"
 #include "engine/render/Renderer.h"
+#include "tests/support/TempDir.h"
 #include "engine/render/Texture.h"
 
 using namespace engine;
@@ -242,10 +243,9 @@ TEST_F(RenderFixture, CamerasDrawInDepthOrderIntoTheirViewports) {
 TEST_F(RenderFixture, ScreenshotsAreWrittenAfterTheFrame) {
   camera({0, 0, -5});
   box({0, 0, 0}, {1, 0, 0, 1});
-  std::string dir = (std::filesystem::temp_directory_path() / "curbside_shots").string();
-  std::filesystem::create_directories(dir);
-  std::string path = dir + "/frame3.png";
-  std::filesystem::remove(path);
+  test::TempDir shots("curbside-shots");
+  std::string dir = shots.path().string();
+  std::string path = shots.file("frame3.png");
   scheduleScreenshot(rt, path, 3);
   rt.frame();
   rt.frame();

@@ -13,6 +13,7 @@
 #include "engine/input/SdlInputSource.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/Renderer.h"
+#include "tests/support/TempDir.h"
 
 using namespace engine;
 
@@ -98,9 +99,8 @@ TEST(Window, ItsEventsReachInputTheSameFrame) {
 }
 
 TEST(RenderAssets, ModelFilesMadeOfPrimitiveParts) {
-  auto dir = std::filesystem::temp_directory_path() / "curbside_models";
-  std::filesystem::create_directories(dir);
-  auto path = (dir / "bench.model.json").string();
+  test::TempDir dir("curbside-models");
+  auto path = dir.file("bench.model.json");
   std::ofstream(path) << R"({"parts": [
       {"mesh": "box", "position": [0, 0.45, 0], "scale": [2, 0.1, 0.5], "color": "#8b5a2b"},
       // legs

@@ -151,3 +151,29 @@ TEST_F(Flat, TheBikeStaysUpLeansIntoTurnsAndStandsOnItsStandWhenParked) {
   EXPECT_NEAR(bc->lean(), bc->standLean, 0.01f);
   EXPECT_GT(bike.transform().up().y, 0.98f);
 }
+
+TEST(OnFootObstacle, PedestriansStepRoundThePlayer) {
+  engine::Runtime rt{{.headless = true, .fixedFrameTime = 0.02, .dataDir = ":memory:"}};
+  rt.service<engine::PhysicsWorld>();
+  std::string error;
+  ASSERT_TRUE(engine::loadSceneFromString(rt.scene(), R"({"name": "Walk", "objects": [
+    {"id": "ground", "name": "Ground", "position": [0, -0.5, 0], "components": [{"type": "BoxCollider", "size": [100, 1, 100]}]},
+    {"id": "player", "name": "Player", "position": [0, 0.05, 0], "components": [
+      {"type": "Rigidbody", "isKinematic": true}, {"type": "CapsuleCollider", "radius": 0.3, "height": 1.8, "center": [0, 0.9, 0]},
+      {"type": "NavMeshObstacle"}]},
+    {"id": "ped", "name": "Pedestrian", "position": [0, 0.1, -6], "components": [
+      {"type": "Rigidbody", "useGravity": false, "freezeRotation": true},
+      {"type": "CapsuleCollider", "radius": 0.3, "height": 1.7, "center": [0, 1, 0]},
+      {"type": "PedestrianWalker", "points": [[0, 0.1, 6], [0, 0.1, -6]]}]}]})",
+                                          "walk.json", error))
+      << error;
+  engine::Transform& ped = rt.scene().findByName("Pedestrian")->transform();
+  float closest = 1e9f;
+  for (int i = 0; i < 500; ++i) {
+    rt.frame();
+    Vec3 d = ped.position();
+    closest = std::min(closest, std::hypot(d.x, d.z));
+  }
+  EXPECT_GT(ped.position().z, 3.0f) << "it got past";
+  EXPECT_GT(closest, 0.8f) << "and kept clear";
+}

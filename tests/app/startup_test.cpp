@@ -1,0 +1,81 @@
+// Whole headless runs of the game started from a scene file: what the log
+// says about scene loads and what the exit code says about failed ones.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "app/Options.h"
+#include "app/Startup.h"
+#include "engine/core/Log.h"
+#include "engine/core/Runtime.h"
+#include "engine/reflect/Registry.h"
+#include "tests/support/TempDir.h"
+
+namespace {
+
+// Opens another scene file on its first frame.
+class OpenOnFirstFrame : public engine::Behaviour {
+ public:
+  std::string path;
+  void onFirstFrame() override { engine::Runtime::current().scenes().loadFile(path); }
+};
+
+}  // namespace
+
+ENGINE_REGISTER_TYPE(OpenOnFirstFrame, "test.OpenOnFirstFrame") {
+  type.field("path", &OpenOnFirstFrame::path);
+}
+
+namespace {
+
+struct StartupTest : ::testing::Test {
+  test::TempDir dir{"curbside-startup"};
+  void write(const std::string& name, const std::string& text) {
+    std::ofstream(dir.file(name)) << text;
+  }
+  std::string opener(const std::string& next) {
+    return R"({"objects": [{"id": "o", "components": [{"type": "test.OpenOnFirstFrame", "path": ")" +
+           dir.file(next) + R"("}]}]})";
+  }
+  int run(const std::string& sceneFile) {
+    app::Options o;
+    o.headless = true;
+    o.sceneFile = sceneFile;
+    o.frames = 4;
+    o.dataDir = dir.file("data");
+    return app::runGame(o);
+  }
+};
+
+TEST_F(StartupTest, EveryLoadIsLoggedAndAFailedOneEndsTheRunWithAnError) {
+  write("first.json", opener("second.json"));
+  write("second.json", R"({"objects": [{"id": "plain"}]})");
+  write("opens_broken.json", opener("broken.json"));
+  write("broken.json", "{\"objects\": [{\"id\": 1}]}");
+  {
+    engine::Log::Capture log;
+    EXPECT_EQ(run(dir.file("first.json")), 0);
+    EXPECT_TRUE(log.contains("Scene load: (none) -> first (scene file)"));
+    EXPECT_TRUE(log.contains("Scene load: first -> second (scene file)"));
+  }
+  engine::Log::Capture log;
+  EXPECT_EQ(run(dir.file("opens_broken.json")), 1);
+  EXPECT_TRUE(log.contains("broken.json: object '?': field 'id': expected a string"));
+  EXPECT_TRUE(log.contains("1 scene load(s) failed during the run"));
+}
+
+TEST_F(StartupTest, ARelativeSceneFileIsFoundInTheCurrentFolderFirst) {
+  write("here.json", R"({"objects": [{"id": "plain"}]})");
+  std::filesystem::path before = std::filesystem::current_path();
+  std::filesystem::current_path(dir.path());
+  engine::Log::Capture log;
+  int code = run("here.json");
+  std::filesystem::current_path(before);
+  EXPECT_EQ(code, 0);
+  EXPECT_TRUE(log.contains("Scene load: (none) -> here (scene file)"));
+}
+
+}  // namespace
