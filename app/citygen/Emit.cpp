@@ -9,6 +9,7 @@
 #include "app/citygen/CityMenus.h"
 #include "app/citygen/HudExtras.h"
 #include "app/citygen/People.h"
+#include "app/citygen/Streets.h"
 #include "app/citygen/SceneJson.h"
 #include "app/vehiclegen/Template.h"
 
@@ -89,7 +90,7 @@ J passengerAnimator() {
     J t = restTracks("Figure");
     t[0] = track("Figure/LegL", {{0, -85, 0, 0}, {rise, -85, 0, 0}, {rise * 2, 0, 0, 0}}, "rotation");
     t[1] = track("Figure/LegR", {{0, -85, 0, 0}, {rise, -85, 0, 0}, {rise * 2, 0, 0, 0}}, "rotation");
-    t.push_back(track("Figure", {{0, 0, -0.35f, 0}, {rise, 0, -0.35f, 0}, {rise * 2, 0, 0, 0}}));
+    t.push_back(track("Figure", {{0, 0, -0.6f, 0}, {rise, 0, -0.6f, 0}, {rise * 2, 0, 0, 0}}));
     return t;
   };
   J boarding = {{"name", "Boarding"}, {"length", 0.7}, {"loop", true}, {"behaviours", J::array({"passencarin"})}};
@@ -430,7 +431,7 @@ J SceneWriter::roads() {
     std::string id = "road" + std::to_string(i);
     child(o, visualBox(id, "Road", {mid.x, 0.02f, mid.z}, size, asphalt, {}, "builtin/box", false));
     // Dashed centre line, stopping short of the junctions.
-    float inner = engine::distance(a, b) - 2 * (kRoadHalfWidth + 2);
+    float inner = engine::distance(a, b) - 2 * (kRoadHalfWidth + 4.5f);  // clear of the stop lines
     Vec3 lsize = alongX ? Vec3{inner, 0.01f, 0.18f} : Vec3{0.18f, 0.01f, inner};
     child(o, visualBox(id + "_line", "CentreLine", {mid.x, 0.045f, mid.z}, lsize, line, {}, "builtin/box", false));
     ++i;
@@ -925,9 +926,12 @@ Files emitContent(const City& city) {
   mats.add("headlight", {1, 1, 0.9f, 1}, "Unlit/Color");
   mats.add("taillight", {0.8f, 0.05f, 0.05f, 1}, "Unlit/Color");
   addPeopleMaterials(mats);
+  addPeopleModels(files);
 
   SceneWriter writer(city, mats);
-  files["scenes/LevelFin.json"] = writer.build().dump(1) + "\n";
+  J scene = writer.build();
+  dressStreets(city, scene, mats, files);
+  files["scenes/LevelFin.json"] = scene.dump(1) + "\n";
   for (int n = 0; n < 4; ++n)
     files["templates/taxi" + std::to_string(n + 1) + ".json"] = taxiTemplate(n, mats).dump(1) + "\n";
   for (const char* name : kTrafficBodies)

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "app/citygen/People.h"
 #include "app/citygen/SceneJson.h"
 
 namespace citygen {
@@ -20,57 +21,24 @@ const Vec3 kPlayerStart{64, 0.1f, kPromenadeZ - 0.1f};
 
 // ---- the walking figure and its animations ----
 
-// Root (placement) -> "Figure" -> "Hips" with legs and torso; the torso
-// carries head and arms. Limbs turn at their upper ends.
-J limb(const std::string& id, const std::string& name, Vec3 joint, Vec3 size, const std::string& mat) {
-  J o = object(id, name);
-  place(o, joint);
-  child(o, visualBox(id + "Mesh", name + "Mesh", {0, -size.y / 2, 0}, size, mat));
-  return o;
-}
-
-J walkerFigure(const std::string& id, const std::string& shirt, float hipsY, float legPitch, float armPitch) {
-  J f = object(id, "Figure");
-  place(f, {});
-  J hips = object(id + "Hips", "Hips");
-  place(hips, {0, hipsY, 0});
-  J legL = limb(id + "LegL", "LegL", {-0.11f, 0, 0}, {0.16f, 0.92f, 0.2f}, "materials/people/trousers1.json");
-  J legR = limb(id + "LegR", "LegR", {0.11f, 0, 0}, {0.16f, 0.92f, 0.2f}, "materials/people/trousers1.json");
-  legL["rotation"] = v3({legPitch, 0, 0});
-  legR["rotation"] = v3({legPitch, 0, 0});
-  child(hips, legL);
-  child(hips, legR);
-  J torso = object(id + "Torso", "Torso");
-  place(torso, {});
-  child(torso, visualBox(id + "TorsoMesh", "TorsoMesh", {0, 0.31f, 0}, {0.44f, 0.62f, 0.25f}, shirt));
-  child(torso, visualBox(id + "Head", "Head", {0, 0.75f, 0}, {0.25f, 0.27f, 0.25f}, "materials/people/skin1.json", {},
-                         "builtin/sphere"));
-  child(torso, visualBox(id + "Hair", "Hair", {0, 0.84f, -0.02f}, {0.26f, 0.12f, 0.26f}, "materials/hair.json", {},
-                         "builtin/sphere"));
-  J armL = limb(id + "ArmL", "ArmL", {-0.29f, 0.58f, 0}, {0.12f, 0.62f, 0.13f}, shirt);
-  J armR = limb(id + "ArmR", "ArmR", {0.29f, 0.58f, 0}, {0.12f, 0.62f, 0.13f}, shirt);
-  armL["rotation"] = v3({armPitch, 0, 0});
-  armR["rotation"] = v3({armPitch, 0, 0});
-  child(torso, armL);
-  child(torso, armR);
-  child(hips, torso);
-  child(f, hips);
-  return f;
-}
-
 J rot(const std::string& path, std::initializer_list<std::array<float, 4>> keys) {
   return track(path, keys, "rotation");
 }
 
-const std::string kHips = "Figure/Hips";
-const std::string kLegL = "Figure/Hips/LegL", kLegR = "Figure/Hips/LegR";
-const std::string kTorso = "Figure/Hips/Torso";
-const std::string kArmL = "Figure/Hips/Torso/ArmL", kArmR = "Figure/Hips/Torso/ArmR";
+// The walker wears one of the city's people figures ("Body" -> "Figure"
+// with legs and torso); its animations move the figure down to sit, and
+// turn the limbs.
+const std::string kFigure = "Body/Figure";
+const std::string kLegL = "Body/Figure/LegL", kLegR = "Body/Figure/LegR";
+const std::string kArmL = "Body/Figure/Torso/ArmL", kArmR = "Body/Figure/Torso/ArmR";
+constexpr float kCarSeat = -0.62f;  // the figure's drop, seated in a car (below the seat point)
+constexpr float kSaddle = -0.05f;   // and astride a bike
 
-// A pose held for a whole state: hips height and the pitch of legs and arms.
-J pose(const std::string& name, float length, bool loop, float hipsY, float legs, float arms, float legSpread = 0) {
+// A pose held for a whole state: how far the figure sits down and the pitch of legs and arms.
+J pose(const std::string& name, float length, bool loop, float drop, float legs, float arms,
+       float legSpread = 0) {
   J s = {{"name", name}, {"length", length}, {"loop", loop}};
-  s["tracks"] = J::array({track(kHips, {{0, 0, hipsY, 0}, {length, 0, hipsY, 0}}),
+  s["tracks"] = J::array({track(kFigure, {{0, 0, drop, 0}, {length, 0, drop, 0}}),
                           rot(kLegL, {{0, legs, 0, -legSpread}, {length, legs, 0, -legSpread}}),
                           rot(kLegR, {{0, legs, 0, legSpread}, {length, legs, 0, legSpread}}),
                           rot(kArmL, {{0, arms, 0, 0}, {length, arms, 0, 0}}),
@@ -79,28 +47,33 @@ J pose(const std::string& name, float length, bool loop, float hipsY, float legs
 }
 
 // From one pose to another over the state's length.
-J move(const std::string& name, float length, float hips0, float hips1, float legs0, float legs1, float armR0,
-       float armR1, float spread0 = 0, float spread1 = 0) {
+J move(const std::string& name, float length, float drop0, float drop1, float legs0, float legs1,
+       float armR0, float armR1, float spread0 = 0, float spread1 = 0) {
   J s = {{"name", name}, {"length", length}, {"loop", false}};
-  s["tracks"] = J::array({track(kHips, {{0, 0, hips0, 0}, {length, 0, hips1, 0}}),
-                          rot(kLegL, {{0, legs0, 0, -spread0}, {length, legs1, 0, -spread1}}),
-                          rot(kLegR, {{0, legs0, 0, spread0}, {length, legs1, 0, spread1}}),
-                          rot(kArmL, {{0, 0, 0, 0}, {length, 0, 0, 0}}),
-                          rot(kArmR, {{0, armR0, 0, 0}, {length * 0.5f, armR1, 0, 0}, {length, armR1, 0, 0}})});
+  s["tracks"] = J::array(
+      {track(kFigure, {{0, 0, drop0, 0}, {length, 0, drop1, 0}}),
+       rot(kLegL, {{0, legs0, 0, -spread0}, {length, legs1, 0, -spread1}}),
+       rot(kLegR, {{0, legs0, 0, spread0}, {length, legs1, 0, spread1}}),
+       rot(kArmL, {{0, 0, 0, 0}, {length, 0, 0, 0}}),
+       rot(kArmR, {{0, armR0, 0, 0}, {length * 0.5f, armR1, 0, 0}, {length, armR1, 0, 0}})});
   return s;
 }
 
-J stride(const std::string& name, float length, float legSwing, float armSwing, float lean, float bob) {
-  float q = length / 4;
-  J s = {{"name", name}, {"length", length}, {"loop", true}};
+// Running: a longer stride than the people's walk, leaning into it.
+J run(float length) {
+  float h = length / 2;
+  J s = {{"name", "Run"}, {"length", length}, {"loop", true}};
   s["tracks"] = J::array({
-      track(kHips, {{0, 0, 0.95f, 0}, {q, 0, 0.95f + bob, 0}, {2 * q, 0, 0.95f, 0}, {3 * q, 0, 0.95f + bob, 0},
-                    {length, 0, 0.95f, 0}}),
-      rot(kLegL, {{0, legSwing, 0, 0}, {2 * q, -legSwing, 0, 0}, {length, legSwing, 0, 0}}),
-      rot(kLegR, {{0, -legSwing, 0, 0}, {2 * q, legSwing, 0, 0}, {length, -legSwing, 0, 0}}),
-      rot(kArmL, {{0, -armSwing, 0, 0}, {2 * q, armSwing, 0, 0}, {length, -armSwing, 0, 0}}),
-      rot(kArmR, {{0, armSwing, 0, 0}, {2 * q, -armSwing, 0, 0}, {length, armSwing, 0, 0}}),
-      rot(kTorso, {{0, lean, 0, 0}, {length, lean, 0, 0}}),
+      track(kFigure, {{0, 0, 0, 0},
+                      {h / 2, 0, 0.06f, 0},
+                      {h, 0, 0, 0},
+                      {h * 1.5f, 0, 0.06f, 0},
+                      {length, 0, 0, 0}}),
+      rot(kLegL, {{0, 44, 0, 0}, {h, -44, 0, 0}, {length, 44, 0, 0}}),
+      rot(kLegR, {{0, -44, 0, 0}, {h, 44, 0, 0}, {length, -44, 0, 0}}),
+      rot(kArmL, {{0, -48, 0, 0}, {h, 48, 0, 0}, {length, -48, 0, 0}}),
+      rot(kArmR, {{0, 48, 0, 0}, {h, -48, 0, 0}, {length, 48, 0, 0}}),
+      rot("Body/Figure/Torso", {{0, 10, 0, 0}, {length, 10, 0, 0}}),
   });
   return s;
 }
@@ -109,7 +82,9 @@ J when(const std::string& from, const std::string& to, J conditions, float durat
   J t = {{"from", from}, {"to", to}, {"conditions", std::move(conditions)}, {"duration", duration}};
   return t;
 }
-J cond(const std::string& p, const std::string& mode, float v) { return J::array({p, mode, v}); }
+J cond(const std::string& p, const std::string& mode, float v) {
+  return J::array({p, mode, v});
+}
 
 // Idle, walk and run by "Forward"; the car and bike sequences by their
 // status numbers. The clip lengths pace getting in and out.
@@ -121,26 +96,29 @@ J walkerAnimator() {
                               {{"name", "BikeStatus"}, {"type", "int"}},
                               {{"name", "DriveBike"}, {"type", "bool"}, {"default", false}}});
   a["entry"] = "Idle";
-  J idle = {{"name", "Idle"}, {"length", 2.4}, {"loop", true}};
-  idle["tracks"] = J::array({track(kHips, {{0, 0, 0.95f, 0}, {1.2f, 0, 0.94f, 0}, {2.4f, 0, 0.95f, 0}}),
-                             rot(kArmL, {{0, 0, 0, -4}, {1.2f, 3, 0, -6}, {2.4f, 0, 0, -4}}),
-                             rot(kArmR, {{0, 0, 0, 4}, {1.2f, 3, 0, 6}, {2.4f, 0, 0, 4}})});
-  const float sit = 0.2f;  // hips height seated in a car
+  J idle = {{"name", "Idle"}, {"length", 2.4}, {"loop", true}, {"tracks", restTracks(kFigure)}};
+  idle["tracks"].push_back(track(kFigure, {{0, 0, 0, 0}, {2.4f, 0, 0, 0}}));
+  J walk = {{"name", "Walk"},
+            {"length", 1.1},
+            {"loop", true},
+            {"tracks", walkTracks(kFigure, 1.1f, 0, 1.1f)}};
+  walk["tracks"].push_back(track(kFigure, {{0, 0, 0, 0}, {1.1f, 0, 0, 0}}));
+  const float sit = kCarSeat;
   J states = J::array({
       idle,
-      stride("Walk", 1.0f, 26, 22, 2, 0.03f),
-      stride("Run", 0.62f, 44, 48, 10, 0.07f),
+      walk,
+      run(0.62f),
       // Car: reach for the door, climb in, pull the door to, sit, climb out, step away.
-      move("Drive Car", 1.0f, 0.95f, 0.95f, 0, 0, 0, -75),
-      move("Car Get In", 1.2f, 0.95f, sit, 0, -85, -75, -40),
+      move("Drive Car", 1.0f, 0, 0, 0, 0, 0, -75),
+      move("Car Get In", 1.2f, 0, sit, 0, -85, -75, -40),
       move("Car Close Door", 0.8f, sit, sit, -85, -85, -40, -70),
       pose("Car Sit", 1.0f, true, sit, -85, -55),
-      move("Car Get Out", 1.2f, sit, 0.95f, -85, 0, -55, -30),
-      move("Car Step Away", 1.0f, 0.95f, 0.95f, 0, 0, -30, -75),
+      move("Car Get Out", 1.2f, sit, 0, -85, 0, -55, -30),
+      move("Car Step Away", 1.0f, 0, 0, 0, 0, -30, -75),
       // Bike: swing a leg over, ride, get off.
-      move("Drive Bike", 1.0f, 0.95f, 0.9f, 0, -40, 0, -60, 0, 14),
-      pose("Bike Sit", 1.0f, true, 0.9f, -40, -60, 14),
-      move("Bike Get Off", 1.0f, 0.9f, 0.95f, -40, 0, -60, 0, 14, 0),
+      move("Drive Bike", 1.0f, 0, kSaddle, 0, -40, 0, -60, 0, 14),
+      pose("Bike Sit", 1.0f, true, kSaddle, -40, -60, 14),
+      move("Bike Get Off", 1.0f, kSaddle, 0, -40, 0, -60, 0, 14, 0),
   });
   a["states"] = states;
   auto exitWhen = [](const std::string& from, const std::string& flag) {
@@ -170,29 +148,32 @@ J walkerAnimator() {
 // The kiosk door swings open and shut on its "Open" and "Close" triggers.
 J kioskDoorAnimator() {
   J a;
-  a["parameters"] = J::array({{{"name", "Open"}, {"type", "trigger"}}, {{"name", "Close"}, {"type", "trigger"}}});
+  a["parameters"] =
+      J::array({{{"name", "Open"}, {"type", "trigger"}}, {{"name", "Close"}, {"type", "trigger"}}});
   a["entry"] = "Closed";
   auto state = [](const std::string& name, float from, float to, float length, bool loop) {
     J s = {{"name", name}, {"length", length}, {"loop", loop}};
     s["tracks"] = J::array({rot("Hinge", {{0, 0, from, 0}, {length, 0, to, 0}})});
     return s;
   };
-  a["states"] = J::array({state("Closed", 0, 0, 1, true), state("Opening", 0, -105, 0.9f, false),
-                          state("Open", -105, -105, 1, true), state("Closing", -105, 0, 0.9f, false)});
+  a["states"] =
+      J::array({state("Closed", 0, 0, 1, true), state("Opening", 0, -105, 0.9f, false),
+                state("Open", -105, -105, 1, true), state("Closing", -105, 0, 0.9f, false)});
   auto after = [](const std::string& from, const std::string& to) {
     return J{{"from", from}, {"to", to}, {"hasExitTime", true}, {"exitTime", 1.0}};
   };
-  a["transitions"] = J::array({when("Closed", "Opening", J::array({cond("Open", "If", 0)}), 0),
-                               after("Opening", "Open"),
-                               when("Open", "Closing", J::array({cond("Close", "If", 0)}), 0),
-                               when("Open", "Opening", J::array({cond("Open", "If", 0)}), 0),
-                               after("Closing", "Closed")});
+  a["transitions"] = J::array(
+      {when("Closed", "Opening", J::array({cond("Open", "If", 0)}), 0), after("Opening", "Open"),
+       when("Open", "Closing", J::array({cond("Close", "If", 0)}), 0),
+       when("Open", "Opening", J::array({cond("Open", "If", 0)}), 0), after("Closing", "Closed")});
   return a;
 }
 
 // ---- vehicles ----
 
-const Color kCarPaints[4] = {{0.72f, 0.10f, 0.12f, 1}, {0.12f, 0.32f, 0.70f, 1}, {0.85f, 0.85f, 0.88f, 1},
+const Color kCarPaints[4] = {{0.72f, 0.10f, 0.12f, 1},
+                             {0.12f, 0.32f, 0.70f, 1},
+                             {0.85f, 0.85f, 0.88f, 1},
                              {0.16f, 0.45f, 0.32f, 1}};
 
 J* findObject(J& o, const std::string& id) {
@@ -243,13 +224,16 @@ J cityCarTemplate(const J& taxi, int paint, Materials& mats) {
   vc["doorCloseSound"] = "@doorClose";
   (*component(o, "CarComponents"))["driving"] = false;
   dropChildren(o, {"sign", "driver", "hand"});
-  std::string body = mats.add("car" + std::to_string(paint) + "_paint", kCarPaints[paint], "Standard", {}, 0,
-                              Color::black(), 0.75f);
+  std::string body = mats.add("car" + std::to_string(paint) + "_paint", kCarPaints[paint],
+                              "Standard", {}, 0, Color::black(), 0.75f);
   if (J* part = findObject(o, "body")) (*component(*part, "MeshRenderer"))["material"] = body;
   J& door = *findObject(o, "door");
-  child(door, visualBox("doorPanel", "DoorPanel", {-0.03f, -0.12f, -0.55f}, {0.07f, 0.6f, 1.08f}, body));
-  child(door, visualBox("doorWindow", "DoorWindow", {-0.03f, 0.36f, -0.6f}, {0.06f, 0.34f, 0.9f}, "materials/glass.json"));
-  child(door, visualBox("doorHandle", "DoorHandle", {-0.1f, 0.02f, -0.9f}, {0.05f, 0.05f, 0.18f}, "materials/trim_dark.json"));
+  child(door,
+        visualBox("doorPanel", "DoorPanel", {-0.03f, -0.12f, -0.55f}, {0.07f, 0.6f, 1.08f}, body));
+  child(door, visualBox("doorWindow", "DoorWindow", {-0.03f, 0.36f, -0.6f}, {0.06f, 0.34f, 0.9f},
+                        "materials/glass.json"));
+  child(door, visualBox("doorHandle", "DoorHandle", {-0.1f, 0.02f, -0.9f}, {0.05f, 0.05f, 0.18f},
+                        "materials/trim_dark.json"));
   J& handle = *findObject(o, "handle");
   handle["tag"] = "HandleTrigger";
   handle["rotation"] = v3({0, 90, 0});
@@ -261,7 +245,8 @@ J cityCarTemplate(const J& taxi, int paint, Materials& mats) {
 }
 
 J bikeTemplate(Materials& mats) {
-  std::string paint = mats.add("bike_paint", {0.95f, 0.42f, 0.08f, 1}, "Standard", {}, 0, Color::black(), 0.8f);
+  std::string paint =
+      mats.add("bike_paint", {0.95f, 0.42f, 0.08f, 1}, "Standard", {}, 0, Color::black(), 0.8f);
   std::string dark = "materials/trim_dark.json";
   J o = object("bike", "Bike");
   o["tag"] = "Vehicle";
@@ -318,12 +303,14 @@ J bikeTemplate(Materials& mats) {
   place(lean, {});
   child(lean, visualBox("frame", "Frame", {0, 0.62f, 0}, {0.1f, 0.22f, 1.2f}, dark, {-8, 0, 0}));
   child(lean, visualBox("tank", "Tank", {0, 0.9f, 0.22f}, {0.3f, 0.24f, 0.55f}, paint));
-  child(lean, visualBox("engineBlock", "Engine", {0, 0.5f, 0.05f}, {0.32f, 0.3f, 0.45f}, "materials/bollard.json"));
+  child(lean, visualBox("engineBlock", "Engine", {0, 0.5f, 0.05f}, {0.32f, 0.3f, 0.45f},
+                        "materials/bollard.json"));
   child(lean, visualBox("saddle", "Saddle", {0, 0.93f, -0.3f}, {0.26f, 0.1f, 0.62f}, dark));
   child(lean, visualBox("tail", "Tail", {0, 0.86f, -0.72f}, {0.22f, 0.14f, 0.3f}, paint));
-  child(lean, visualBox("fork", "Fork", {0, 0.72f, 0.64f}, {0.08f, 0.7f, 0.08f}, dark, {-22, 0, 0}));
-  child(lean, visualBox("lamp", "Headlight", {0, 1.0f, 0.78f}, {0.16f, 0.14f, 0.06f}, "materials/headlight.json", {},
-                        "builtin/box", false));
+  child(lean,
+        visualBox("fork", "Fork", {0, 0.72f, 0.64f}, {0.08f, 0.7f, 0.08f}, dark, {-22, 0, 0}));
+  child(lean, visualBox("lamp", "Headlight", {0, 1.0f, 0.78f}, {0.16f, 0.14f, 0.06f},
+                        "materials/headlight.json", {}, "builtin/box", false));
   child(lean, visualBox("rearLamp", "Taillight", {0, 0.88f, -0.88f}, {0.14f, 0.06f, 0.03f},
                         "materials/taillight.json", {}, "builtin/box", false));
   J bar = object("bar", "Handlebar");
@@ -356,10 +343,12 @@ J treeTemplate() {
   J o = object("tree", "ParkTree");
   place(o, {});
   add(o, boxCollider({0.5f, 3.0f, 0.5f}, {0, 1.5f, 0}));
-  child(o, visualBox("trunk", "Trunk", {0, 1.2f, 0}, {0.35f, 1.2f, 0.35f}, "materials/bark.json", {}, "builtin/cylinder"));
-  child(o, visualBox("crown", "Crown", {0, 3.4f, 0}, {2.6f, 2.4f, 2.6f}, "materials/leaves.json", {}, "builtin/sphere"));
-  child(o, visualBox("crownTop", "CrownTop", {0.3f, 4.3f, 0.2f}, {1.6f, 1.5f, 1.6f}, "materials/leaves_light.json",
+  child(o, visualBox("trunk", "Trunk", {0, 1.2f, 0}, {0.35f, 1.2f, 0.35f}, "materials/bark.json",
+                     {}, "builtin/cylinder"));
+  child(o, visualBox("crown", "Crown", {0, 3.4f, 0}, {2.6f, 2.4f, 2.6f}, "materials/leaves.json",
                      {}, "builtin/sphere"));
+  child(o, visualBox("crownTop", "CrownTop", {0.3f, 4.3f, 0.2f}, {1.6f, 1.5f, 1.6f},
+                     "materials/leaves_light.json", {}, "builtin/sphere"));
   return o;
 }
 
@@ -404,8 +393,8 @@ J FreeRoamWriter::build() {
   // The water ripples (its texture scrolls).
   J world = cityObject("world");
   if (J* water = findObject(world, "waterVis")) {
-    (*component(*water, "MeshRenderer"))["material"] =
-        mats_.add("water_ripples", {0.3f, 0.55f, 0.7f, 0.9f}, "Transparent/Diffuse", "builtin/noise", 0.04f);
+    (*component(*water, "MeshRenderer"))["material"] = mats_.add(
+        "water_ripples", {0.3f, 0.55f, 0.7f, 0.9f}, "Transparent/Diffuse", "builtin/noise", 0.04f);
     J no = comp("NO");
     no["scrollSpeed"] = 0.02;
     add(*water, no);
@@ -535,20 +524,17 @@ J FreeRoamWriter::player() {
   dv["InCarMusic"] = "audio/music_car.sfx.json";
   dv["OutCarMusic"] = "audio/music_foot.sfx.json";
   dv["Drives"] = "@seated";
-  dv["NDrives"] = "@walkerFigure";
+  dv["NDrives"] = "@walker";
   dv["Music"] = "@music";
   for (int v = 1; v <= 5; ++v) dv["inMan0" + std::to_string(v)] = "@voice" + std::to_string(v);
   dv["DriveUi"] = "@driveUi";
   dv["NDriveUi"] = "@walkUi";
   add(o, dv);
-  std::string shirt = mats_.add("shirt_walker", {0.15f, 0.55f, 0.75f, 1});
-  mats_.add("hair", {0.18f, 0.12f, 0.08f, 1});
-  child(o, walkerFigure("walkerFigure", shirt, 0.95f, 0, 0));
+  const Person me{0, 1, 0, 1, 2};
+  child(o, figure("walker", "Body", {}, 0, me));
   // Seated in a car the walking figure hides and this one shows.
-  J seated = object("seated", "Seated");
+  J seated = figure("seated", "Seated", {0, kCarSeat, 0}, 0, me, Pose::Sitting);
   seated["active"] = false;
-  place(seated, {});
-  child(seated, walkerFigure("seatedFigure", shirt, 0.2f, -85, -60));
   child(o, seated);
   J look = object("playerLook", "LookPoint");
   place(look, {0, 1.6f, 0});
@@ -586,7 +572,8 @@ void FreeRoamWriter::parked(J& objs) {
 // A kiosk on the promenade whose door opens with E and closes with F.
 J FreeRoamWriter::kiosk() {
   const Vec3 at{100, 0.06f, kPromenadeZ - 1.9f};
-  std::string wall = mats_.add("kiosk_wall", {0.93f, 0.86f, 0.68f, 1}, "Standard", "builtin/concrete", 0.4f);
+  std::string wall =
+      mats_.add("kiosk_wall", {0.93f, 0.86f, 0.68f, 1}, "Standard", "builtin/concrete", 0.4f);
   std::string roof = mats_.add("kiosk_roof", {0.55f, 0.16f, 0.12f, 1});
   std::string wood = mats_.add("kiosk_door", {0.45f, 0.28f, 0.16f, 1});
   J o = object("kiosk", "Kiosk");
@@ -609,7 +596,8 @@ J FreeRoamWriter::kiosk() {
   }
   child(o, visualBox("kioskRoof", "Roof", {0, 2.7f, 0}, {4.6f, 0.2f, 3.8f}, roof));
   child(o, visualBox("kioskSign", "Sign", {0, 3.05f, 1.7f}, {2.6f, 0.5f, 0.1f},
-                     mats_.add("kiosk_sign", {1, 0.85f, 0.3f, 1}, "Standard", {}, 0, {0.5f, 0.4f, 0.1f, 1})));
+                     mats_.add("kiosk_sign", {1, 0.85f, 0.3f, 1}, "Standard", {}, 0,
+                               {0.5f, 0.4f, 0.1f, 1})));
   J door = object("kioskDoor", "KioskDoor");
   place(door, {0, 0, 1.6f});
   add(door, boxCollider({2.4f, 2.2f, 2.6f}, {0, 1.1f, 0.9f}, true));
@@ -625,13 +613,14 @@ J FreeRoamWriter::kiosk() {
   J hinge = object("kioskHinge", "Hinge");
   place(hinge, {-0.5f, 0, 0});
   child(hinge, visualBox("kioskDoorLeaf", "DoorLeaf", {0.5f, 1.05f, 0}, {1.0f, 2.1f, 0.08f}, wood));
-  child(hinge, visualBox("kioskKnob", "Knob", {0.85f, 1.0f, 0.08f}, {0.08f, 0.08f, 0.08f}, "materials/bollard.json", {},
-                         "builtin/sphere"));
+  child(hinge, visualBox("kioskKnob", "Knob", {0.85f, 1.0f, 0.08f}, {0.08f, 0.08f, 0.08f},
+                         "materials/bollard.json", {}, "builtin/sphere"));
   child(door, hinge);
   J openSound = audio("kioskOpenSound", "OpenSound", "audio/door_open.sfx.json", 0.9f, false, true);
   openSound["components"][0]["playOnAwake"] = true;
   child(door, openSound);
-  J closeSound = audio("kioskCloseSound", "CloseSound", "audio/door_close.sfx.json", 0.9f, false, true);
+  J closeSound =
+      audio("kioskCloseSound", "CloseSound", "audio/door_close.sfx.json", 0.9f, false, true);
   closeSound["components"][0]["playOnAwake"] = true;
   child(door, closeSound);
   child(o, door);
@@ -641,8 +630,10 @@ J FreeRoamWriter::kiosk() {
   J look = comp("Look");
   look["target"] = "@playerLook";
   add(mount, look);
-  child(mount, visualBox("securityCamBody", "Body", {0, 0, 0.12f}, {0.16f, 0.14f, 0.3f}, "materials/bollard.json"));
-  child(mount, visualBox("securityCamLens", "Lens", {0, 0, 0.28f}, {0.08f, 0.08f, 0.03f}, "materials/glass.json"));
+  child(mount, visualBox("securityCamBody", "Body", {0, 0, 0.12f}, {0.16f, 0.14f, 0.3f},
+                         "materials/bollard.json"));
+  child(mount, visualBox("securityCamLens", "Lens", {0, 0, 0.28f}, {0.08f, 0.08f, 0.03f},
+                         "materials/glass.json"));
   child(o, mount);
   return o;
 }
@@ -651,7 +642,8 @@ J FreeRoamWriter::kiosk() {
 J FreeRoamWriter::toyCar() {
   const Vec3 at{135, 0.06f, kPromenadeZ - 1.0f};
   std::string fence = mats_.add("pen_fence", {0.95f, 0.95f, 0.95f, 1});
-  std::string kart = mats_.add("toy_paint", {0.2f, 0.75f, 0.25f, 1}, "Standard", {}, 0, Color::black(), 0.8f);
+  std::string kart =
+      mats_.add("toy_paint", {0.2f, 0.75f, 0.25f, 1}, "Standard", {}, 0, Color::black(), 0.8f);
   J o = object("toyPen", "ToyCarPen");
   place(o, at);
   const struct {
@@ -683,12 +675,15 @@ J FreeRoamWriter::toyCar() {
   J body = object("toyBody", "Body");
   place(body, {});
   child(body, visualBox("toyChassis", "Chassis", {0, 0.2f, 0}, {0.6f, 0.16f, 0.9f}, kart));
-  child(body, visualBox("toyCockpit", "Cockpit", {0, 0.33f, -0.08f}, {0.38f, 0.14f, 0.4f}, "materials/glass.json"));
-  child(body, visualBox("toyWing", "Wing", {0, 0.38f, -0.42f}, {0.62f, 0.04f, 0.14f}, "materials/trim_dark.json"));
+  child(body, visualBox("toyCockpit", "Cockpit", {0, 0.33f, -0.08f}, {0.38f, 0.14f, 0.4f},
+                        "materials/glass.json"));
+  child(body, visualBox("toyWing", "Wing", {0, 0.38f, -0.42f}, {0.62f, 0.04f, 0.14f},
+                        "materials/trim_dark.json"));
   for (int i = 0; i < 4; ++i) {
     float x = i % 2 ? 0.32f : -0.32f, z = i / 2 ? -0.3f : 0.3f;
-    child(body, visualBox("toyWheel" + std::to_string(i), "Wheel", {x, 0.1f, z}, {0.12f, 0.2f, 0.2f},
-                          "materials/wheel.json", {0, 0, 90}, "builtin/cylinder"));
+    child(body,
+          visualBox("toyWheel" + std::to_string(i), "Wheel", {x, 0.1f, z}, {0.12f, 0.2f, 0.2f},
+                    "materials/wheel.json", {0, 0, 90}, "builtin/cylinder"));
   }
   child(car, body);
   child(o, car);
@@ -704,19 +699,21 @@ J FreeRoamWriter::lighthouse() {
   J o = object("lighthouse", "Lighthouse");
   place(o, at);
   for (int i = 0; i < 4; ++i) {
-    J band = visualBox("lhBand" + std::to_string(i), "Band", {0, 1.25f + i * 2.5f, 0}, {2.2f - i * 0.2f, 1.25f, 2.2f - i * 0.2f},
-                       i % 2 ? white : red, {}, "builtin/cylinder");
+    J band = visualBox("lhBand" + std::to_string(i), "Band", {0, 1.25f + i * 2.5f, 0},
+                       {2.2f - i * 0.2f, 1.25f, 2.2f - i * 0.2f}, i % 2 ? white : red, {},
+                       "builtin/cylinder");
     child(o, band);
   }
   J tower = object("lhCollider", "Tower");
   place(tower, {0, 5, 0});
   add(tower, boxCollider({1.8f, 10, 1.8f}));
   child(o, tower);
-  child(o, visualBox("lhGallery", "Gallery", {0, 10.1f, 0}, {2.4f, 0.2f, 2.4f}, "materials/trim_dark.json", {},
-                     "builtin/cylinder"));
-  child(o, visualBox("lhRoom", "LampRoom", {0, 10.9f, 0}, {1.2f, 0.8f, 1.2f}, "materials/glass.json", {},
-                     "builtin/cylinder"));
-  child(o, visualBox("lhRoof", "Roof", {0, 11.6f, 0}, {1.4f, 0.6f, 1.4f}, red, {}, "builtin/sphere"));
+  child(o, visualBox("lhGallery", "Gallery", {0, 10.1f, 0}, {2.4f, 0.2f, 2.4f},
+                     "materials/trim_dark.json", {}, "builtin/cylinder"));
+  child(o, visualBox("lhRoom", "LampRoom", {0, 10.9f, 0}, {1.2f, 0.8f, 1.2f},
+                     "materials/glass.json", {}, "builtin/cylinder"));
+  child(o,
+        visualBox("lhRoof", "Roof", {0, 11.6f, 0}, {1.4f, 0.6f, 1.4f}, red, {}, "builtin/sphere"));
   // The lamp turns about its own z axis, stood upright by its mount.
   J mount = object("lhLampMount", "LampMount");
   place(mount, {0, 10.9f, 0}, {-90, 0, 0});
@@ -725,11 +722,12 @@ J FreeRoamWriter::lighthouse() {
   J spin = comp("SimpleRotation");
   spin["speed"] = 60.0;
   add(lamp, spin);
-  std::string beam = mats_.add("lighthouse_beam", {1, 0.95f, 0.6f, 0.35f}, "Transparent/Diffuse", {}, 0,
-                               {0.9f, 0.85f, 0.5f, 1});
-  child(lamp, visualBox("lhBeam", "Beam", {3.5f, 0, 0}, {7, 0.35f, 0.35f}, beam, {}, "builtin/box", false));
-  child(lamp, visualBox("lhBulb", "Bulb", {}, {0.5f, 0.5f, 0.5f}, "materials/headlight.json", {}, "builtin/sphere",
+  std::string beam = mats_.add("lighthouse_beam", {1, 0.95f, 0.6f, 0.35f}, "Transparent/Diffuse",
+                               {}, 0, {0.9f, 0.85f, 0.5f, 1});
+  child(lamp, visualBox("lhBeam", "Beam", {3.5f, 0, 0}, {7, 0.35f, 0.35f}, beam, {}, "builtin/box",
                         false));
+  child(lamp, visualBox("lhBulb", "Bulb", {}, {0.5f, 0.5f, 0.5f}, "materials/headlight.json", {},
+                        "builtin/sphere", false));
   child(mount, lamp);
   child(o, mount);
   J view = object("lhCamera", "GalleryCamera");
@@ -758,7 +756,8 @@ J FreeRoamWriter::hud() {
   add(o, canvas);
   J title = uiObject("titlePanel", "Title", at({0, 1}, {16, -16}, {380, 72}));
   add(title, image(panel));
-  J tt = uiObject("titleText", "TitleText", rect({0, 0.5f}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {-20, 0}));
+  J tt =
+      uiObject("titleText", "TitleText", rect({0, 0.5f}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {-20, 0}));
   add(tt, text("HARBOUR DISTRICT", 28, {1.0f, 0.84f, 0.2f, 1}, "MiddleCenter", true));
   child(title, tt);
   J hint = uiObject("hintText", "Hint", rect({0, 0}, {1, 0.5f}, {0.5f, 0.5f}, {0, 2}, {-20, 0}));
@@ -778,52 +777,55 @@ J FreeRoamWriter::hud() {
   child(prompt, label("getInText", "Press F to get in", 28, Color::white(), "MiddleCenter", true));
   child(o, prompt);
   child(o, [&] {
-    J p = uiObject("doorOpenPrompt", "DoorOpenPrompt", at({0.5f, 0.5f}, {0, -120}, {360, 54}), false);
+    J p =
+        uiObject("doorOpenPrompt", "DoorOpenPrompt", at({0.5f, 0.5f}, {0, -120}, {360, 54}), false);
     add(p, image(panel, "builtin/pill"));
     child(p, label("doorOpenText", "Press E to open the door", 24, Color::white()));
     return p;
   }());
   child(o, [&] {
-    J p = uiObject("doorClosePrompt", "DoorClosePrompt", at({0.5f, 0.5f}, {0, -120}, {360, 54}), false);
+    J p = uiObject("doorClosePrompt", "DoorClosePrompt", at({0.5f, 0.5f}, {0, -120}, {360, 54}),
+                   false);
     add(p, image(panel, "builtin/pill"));
     child(p, label("doorCloseText", "Press F to close the door", 24, Color::white()));
     return p;
   }());
 
-  // Walking controls: a direction pad on the left, run on the right.
+  // Walking controls: a stick on the left, run on the right.
   J walk = uiObject("walkUi", "WalkingControls", fill());
-  const Color pad{0.2f, 0.2f, 0.25f, 0.7f};
-  child(walk, holdControl("walkUp", "WalkForward", at({0, 0}, {130, 190}, {100, 100}), "^", pad,
-                          axisControl("Vertical", 1)));
-  child(walk, holdControl("walkDown", "WalkBack", at({0, 0}, {130, 30}, {100, 100}), "v", pad,
-                          axisControl("Vertical", -1)));
-  child(walk, holdControl("walkLeft", "WalkLeft", at({0, 0}, {20, 110}, {100, 100}), "<", pad,
-                          axisControl("Horizontal", -1)));
-  child(walk, holdControl("walkRight", "WalkRight", at({0, 0}, {240, 110}, {100, 100}), ">", pad,
-                          axisControl("Horizontal", 1)));
+  J stick = comp("TouchStick");
+  stick["knob"] = "@walkKnob";
+  J pad = holdControl("walkStick", "WalkStick", at({0, 0}, {40, 40}, {220, 220}), "",
+                      {0.2f, 0.2f, 0.25f, 0.45f}, stick);
+  J knob = uiObject("walkKnob", "Knob", at({0.5f, 0.5f}, {0, 0}, {96, 96}));
+  add(knob, image({0.85f, 0.87f, 0.9f, 0.8f}, "builtin/circle"));
+  child(pad, knob);
+  child(walk, pad);
   J run = comp("TouchVirtualButton");
   run["button"] = "Run";
-  child(walk, holdControl("runButton", "Run", at({1, 0}, {-40, 40}, {120, 120}), "RUN", {0.15f, 0.45f, 0.8f, 0.75f},
-                          run));
+  child(walk, holdControl("runButton", "Run", at({1, 0}, {-40, 40}, {120, 120}), "RUN",
+                          {0.15f, 0.45f, 0.8f, 0.75f}, run));
   child(o, walk);
 
   // Driving controls, as in the taxi, with the get-out button.
   J drive = uiObject("driveUi", "DrivingControls", fill(), false);
-  child(drive, holdControl("gas", "Accelerator", at({1, 0}, {-40, 40}, {130, 130}), "GAS", {0.1f, 0.6f, 0.2f, 0.75f},
-                           axisControl("Vertical", 1)));
-  child(drive, holdControl("brake", "Brake", at({1, 0}, {-190, 30}, {110, 110}), "BRAKE", {0.7f, 0.1f, 0.1f, 0.75f},
-                           axisControl("Vertical", -1)));
-  child(drive, holdControl("left", "SteerLeft", at({0, 0}, {40, 40}, {120, 120}), "<", pad,
+  child(drive, holdControl("gas", "Accelerator", at({1, 0}, {-40, 40}, {130, 130}), "GAS",
+                           {0.1f, 0.6f, 0.2f, 0.75f}, axisControl("Vertical", 1)));
+  child(drive, holdControl("brake", "Brake", at({1, 0}, {-190, 30}, {110, 110}), "BRAKE",
+                           {0.7f, 0.1f, 0.1f, 0.75f}, axisControl("Vertical", -1)));
+  const Color steer{0.2f, 0.2f, 0.25f, 0.7f};
+  child(drive, holdControl("left", "SteerLeft", at({0, 0}, {40, 40}, {120, 120}), "<", steer,
                            axisControl("Horizontal", -1)));
-  child(drive, holdControl("right", "SteerRight", at({0, 0}, {180, 40}, {120, 120}), ">", pad,
+  child(drive, holdControl("right", "SteerRight", at({0, 0}, {180, 40}, {120, 120}), ">", steer,
                            axisControl("Horizontal", 1)));
   J hb = comp("TouchVirtualButton");
   hb["button"] = "Jump";
-  child(drive, holdControl("handbrake", "HandBrake", at({1, 0}, {-320, 30}, {90, 90}), "HB", {0.4f, 0.4f, 0.45f, 0.7f}, hb));
+  child(drive, holdControl("handbrake", "HandBrake", at({1, 0}, {-320, 30}, {90, 90}), "HB",
+                           {0.4f, 0.4f, 0.45f, 0.7f}, hb));
   J viewKey = comp("TouchKeyButton");
   viewKey["key"] = "c";
-  child(drive, holdControl("viewKey", "ViewKey", at({1, 1}, {-16, -190}, {70, 70}), "CAM", {0.2f, 0.3f, 0.5f, 0.7f},
-                           viewKey));
+  child(drive, holdControl("viewKey", "ViewKey", at({1, 1}, {-16, -190}, {70, 70}), "CAM",
+                           {0.2f, 0.3f, 0.5f, 0.7f}, viewKey));
   J gear = uiObject("gear", "Gears", at({1, 0}, {-60, 190}, {90, 90}));
   J gc = comp("GearChange");
   gc["GearDD"] = "@gearD";
@@ -836,7 +838,8 @@ J FreeRoamWriter::hud() {
   gr["active"] = false;
   child(gear, gr);
   child(drive, gear);
-  child(drive, button("getOut", "GetOutButton", at({0.5f, 0}, {0, 30}, {220, 64}), "GET OUT", {0.6f, 0.2f, 0.1f, 0.85f},
+  child(drive, button("getOut", "GetOutButton", at({0.5f, 0}, {0, 30}, {220, 64}), "GET OUT",
+                      {0.6f, 0.2f, 0.1f, 0.85f},
                       J::array({action("managers", "ControlManager", "GetOut")})));
   child(o, drive);
   return o;
@@ -852,7 +855,8 @@ void emitFreeRoam(const City& city, Files& files) {
   J cityScene = J::parse(files.at("scenes/LevelFin.json"));
   J taxi = J::parse(files.at("templates/taxi1.json"));
   for (int i = 0; i < 4; ++i)
-    files["templates/city_car" + std::to_string(i) + ".json"] = cityCarTemplate(taxi, i, mats).dump(1) + "\n";
+    files["templates/city_car" + std::to_string(i) + ".json"] =
+        cityCarTemplate(taxi, i, mats).dump(1) + "\n";
   files["templates/bike.json"] = bikeTemplate(mats).dump(1) + "\n";
   files["templates/park_tree.json"] = treeTemplate().dump(1) + "\n";
   files["animators/walker.json"] = walkerAnimator().dump(1) + "\n";

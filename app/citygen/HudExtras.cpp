@@ -20,7 +20,8 @@ J guidance() {
   add(o, rg);
   // Under the countdown: the arrow and the metres to go.
   J shown = uiObject("guideShown", "RouteArrow", at({0.5f, 1}, {0, -92}, {170, 120}));
-  J arrow = uiObject("guideArrow", "Arrow", at({0.5f, 1}, {0, 0}, {72, 72}));
+  // Pivot in its middle: it turns in place.
+  J arrow = uiObject("guideArrow", "Arrow", rect({0.5f, 1}, {0.5f, 1}, {0.5f, 0.5f}, {0, -36}, {72, 72}));
   add(arrow, image({0.25f, 0.9f, 0.45f, 0.95f}, "builtin/arrow"));
   child(shown, arrow);
   J dist = uiObject("guideDistanceBox", "Distance", at({0.5f, 0}, {0, 0}, {130, 38}));
@@ -66,7 +67,7 @@ J firstRunHint() {
 }
 
 J harbourNotice() {
-  J o = uiObject("splashNotice", "HarbourNotice", at({0.5f, 0.5f}, {0, 120}, {560, 100}), false);
+  J o = uiObject("splashNotice", "HarbourNotice", at({0.5f, 0.5f}, {0, 30}, {560, 100}), false);
   add(o, image({0.05f, 0.25f, 0.45f, 0.9f}));
   child(o, label("splashNoticeText", "SPLASH! The taxi went into the harbour.\nBack to the taxi stand...", 28,
                  Color::white(), "MiddleCenter", true));

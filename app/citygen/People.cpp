@@ -3,12 +3,16 @@
 #include <array>
 #include <cmath>
 #include <initializer_list>
+#include <tuple>
 #include <vector>
+
+#include "app/gen/Shape.h"
 
 namespace citygen {
 
 using engine::Color;
 using engine::Vec3;
+using gen::Shape;
 
 namespace {
 
@@ -36,34 +40,38 @@ std::string shirt(const Person& p) { return palette("shirt", pick(p.shirt, kShir
 std::string trousers(const Person& p) { return palette("trousers", pick(p.trousers, kTrousers)); }
 std::string skin(const Person& p) { return palette("skin", pick(p.skin, kSkins)); }
 std::string hair(const Person& p) { return palette("hair", pick(p.hair, kHair)); }
-constexpr const char* kShoes = "materials/people/shoes.json";
 
 // Heights of the pivots above the feet (whole figure about 1.78 m).
 constexpr float kHip = 0.92f, kShoulder = 0.54f, kNeck = 0.6f, kShoulderX = 0.25f, kHipX = 0.1f;
 
-J pivot(const std::string& id, const std::string& name, Vec3 pos, Vec3 rot = {}) {
+// Body parts are generated models in metres with their pivot at the joint,
+// so each part is one unscaled object the animations can turn directly.
+constexpr const char* kLeg = "models/people/leg.obj";
+constexpr const char* kArm = "models/people/arm.obj";
+constexpr const char* kHand = "models/people/hand.obj";
+constexpr const char* kTorso = "models/people/torso.obj";
+constexpr const char* kHead = "models/people/head.obj";
+constexpr const char* kHairCap = "models/people/hair.obj";
+
+J limb(const std::string& id, const std::string& name, Vec3 pos, Vec3 rot, const char* mesh,
+       const std::string& material, bool shadows) {
   J o = object(id, name);
   place(o, pos, rot);
+  add(o, meshRenderer(mesh, material, shadows));
   return o;
 }
 
-J part(const std::string& id, const std::string& name, Vec3 centre, Vec3 size, const std::string& material,
-       const char* mesh, bool shadows) {
-  return visualBox(id, name, centre, size, material, {}, std::string("builtin/") + mesh, shadows);
-}
-
-J leg(const std::string& id, const std::string& name, float x, const Person& p, Vec3 rot) {
-  J l = pivot(id, name, {x, kHip, 0}, rot);
-  child(l, part(id + "v", "Leg", {0, -0.43f, 0}, {0.15f, 0.46f, 0.16f}, trousers(p), "capsule", true));
-  child(l, part(id + "Foot", "Foot", {0, -0.87f, 0.05f}, {0.11f, 0.08f, 0.26f}, kShoes, "box", false));
-  return l;
-}
-
-J arm(const std::string& id, const std::string& name, float x, const Person& p, Vec3 rot) {
-  J a = pivot(id, name, {x, kShoulder, 0}, rot);
-  child(a, part(id + "v", "Arm", {0, -0.29f, 0}, {0.12f, 0.33f, 0.12f}, shirt(p), "capsule", false));
-  child(a, part(id + "Hand", "Hand", {0, -0.63f, 0}, {0.1f, 0.11f, 0.1f}, skin(p), "sphere", false));
-  return a;
+// A rounded solid of revolution about Y from `y0` to `y1`: radius r(t) over t in 0..1.
+template <typename Radius>
+void roundish(Shape& s, float y0, float y1, int rings, Radius radius, Color c, float depth = 1.0f) {
+  for (int k = 0; k < rings; ++k) {
+    float t0 = float(k) / float(rings), t1 = float(k + 1) / float(rings);
+    Shape ring;
+    ring.cylinderY({0, y0 + (y1 - y0) * t0, 0}, std::max(0.001f, radius(t0)), std::max(0.0f, radius(t1)),
+                   (y1 - y0) * (t1 - t0), 10, c);
+    if (depth != 1.0f) ring.scale({1, 1, depth});
+    s.append(ring);
+  }
 }
 
 J key(float t, Vec3 v) { return J::array({r3(t), r3(v.x), r3(v.y), r3(v.z)}); }
@@ -147,7 +155,6 @@ void addPeopleMaterials(Materials& mats) {
   all("trousers", kTrousers);
   all("skin", kSkins);
   all("hair", kHair);
-  mats.add("people/shoes", {0.12f, 0.11f, 0.1f, 1});
 }
 
 J figure(const std::string& id, const std::string& name, Vec3 pos, float yaw, const Person& who, Pose pose) {
@@ -156,17 +163,19 @@ J figure(const std::string& id, const std::string& name, Vec3 pos, float yaw, co
   place(o, pos, {0, yaw, 0});
   J f = object(id + "_figure", "Figure");
   place(f, {}, {}, kBuilds[((who.build % 5) + 5) % 5]);
-  child(f, leg(id + "_legL", "LegL", -kHipX, who, {sitting ? -85.0f : 0.0f, 0, 0}));
-  child(f, leg(id + "_legR", "LegR", kHipX, who, {sitting ? -85.0f : 0.0f, 0, 0}));
-  J torso = pivot(id + "_torso", "Torso", {0, kHip, 0});
-  child(torso, part(id + "_torsov", "Chest", {0, 0.3f, 0}, {0.42f, 0.62f, 0.24f}, shirt(who), "box", true));
-  J head = pivot(id + "_head", "Head", {0, kNeck, 0});
-  child(head, part(id + "_headv", "Face", {0, 0.15f, 0}, {0.22f, 0.25f, 0.23f}, skin(who), "sphere", true));
-  child(head, part(id + "_hair", "Hair", {0, 0.22f, -0.02f}, {0.24f, 0.15f, 0.25f}, hair(who), "sphere", false));
+  Vec3 legRest{sitting ? -85.0f : 0.0f, 0, 0};
+  child(f, limb(id + "_legL", "LegL", {-kHipX, kHip, 0}, legRest, kLeg, trousers(who), true));
+  child(f, limb(id + "_legR", "LegR", {kHipX, kHip, 0}, legRest, kLeg, trousers(who), true));
+  J torso = limb(id + "_torso", "Torso", {0, kHip, 0}, {}, kTorso, shirt(who), true);
+  J head = limb(id + "_head", "Head", {0, kNeck, 0}, {}, kHead, skin(who), true);
+  child(head, limb(id + "_hair", "Hair", {}, {}, kHairCap, hair(who), false));
   child(torso, head);
-  Vec3 armRest = sitting ? Vec3{-55, 0, 0} : Vec3{0, 0, 0};
-  child(torso, arm(id + "_armL", "ArmL", -kShoulderX, who, {armRest.x, 0, -4}));
-  child(torso, arm(id + "_armR", "ArmR", kShoulderX, who, {armRest.x, 0, 4}));
+  float armX = sitting ? -55.0f : 0.0f;
+  for (auto [side, x, z] : {std::tuple{"L", -kShoulderX, -4.0f}, std::tuple{"R", kShoulderX, 4.0f}}) {
+    J arm = limb(id + "_arm" + side, std::string("Arm") + side, {x, kShoulder, 0}, {armX, 0, z}, kArm, shirt(who), false);
+    child(arm, limb(id + "_hand" + side, "Hand", {0, -0.6f, 0}, {}, kHand, skin(who), false));
+    child(torso, arm);
+  }
   child(f, torso);
   child(o, f);
   return o;
@@ -176,11 +185,35 @@ void dress(J& ov, const std::string& id, const Person& who) {
   auto mat = [&](const std::string& part, const std::string& m) {
     ov[id + part]["components"]["MeshRenderer"]["material"] = m;
   };
-  for (const char* p : {"_torsov", "_armLv", "_armRv"}) mat(p, shirt(who));
-  for (const char* p : {"_legLv", "_legRv"}) mat(p, trousers(who));
-  for (const char* p : {"_headv", "_armLHand", "_armRHand"}) mat(p, skin(who));
+  for (const char* p : {"_torso", "_armL", "_armR"}) mat(p, shirt(who));
+  for (const char* p : {"_legL", "_legR"}) mat(p, trousers(who));
+  for (const char* p : {"_head", "_handL", "_handR"}) mat(p, skin(who));
   mat("_hair", hair(who));
   ov[id + "_figure"]["scale"] = v3(kBuilds[((who.build % 5) + 5) % 5]);
+}
+
+void addPeopleModels(Files& files) {
+  constexpr Color kWhite{1, 1, 1, 1}, kSole{0.14f, 0.13f, 0.12f, 1};
+  Shape leg;
+  leg.cylinderY({0, -0.84f, 0}, 0.062f, 0.082f, 0.84f, 8, kWhite);
+  leg.block({-0.055f, -0.92f, -0.07f}, {0.055f, -0.84f, 0.19f}, 0.03f, 1, kSole);
+  Shape arm;
+  arm.cylinderY({0, -0.58f, 0}, 0.045f, 0.062f, 0.6f, 8, kWhite);
+  Shape hand;
+  roundish(hand, -0.13f, 0.0f, 3, [](float t) { return 0.045f * std::sin(3.14159f * (0.15f + 0.85f * t)) + 0.01f; }, kWhite);
+  Shape torso;
+  torso.block({-0.2f, -0.04f, -0.11f}, {0.2f, 0.6f, 0.11f}, 0.07f, 2, kWhite);
+  torso.cylinderY({0, 0.58f, 0}, 0.05f, 0.05f, 0.08f, 8, {0.9f, 0.8f, 0.7f, 1});
+  Shape head;
+  roundish(head, 0.02f, 0.27f, 5, [](float t) { return 0.105f * std::sqrt(std::max(0.0f, 1 - (2 * t - 1) * (2 * t - 1))) + 0.008f; },
+           kWhite, 1.08f);
+  Shape cap;
+  roundish(cap, 0.13f, 0.29f, 3, [](float t) { return 0.118f * std::sqrt(std::max(0.0f, 1 - t * t)); }, kWhite, 1.1f);
+  for (auto [path, shape] : {std::pair{kLeg, &leg}, std::pair{kArm, &arm}, std::pair{kHand, &hand},
+                             std::pair{kTorso, &torso}, std::pair{kHead, &head}, std::pair{kHairCap, &cap}}) {
+    shape->smooth(60.0f);
+    files[path] = shape->obj("a body part of the city's people, written by citygen");
+  }
 }
 
 J walkTracks(const std::string& p, float cycle, float from, float to) {

@@ -4,9 +4,10 @@
 // fall) and the pedestrian and lying-body templates.
 //
 // A figure is a root (placement) -> "Figure" (moved as a whole: bob, reel,
-// fall) -> unscaled pivots "LegL", "LegR" at the hips and "Torso" at the
-// waist, which carries "Head", "ArmL" and "ArmR". Animation tracks address
-// the pivots by path from the animated object: "Figure/Torso/ArmR".
+// fall; scaled to the person's build) -> "LegL", "LegR" at the hips and
+// "Torso" at the waist, which carries "Head" (with "Hair"), "ArmL" and "ArmR"
+// (with their "Hand"). Each part is one model pivoted at its joint;
+// animation tracks address them by path: "Figure/Torso/ArmR".
 #include <string>
 
 #include "app/citygen/SceneJson.h"
@@ -27,8 +28,9 @@ enum class Pose { Standing, Sitting };
 // A varied person for the n-th figure of a kind.
 Person personFor(int n);
 
-// The people palettes as materials; call once before writing figures.
+// The people palettes as materials and the body-part models; call once.
 void addPeopleMaterials(Materials& mats);
+void addPeopleModels(Files& files);
 
 J figure(const std::string& id, const std::string& name, engine::Vec3 pos, float yaw, const Person& who,
          Pose pose = Pose::Standing);

@@ -84,8 +84,14 @@ J action(const std::string& target, const std::string& component, const std::str
   return a;
 }
 
+J action(const std::string& target, const std::string& component, const std::string& method, J arg) {
+  J a = action(target, component, method);
+  a["arg"] = std::move(arg);
+  return a;
+}
+
 std::string Materials::add(const std::string& name, Color color, const std::string& shader,
-                           const std::string& texture, float worldUV, Color emission, float gloss) {
+                           const std::string& texture, float worldUV, Color emission, float gloss, float intensity) {
   J m;
   m["shader"] = shader;
   m["color"] = rgba(color);
@@ -93,6 +99,7 @@ std::string Materials::add(const std::string& name, Color color, const std::stri
   if (worldUV > 0) m["worldUV"] = r3(worldUV);
   if (!(emission == Color::black())) m["emission"] = J::array({r3(emission.r), r3(emission.g), r3(emission.b)});
   if (gloss >= 0) m["glossiness"] = r3(gloss);
+  if (intensity >= 0) m["floats"] = {{"_Intensity", r3(intensity)}};
   std::string path = "materials/" + name + ".json";
   files_[path] = m;
   return path;
@@ -146,13 +153,14 @@ J label(const std::string& id, const std::string& value, int size, Color c, cons
   add(o, text(value, size, c, align, bold));
   return o;
 }
-J button(const std::string& id, const std::string& name, J rt, const std::string& caption, Color c, J clicks) {
+J button(const std::string& id, const std::string& name, J rt, const std::string& caption, Color c, J clicks,
+         int fontSize) {
   J o = uiObject(id, name, std::move(rt));
   add(o, image(c, "builtin/pill"));
   J b = comp("Button");
   b["onClick"] = std::move(clicks);
   add(o, b);
-  child(o, label(id + "Label", caption, 30, Color::white(), "MiddleCenter", true));
+  child(o, label(id + "Label", caption, fontSize, Color::white(), "MiddleCenter", true));
   return o;
 }
 J holdControl(const std::string& id, const std::string& name, J rt, const std::string& caption, Color c, J control,
@@ -167,6 +175,11 @@ J holdControl(const std::string& id, const std::string& name, J rt, const std::s
   add(o, trig);
   child(o, label(id + "Label", caption, fontSize, Color::white(), "MiddleCenter", true));
   return o;
+}
+J keyControl(const std::string& key) {
+  J c = comp("TouchKeyButton");
+  c["key"] = key;
+  return c;
 }
 J axisControl(const std::string& axis, float value) {
   J c = comp("TouchAxisButton");

@@ -34,13 +34,14 @@ J visualBox(const std::string& id, const std::string& name, engine::Vec3 center,
 J audio(const std::string& id, const std::string& name, const std::string& clip, float volume,
         bool loop = false, bool spatial = false);
 J action(const std::string& target, const std::string& component, const std::string& method);
+J action(const std::string& target, const std::string& component, const std::string& method, J arg);
 
 // Material files, one per name.
 class Materials {
  public:
   std::string add(const std::string& name, engine::Color color, const std::string& shader = "Standard",
                   const std::string& texture = {}, float worldUV = 0.0f,
-                  engine::Color emission = engine::Color::black(), float gloss = -1.0f);
+                  engine::Color emission = engine::Color::black(), float gloss = -1.0f, float intensity = -1.0f);
   void write(Files& out) const;
 
  private:
@@ -59,11 +60,13 @@ J text(const std::string& value, int size, engine::Color c, const std::string& a
 J label(const std::string& id, const std::string& value, int size, engine::Color c,
         const std::string& align = "MiddleCenter", bool bold = false);
 J button(const std::string& id, const std::string& name, J rt, const std::string& caption, engine::Color c,
-         J clicks);
+         J clicks, int fontSize = 30);
 // A hold control: pointer down presses it, pointer up lets go.
 J holdControl(const std::string& id, const std::string& name, J rt, const std::string& caption, engine::Color c,
               J control, const std::string& sprite = "builtin/circle", int fontSize = 26);
 J axisControl(const std::string& axis, float value);
+// An on-screen key ("w", "c", "escape") of the touch-input package.
+J keyControl(const std::string& key);
 
 // An animation track: keys of [seconds, x, y, z] on "position" or "rotation".
 J track(const std::string& path, std::initializer_list<std::array<float, 4>> keys, const char* channel = "position");

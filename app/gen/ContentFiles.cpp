@@ -22,9 +22,11 @@ std::string readFile(const std::filesystem::path& p) {
 
 int writeOrCheck(const char* tool, int argc, char** argv, const Files& files) {
   bool check = argc == 3 && std::strcmp(argv[1], "--check") == 0;
-  if (argc != 2 && !check) {
-    std::fprintf(stderr, "usage: %s [--check] <content-dir>\n", tool);
-    return 2;
+  bool help = argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0);
+  // A folder is never taken from something that looks like an option.
+  if (help || (argc != 2 && !check) || argv[argc - 1][0] == '-') {
+    std::fprintf(help ? stdout : stderr, "usage: %s [--check] <content-dir>\n", tool);
+    return help ? 0 : 2;
   }
   std::filesystem::path root = argv[argc - 1];
   int differing = 0;

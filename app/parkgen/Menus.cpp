@@ -3,11 +3,12 @@
 #include <string>
 
 #include "app/parkgen/Pictures.h"
+#include "app/parkgen/Showrooms.h"
 #include "app/parkgen/Vehicles.h"
 
 namespace parkgen {
 
-using namespace contentgen;
+using namespace citygen;
 using engine::Color;
 using engine::Vec2;
 
@@ -144,6 +145,9 @@ J vehicleMenu(Series s) {
   add(o, start);
   child(o, button(id + "Drive", "Drive", at({0.5f, 0.5f}, {0, -60}, {280, 80}), "DRIVE", kGreen,
                   J::array({action(id, "StartLevelButton", "Play")}), 34));
+  // The series' showroom: other vehicles, paints and rims, then into the level.
+  child(o, button(id + "Showroom", "Showroom", at({0.5f, 0.5f}, {0, -160}, {280, 70}), "SHOWROOM", kBlue,
+                  J::array({action("parkingLevels", "MainUtility", "LoadLevel", showroomScene(static_cast<int>(s)))}), 30));
   child(o, button(id + "Back", "Back", at({0, 1}, {30, -30}, {160, 56}), "BACK", kGrey,
                   J::array({show("pkLevels_" + n), hide(id)}), 24));
   return o;

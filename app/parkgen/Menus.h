@@ -5,13 +5,13 @@
 // and a list of places reached through the loading screen with a fade.
 #include <vector>
 
-#include "app/contentgen/SceneJson.h"
+#include "app/citygen/SceneJson.h"
 #include "app/parkgen/Scenes.h"
 
 namespace parkgen {
 
 inline constexpr const char* kMenuTemplate = "templates/menus/parking_levels.json";
 
-void emitMenus(const std::vector<SeriesLevels>& all, contentgen::Files& files);
+void emitMenus(const std::vector<SeriesLevels>& all, citygen::Files& files);
 
 }  // namespace parkgen

@@ -166,7 +166,7 @@ std::string cityPicture() {
 
 }  // namespace
 
-void emitPictures(contentgen::Files& files) {
+void emitPictures(citygen::Files& files) {
   files[kBayTexture] = bayFrame();
   files[kGearDrive] = gearLetter(kD, {0.2f, 0.75f, 0.3f, 1});
   files[kGearReverse] = gearLetter(kR, {0.95f, 0.45f, 0.1f, 1});

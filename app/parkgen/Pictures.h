@@ -2,11 +2,11 @@
 // Pictures the parking content needs, drawn in code and written as TGA
 // files (read by the engine's image decoder): the painted bay frame, the
 // gear indicator letters and the loading screen's picture.
-#include "app/contentgen/SceneJson.h"
+#include "app/citygen/SceneJson.h"
 
 namespace parkgen {
 
-void emitPictures(contentgen::Files& files);
+void emitPictures(citygen::Files& files);
 
 inline constexpr const char* kBayTexture = "textures/parking_bay.tga";
 inline constexpr const char* kGearDrive = "textures/gear_d.tga";

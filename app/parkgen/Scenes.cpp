@@ -5,11 +5,12 @@
 
 #include "app/parkgen/Pictures.h"
 #include "app/parkgen/Route.h"
+#include "app/parkgen/Showrooms.h"
 #include "app/parkgen/Vehicles.h"
 
 namespace parkgen {
 
-using namespace contentgen;
+using namespace citygen;
 using engine::Color;
 using engine::Vec2;
 using engine::Vec3;
@@ -410,7 +411,7 @@ J finishPanel(Series s) {
   add(o, image({0.05f, 0.16f, 0.09f, 0.92f}, "builtin/rounded"));
   J sc = comp("Success");
   sc["LoadingTXT"] = "@" + ui.loading;
-  sc["garageName"] = s == Series::Bus ? "Garage Bus" : std::string("Garage ") + seriesName(s);
+  sc["garageName"] = showroomScene(static_cast<int>(s));
   sc["vehicleType"] = seriesName(s);
   add(o, sc);
   J title = uiObject(ui.finish + "Title", "Title", at({0.5f, 1}, {0, -34}, {580, 60}));
@@ -447,7 +448,7 @@ J failPanel(Series s) {
   add(o, image({0.25f, 0.05f, 0.05f, 0.92f}, "builtin/rounded"));
   J sc = comp("Success");
   sc["LoadingTXT"] = "@" + ui.fail + "Loading";
-  sc["garageName"] = s == Series::Bus ? "Garage Bus" : std::string("Garage ") + seriesName(s);
+  sc["garageName"] = showroomScene(static_cast<int>(s));
   sc["vehicleType"] = seriesName(s);
   add(o, sc);
   J title = uiObject(ui.fail + "Title", "Title", at({0.5f, 1}, {0, -40}, {520, 60}));
@@ -564,7 +565,6 @@ J sounds() {
   place(o, {});
   child(o, audio("sndHit", "HitAlarm", "audio/crash.sfx.json", 0.7f));
   J amb = audio("sndAmbient", "Ambience", "audio/ambience.sfx.json", 0.2f, true);
-  amb["components"][0]["playOnAwake"] = true;
   child(o, amb);
   return o;
 }

@@ -4,7 +4,7 @@
 // places) and the routes the parking bot follows.
 #include <vector>
 
-#include "app/contentgen/SceneJson.h"
+#include "app/citygen/SceneJson.h"
 #include "app/parkgen/Levels.h"
 
 namespace parkgen {
@@ -18,6 +18,6 @@ struct SeriesLevels {
   std::vector<Level> levels;
 };
 
-void emitScenes(const std::vector<SeriesLevels>& all, contentgen::Files& files, contentgen::Materials& mats);
+void emitScenes(const std::vector<SeriesLevels>& all, citygen::Files& files, citygen::Materials& mats);
 
 }  // namespace parkgen

@@ -1,31 +1,62 @@
 #include "app/parkgen/Vehicles.h"
 
 #include <cmath>
+#include <stdexcept>
+
+#include "app/vehiclegen/Catalogue.h"
+#include "app/vehiclegen/Template.h"
 
 namespace parkgen {
 
-using namespace contentgen;
+using namespace citygen;
 using engine::Color;
 using engine::Vec3;
 
 namespace {
 
 // ---- the vehicle lists: one table per series (see Vehicles.h) ----
+// After the first of each series: bodies from the vehicle catalogue with
+// matching measurements, dearer as they grow, steering slower and braking
+// later as they get heavier.
 const std::vector<VehicleSpec> kCars = {
-    {"car0", "Hatchback", BodyStyle::Hatchback, 1.8f, 4.1f, 1.45f, 2.55f, 0.7f, 0.32f, 1150.0f, 36.0f, 110.0f, 450.0f,
-     2500.0f, 6.5f, 3.0f, {0.78f, 0.12f, 0.10f, 1}, {0.12f, 0.12f, 0.13f, 1}},
+    {"car0", "Hatchback", BodyStyle::Hatchback, 1.72f, 3.9f, 1.46f, 2.45f, 0.75f, 0.31f, 1100.0f, 36.0f, 110.0f,
+     430.0f, 2400.0f, 6.5f, 3.0f, {0.78f, 0.12f, 0.10f, 1}, {0.12f, 0.12f, 0.13f, 1}, false, 0, 0, 0, 0, 0, "hatchback"},
+    {"car1", "CityMini", BodyStyle::Hatchback, 1.68f, 3.6f, 1.48f, 2.3f, 0.68f, 0.3f, 950.0f, 40.0f, 130.0f, 380.0f,
+     2200.0f, 6.5f, 3.0f, {0.3f, 0.75f, 0.85f, 1}, {0.12f, 0.12f, 0.13f, 1}, false, 0, 0, 0, 0, 900, "park_mini"},
+    {"car2", "Saloon", BodyStyle::Sedan, 1.8f, 4.45f, 1.45f, 2.7f, 0.89f, 0.34f, 1300.0f, 35.0f, 105.0f, 520.0f,
+     2700.0f, 7.0f, 3.0f, {0.16f, 0.2f, 0.42f, 1}, {0.12f, 0.12f, 0.13f, 1}, false, 0, 0, 0, 0, 1600, "park_saloon"},
+    {"car3", "Estate", BodyStyle::Sedan, 1.82f, 4.5f, 1.5f, 2.74f, 0.89f, 0.34f, 1400.0f, 34.0f, 100.0f, 540.0f,
+     2800.0f, 6.5f, 3.0f, {0.38f, 0.14f, 0.16f, 1}, {0.12f, 0.12f, 0.13f, 1}, false, 0, 0, 0, 0, 2400, "park_estate"},
+    {"car4", "Coupe", BodyStyle::Sedan, 1.86f, 4.35f, 1.26f, 2.61f, 0.89f, 0.34f, 1250.0f, 34.0f, 120.0f, 650.0f,
+     3000.0f, 7.5f, 3.0f, {0.95f, 0.82f, 0.1f, 1}, {0.08f, 0.08f, 0.09f, 1}, false, 0, 0, 0, 0, 3400, "park_coupe"},
+    {"car5", "SUV", BodyStyle::Sedan, 1.92f, 4.5f, 1.82f, 2.76f, 0.89f, 0.4f, 1900.0f, 33.0f, 90.0f, 700.0f,
+     3400.0f, 6.0f, 2.8f, {0.24f, 0.3f, 0.2f, 1}, {0.1f, 0.1f, 0.1f, 1}, false, 0, 0, 0, 0, 4600, "park_suv"},
 };
 const std::vector<VehicleSpec> kBuses = {
-    {"bus0", "CityBus", BodyStyle::CityBus, 2.5f, 11.0f, 3.1f, 5.9f, 2.6f, 0.5f, 9000.0f, 42.0f, 55.0f, 3600.0f,
-     16000.0f, 5.0f, 2.4f, {0.95f, 0.68f, 0.10f, 1}, {0.15f, 0.16f, 0.18f, 1}},
+    {"bus0", "CityBus", BodyStyle::CityBus, 2.5f, 11.0f, 3.0f, 6.2f, 2.9f, 0.5f, 9000.0f, 42.0f, 55.0f, 3600.0f,
+     16000.0f, 5.0f, 2.4f, {0.95f, 0.68f, 0.10f, 1}, {0.15f, 0.16f, 0.18f, 1}, false, 0, 0, 0, 0, 0, "bus"},
+    {"bus1", "Midibus", BodyStyle::CityBus, 2.4f, 9.2f, 2.9f, 4.8f, 2.7f, 0.46f, 8000.0f, 44.0f, 65.0f, 3200.0f,
+     14000.0f, 5.0f, 2.4f, {0.12f, 0.55f, 0.3f, 1}, {0.15f, 0.16f, 0.18f, 1}, false, 0, 0, 0, 0, 1500, "park_midibus"},
+    {"bus2", "Coach", BodyStyle::CityBus, 2.55f, 12.0f, 3.4f, 6.2f, 3.6f, 0.52f, 13000.0f, 40.0f, 50.0f, 4400.0f,
+     19000.0f, 5.0f, 2.2f, {0.92f, 0.93f, 0.95f, 1}, {0.15f, 0.16f, 0.18f, 1}, false, 0, 0, 0, 0, 3000, "park_coach"},
+    {"bus3", "Highliner", BodyStyle::CityBus, 2.55f, 10.8f, 4.2f, 6.0f, 2.9f, 0.5f, 12500.0f, 41.0f, 50.0f, 4200.0f,
+     18500.0f, 5.0f, 2.3f, {0.78f, 0.1f, 0.1f, 1}, {0.15f, 0.16f, 0.18f, 1}, false, 0, 0, 0, 0, 4500, "park_highliner"},
 };
+// Tractors with their trailers, built here: cab and trailer length, wheelbase
+// and paint set them apart.
 const std::vector<VehicleSpec> kTrucks = {
     {"truck0", "Tractor", BodyStyle::Tractor, 2.5f, 6.0f, 3.3f, 3.8f, 1.0f, 0.52f, 7000.0f, 38.0f, 65.0f, 3600.0f,
      14000.0f, 4.5f, 2.0f, {0.14f, 0.32f, 0.62f, 1}, {0.75f, 0.76f, 0.78f, 1}, true, 10.5f, 1.6f, 0.35f, 1.0f},
+    {"truck1", "CityHauler", BodyStyle::Tractor, 2.45f, 5.6f, 3.1f, 3.5f, 0.95f, 0.5f, 6500.0f, 40.0f, 72.0f, 3400.0f,
+     13500.0f, 4.5f, 2.0f, {0.9f, 0.45f, 0.08f, 1}, {0.2f, 0.2f, 0.22f, 1}, true, 9.6f, 1.5f, 0.35f, 1.0f, 2000},
+    {"truck2", "LongHauler", BodyStyle::Tractor, 2.5f, 6.5f, 3.45f, 4.1f, 1.05f, 0.53f, 7800.0f, 36.0f, 58.0f, 3900.0f,
+     15000.0f, 4.5f, 2.0f, {0.1f, 0.45f, 0.25f, 1}, {0.8f, 0.8f, 0.82f, 1}, true, 11.0f, 1.7f, 0.35f, 1.0f, 3500},
+    {"truck3", "HeavyDuty", BodyStyle::Tractor, 2.55f, 6.3f, 3.6f, 3.95f, 1.0f, 0.55f, 8500.0f, 35.0f, 55.0f, 4200.0f,
+     16000.0f, 4.2f, 1.9f, {0.15f, 0.15f, 0.17f, 1}, {0.85f, 0.7f, 0.2f, 1}, true, 10.8f, 1.6f, 0.35f, 1.0f, 5000},
 };
 
 struct Ids {
-  std::string paint, trim, glass, lamp, tail, wheel, chrome, dark, arrow, night;
+  std::string paint, trim, glass, lamp, tail, wheel, chrome, dark, arrow, night, trimWhite;
 };
 
 // Wheel colliders and their models; front axle first. Returns the ids.
@@ -47,9 +78,20 @@ J wheelCollider(const std::string& id, Vec3 pos, const VehicleSpec& v, float mas
   return o;
 }
 
-J wheelModel(const std::string& id, Vec3 pos, float radius, const Ids& ids) {
+const vehiclegen::VehicleSpec& catalogueBody(const VehicleSpec& v) {
+  const vehiclegen::VehicleSpec* body = vehiclegen::findVehicle(v.body);
+  if (!body) throw std::runtime_error("no body \"" + v.body + "\" in the vehicle catalogue for " + v.id);
+  return *body;
+}
+
+J wheelModel(const std::string& id, Vec3 pos, const VehicleSpec& v, const Ids& ids) {
   J o = object(id, id);
-  place(o, pos, {}, {radius * 2.0f, radius * 2.0f, radius * 2.0f});
+  if (!v.body.empty()) {
+    place(o, pos);
+    add(o, meshRenderer(vehiclegen::partFiles(catalogueBody(v)).wheel, ids.trimWhite));
+    return o;
+  }
+  place(o, pos, {}, {v.wheelRadius * 2.0f, v.wheelRadius * 2.0f, v.wheelRadius * 2.0f});
   add(o, meshRenderer("builtin/wheel", ids.wheel));
   return o;
 }
@@ -61,7 +103,7 @@ void addAxle(J& root, WheelSet& set, const std::string& prefix, float z, float h
     const float x = side == 0 ? -halfTrack : halfTrack;
     const std::string s = side == 0 ? "L" : "R";
     child(root, wheelCollider(prefix + s, {x, mountY, z}, v, massShare));
-    child(root, wheelModel(prefix + s + "Model", {x, v.wheelRadius, z}, v.wheelRadius, ids));
+    child(root, wheelModel(prefix + s + "Model", {x, v.wheelRadius, z}, v, ids));
     set.colliders.push_back(prefix + s);
     set.models.push_back(prefix + s + "Model");
   }
@@ -150,10 +192,11 @@ J light(const std::string& id, const std::string& name, Vec3 pos, Vec3 rot, cons
 // Lamps and lights at the two ends of a body from z0 (rear) to z1 (front).
 void addLamps(J& root, const VehicleSpec& v, float z0, float z1, float lampY, const Ids& ids, J& controller) {
   const float hw = v.width * 0.5f;
-  child(root, visualBox("headL", "HeadlightL", {-hw + 0.3f, lampY, z1 + 0.01f}, {0.42f, 0.16f, 0.06f}, ids.lamp));
-  child(root, visualBox("headR", "HeadlightR", {hw - 0.3f, lampY, z1 + 0.01f}, {0.42f, 0.16f, 0.06f}, ids.lamp));
-  J tail = visualBox("tailLights", "Taillights", {0, lampY, z0 - 0.01f}, {v.width - 0.2f, 0.16f, 0.06f}, ids.tail);
-  child(root, tail);
+  if (v.body.empty()) {
+    child(root, visualBox("headL", "HeadlightL", {-hw + 0.3f, lampY, z1 + 0.01f}, {0.42f, 0.16f, 0.06f}, ids.lamp));
+    child(root, visualBox("headR", "HeadlightR", {hw - 0.3f, lampY, z1 + 0.01f}, {0.42f, 0.16f, 0.06f}, ids.lamp));
+    child(root, visualBox("tailLights", "Taillights", {0, lampY, z0 - 0.01f}, {v.width - 0.2f, 0.16f, 0.06f}, ids.tail));
+  }
   child(root, light("brakeL", "BrakeLightL", {-hw + 0.35f, lampY, z0 - 0.3f}, {0, 180, 0}, "Point", {1, 0.1f, 0.05f, 1}, 0, 4));
   child(root, light("brakeR", "BrakeLightR", {hw - 0.35f, lampY, z0 - 0.3f}, {0, 180, 0}, "Point", {1, 0.1f, 0.05f, 1}, 0, 4));
   J night = object("nightLights", "NightLights");
@@ -164,7 +207,7 @@ void addLamps(J& root, const VehicleSpec& v, float z0, float z1, float lampY, co
   child(night, light("tailGlow", "TailGlow", {0, lampY, z0 - 0.4f}, {}, "Point", {1, 0.15f, 0.1f, 1}, 0.6f, 3));
   child(root, night);
   controller["backLights"] = J::array({"@brakeL", "@brakeR"});
-  controller["backLightRenderer"] = "@tailLights";
+  controller["backLightRenderer"] = v.body.empty() ? "@tailLights" : "@taillights";
   controller["nightLights"] = "@nightLights";
 }
 
@@ -172,7 +215,9 @@ void addSounds(J& root, J& controller) {
   J s = object("sounds", "Sounds");
   place(s, {0, 1, 0});
   child(s, audio("engineSound", "Engine", "audio/engine.sfx.json", 0.35f, true, true));
-  child(s, audio("reverseAlarm", "ReverseAlarm", "audio/reverse_beep.sfx.json", 0.6f, true, true));
+  J alarm = audio("reverseAlarm", "ReverseAlarm", "audio/reverse_beep.sfx.json", 0.6f, true, true);
+  alarm["components"][0]["playOnAwake"] = false;  // it sounds only while reversing
+  child(s, alarm);
   child(root, s);
   controller["engineSound"] = "@engineSound";
   controller["reverseAlarm"] = "@reverseAlarm";
@@ -301,7 +346,7 @@ J drivable(const VehicleSpec& v, const Ids& ids, const std::string& id) {
   const float frontZ = rearZ + v.wheelbase;
   controller["centerOfMass"] = v3({0, v.style == BodyStyle::Hatchback ? 0.45f : 0.9f, (rearZ + frontZ) * 0.5f});
   WheelSet set;
-  const float halfTrack = v.width * 0.5f - v.wheelRadius * 0.55f;
+  const float halfTrack = v.body.empty() ? v.width * 0.5f - v.wheelRadius * 0.55f : catalogueBody(v).track;
   addAxle(o, set, "front", frontZ, halfTrack, v, v.mass / 4.0f, ids);
   addAxle(o, set, "rear", rearZ, halfTrack, v, v.mass / 4.0f, ids);
   controller["FrontLeft"] = "@frontL";
@@ -337,23 +382,73 @@ Ids materialsFor(const VehicleSpec& v, Materials& mats) {
   ids.chrome = mats.add("parking_chrome", {0.82f, 0.84f, 0.86f, 1}, "Standard", {}, 0, Color::black(), 0.8f);
   ids.dark = mats.add("parking_dark", {0.07f, 0.07f, 0.08f, 1});
   ids.arrow = mats.add("parking_arrow", {0.35f, 1.0f, 0.35f, 1}, "Unlit/Color");
+  ids.trimWhite = "materials/vehicles/trim.json";  // the catalogue's parts carry their own colours
   return ids;
 }
 
-J vehicleTemplate(const VehicleSpec& v, Materials& mats) {
+// The catalogue's parts: its lamps take the parking lamp materials, so the
+// controller's brake lights and night look work on them as on built bodies.
+void catalogueParts(J& root, const VehicleSpec& v, const Ids& ids) {
+  for (J& part : vehiclegen::visualParts(catalogueBody(v), ids.paint)) {
+    if (part["id"] == "taillights") part["components"][0]["material"] = ids.tail;
+    if (part["id"] == "headlights") part["components"][0]["material"] = ids.lamp;
+    child(root, std::move(part));
+  }
+}
+
+// The paints of the showroom: the vehicle's own first, then seven that suit
+// every body.
+const Color kPaints[7] = {{0.78f, 0.1f, 0.09f, 1}, {0.1f, 0.3f, 0.7f, 1},   {0.92f, 0.93f, 0.94f, 1},
+                          {0.18f, 0.19f, 0.21f, 1}, {0.1f, 0.42f, 0.24f, 1}, {0.98f, 0.75f, 0.1f, 1},
+                          {0.68f, 0.7f, 0.73f, 1}};
+
+J colorLoader(const VehicleSpec& v, size_t index, Series s, const Ids& ids) {
+  J c = comp("ColorLoader");
+  c["Colors"] = J::array({rgba(v.paint)});
+  for (const Color& p : kPaints) c["Colors"].push_back(rgba(p));
+  c["mat"] = ids.paint;
+  c["CarID"] = std::to_string(index);
+  c["vehicleType"] = seriesName(s);
+  return c;
+}
+
+// The rims a car can wear in the showroom (templates/garage/rims/*), drawn
+// for a wheel one unit across and 0.3 wide, so `scale` sizes them to this car's.
+J rimSet(size_t index, Vec3 scale) {
+  J c = comp("garagekit.RimSet");
+  c["carID"] = static_cast<int>(index);
+  c["rims"] = J::array({"", "templates/garage/rims/five_spoke.json", "templates/garage/rims/gold_mesh.json",
+                        "templates/garage/rims/black_star.json", "templates/garage/rims/deep_dish.json"});
+  c["rimNames"] = J::array({"Standard", "Five Spoke", "Gold Mesh", "Black Star", "Deep Dish"});
+  c["prices"] = J::array({0, 250, 400, 550, 750});
+  c["wheels"] = J::array({"@frontLModel", "@frontRModel", "@rearLModel", "@rearRModel"});
+  c["rimScale"] = v3(scale);
+  return c;
+}
+
+J vehicleTemplate(const VehicleSpec& v, size_t index, Series s, Materials& mats) {
   const Ids ids = materialsFor(v, mats);
   if (!v.trailer) {
     J o = drivable(v, ids, "vehicle");
-    if (v.style == BodyStyle::CityBus)
+    if (!v.body.empty())
+      catalogueParts(o, v, ids);
+    else if (v.style == BodyStyle::CityBus)
       busBody(o, v, ids);
     else
       carBody(o, v, ids);
+    add(o, colorLoader(v, index, s, ids));
+    if (s == Series::Car) {
+      // Built bodies wear unit wheels scaled up; catalogue wheels come at size.
+      const float d = v.wheelRadius * 2.0f;
+      add(o, rimSet(index, v.body.empty() ? Vec3::one() : Vec3{catalogueBody(v).wheelWidth / 0.3f, d, d}));
+    }
     return o;
   }
   J rig = object("rig", v.name + "Rig");
   place(rig, {});
   J tractor = drivable(v, ids, "tractor");
   tractorBody(tractor, v, ids);
+  add(tractor, colorLoader(v, index, s, ids));
   child(rig, tractor);
   const float hitchZ = -v.centreOffset() + v.hitchAhead;
   child(rig, trailerObject(v, ids, hitchZ));
@@ -399,7 +494,8 @@ std::string templatePath(const VehicleSpec& v) { return "templates/parking/" + v
 
 void emitVehicles(Files& files, Materials& mats) {
   for (Series s : {Series::Car, Series::Bus, Series::Truck})
-    for (const VehicleSpec& v : vehicles(s)) files[templatePath(v)] = vehicleTemplate(v, mats).dump(1) + "\n";
+    for (size_t i = 0; i < vehicles(s).size(); ++i)
+      files[templatePath(vehicles(s)[i])] = vehicleTemplate(vehicles(s)[i], i, s, mats).dump(1) + "\n";
   // A one-second loop: a beep and a pause, as reversing trucks sound.
   files["audio/reverse_beep.sfx.json"] = synth({tone(0, 0.45f, "square", 1175, 0.35f), tone(0.9f, 0.1f, "sine", 100, 0.0f)}, 0.7f).dump(1) + "\n";
   files["audio/car_alarm.sfx.json"] =

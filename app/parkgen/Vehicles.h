@@ -5,10 +5,11 @@
 // vehicle by adding a row there; its template is written as
 // templates/parking/<id>.json. The levels are laid out for the first row's
 // size, so later rows should not be longer or wider than about 10 %.
+#include <cstdint>
 #include <string>
 #include <vector>
 
-#include "app/contentgen/SceneJson.h"
+#include "app/citygen/SceneJson.h"
 
 namespace parkgen {
 
@@ -30,6 +31,10 @@ struct VehicleSpec {
   // Truck only: the trailer behind the fifth wheel.
   bool trailer = false;
   float trailerLength = 0, trailerAxleFromBack = 0, hitchAhead = 0, kingpinFromFront = 0;
+  // Showroom price in coins (the first of a series is free).
+  int32_t price = 0;
+  // The body from the vehicle catalogue (app/vehiclegen); empty: built here.
+  std::string body;
 
   // Rear axle to the body's centre along the heading.
   float centreOffset() const { return length * 0.5f - rearOverhang; }
@@ -42,6 +47,6 @@ const char* seriesName(Series s);  // "Car", "Bus", "Truck"
 std::string templatePath(const VehicleSpec& v);
 
 // Writes every vehicle template (and the materials they use).
-void emitVehicles(contentgen::Files& files, contentgen::Materials& mats);
+void emitVehicles(citygen::Files& files, citygen::Materials& mats);
 
 }  // namespace parkgen

@@ -3,9 +3,12 @@
 // and lamps can each be changed on their own, and one wheel that the
 // templates place (and the wheel colliders turn) four or more times.
 #include "app/vehiclegen/Catalogue.h"
-#include "app/vehiclegen/Shape.h"
+#include "app/gen/Shape.h"
 
 namespace vehiclegen {
+
+using gen::Section;
+using gen::Shape;
 
 struct Model {
   Shape body;        // painted panels, roof, pillars, mirrors (white: the paint material colours it)

@@ -4,7 +4,9 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <charconv>
+#include <cstdio>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -34,10 +36,10 @@ std::string homeDir() {
   return ".";
 }
 
+// Names of moved-aside files come from the wall clock: a run's injected
+// clock may stand still and would make every name the same.
 std::string timestamp() {
-  auto now =
-      Runtime::exists() ? Runtime::current().clock().now() : std::chrono::system_clock::now();
-  std::time_t t = std::chrono::system_clock::to_time_t(now);
+  std::time_t t = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
   std::tm tm{};
   gmtime_r(&t, &tm);
   char buf[32];
@@ -45,20 +47,39 @@ std::string timestamp() {
   return buf;
 }
 
-// The errors that mean "this file is not a usable store" (as opposed to a
-// passing condition such as another process holding a lock).
+// The errors that mean "this file is not a store" (as opposed to one that
+// cannot be written: read-only, in a read-only folder, on a full disk, or
+// locked by another process). Only such a file is moved aside.
 bool isBadFile(int code) {
   switch (code & 0xff) {
     case SQLITE_NOTADB:
     case SQLITE_CORRUPT:
-    case SQLITE_CANTOPEN:
-    case SQLITE_READONLY:
     case SQLITE_FORMAT:
     case SQLITE_ERROR:  // schema that does not fit
       return true;
     default:
       return false;
   }
+}
+
+// Frame commits never wait for another process's lock (the frame would
+// stall); they try again next frame. Opening and the last save wait a little.
+constexpr int kOpenWaitMs = 1000;
+constexpr int kFinalSaveWaitMs = 2000;
+
+// A path as the file part of an SQLite URI.
+std::string uriPath(const std::string& file) {
+  std::string out;
+  for (char c : fs::absolute(file).string()) {
+    if (c == '%' || c == '?' || c == '#') {
+      char buf[4];
+      std::snprintf(buf, sizeof buf, "%%%02X", static_cast<unsigned char>(c));
+      out += buf;
+    } else {
+      out += c;
+    }
+  }
+  return out;
 }
 
 bool stepDone(sqlite3_stmt* stmt) {
@@ -129,7 +150,11 @@ PreferenceStore::PreferenceStore(const std::string& file) {
 PreferenceStore::PreferenceStore(InMemory) {}
 
 PreferenceStore::~PreferenceStore() {
-  commit();
+  commit(kFinalSaveWaitMs);
+  if (db_ && hasPendingWrites())
+    Log::error("Preference store: " + std::to_string(pending_.size() + (clearAll_ ? 1 : 0)) +
+               " change(s) could not be saved to " + file_ +
+               (readOnly_ ? " (it cannot be written)" : ""));
   closeDatabase();
 }
 
@@ -143,19 +168,46 @@ void PreferenceStore::open(const std::string& file) {
     return;
   }
 
+  fs::file_status st = fs::status(file, ec);
+  if (fs::exists(st) && !fs::is_regular_file(st))
+    moveAside(file, fs::is_directory(st) ? "a folder, not a file" : "not a regular file");
+
   std::string problem;
-  if (openDatabase(file, problem)) return;
+  if (openDatabase(file, OpenMode::ReadWrite, problem)) return;
   closeDatabase();
   values_.clear();
   if (problem.empty()) {
-    // A passing condition (lock, I/O): leave the file alone.
-    Log::warning("Preference store " + file +
-                 " is unavailable; preferences are kept in memory only");
-    return;
+    // Readable but not writable (a read-only file or folder, a full disk, a
+    // lock): play from what it holds; changes stay in memory.
+    std::string readProblem;
+    bool read = false;
+    if (fs::exists(file, ec)) {
+      read = openDatabase(file, OpenMode::ReadOnly, readProblem);
+      if (!read && readProblem.empty()) {
+        // A read-only folder cannot hold the shared-memory file a plain
+        // read needs; nothing else writes a file nobody can write to.
+        closeDatabase();
+        read = openDatabase(file, OpenMode::Immutable, readProblem);
+      }
+    }
+    if (read) {
+      readOnly_ = true;
+      Log::warning("Preference store " + file +
+                   " cannot be written; playing from what it holds, but changes will not be saved");
+      return;
+    }
+    closeDatabase();
+    values_.clear();
+    if (readProblem.empty()) {
+      Log::warning("Preference store " + file +
+                   " is unavailable; preferences are kept in memory only");
+      return;
+    }
+    problem = readProblem;
   }
   moveAside(file, problem);
   std::string again;
-  if (openDatabase(file, again)) return;
+  if (openDatabase(file, OpenMode::ReadWrite, again)) return;
   closeDatabase();
   values_.clear();
   Log::error("Preference store: cannot create " + file + " (" + again +
@@ -164,9 +216,15 @@ void PreferenceStore::open(const std::string& file) {
 
 // `problem` is set when the file itself is bad; left empty for errors that
 // say nothing about the file.
-bool PreferenceStore::openDatabase(const std::string& file, std::string& problem) {
+bool PreferenceStore::openDatabase(const std::string& file, OpenMode mode, std::string& problem) {
   problem.clear();
-  int rc = sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  const bool readOnly = mode != OpenMode::ReadWrite;
+  int flags = readOnly ? SQLITE_OPEN_READONLY | SQLITE_OPEN_URI
+                       : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
+  std::string name = !readOnly ? file
+                     : "file:" + uriPath(file) +
+                           (mode == OpenMode::Immutable ? "?immutable=1" : "?mode=ro");
+  int rc = sqlite3_open_v2(name.c_str(), &db_, flags, nullptr);
   auto fail = [&](int code) {
     std::string message = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(code);
     if (isBadFile(code)) problem = message.empty() ? "unreadable" : message;
@@ -174,16 +232,14 @@ bool PreferenceStore::openDatabase(const std::string& file, std::string& problem
   };
   if (rc != SQLITE_OK) return fail(rc);
   sqlite3_extended_result_codes(db_, 1);
-  sqlite3_busy_timeout(db_, 2000);
-  if (sqlite3_db_readonly(db_, "main") == 1) {
-    problem = "file is read-only";
-    return false;
-  }
+  sqlite3_busy_timeout(db_, kOpenWaitMs);
+  if (!readOnly && sqlite3_db_readonly(db_, "main") == 1) return false;  // not a bad file
 
   const char* setup =
       "PRAGMA journal_mode=WAL;"
       "PRAGMA synchronous=NORMAL;";
-  if ((rc = sqlite3_exec(db_, setup, nullptr, nullptr, nullptr)) != SQLITE_OK) return fail(rc);
+  if (!readOnly && (rc = sqlite3_exec(db_, setup, nullptr, nullptr, nullptr)) != SQLITE_OK)
+    return fail(rc);
 
   sqlite3_stmt* check = nullptr;
   if ((rc = sqlite3_prepare_v2(db_, "PRAGMA quick_check", -1, &check, nullptr)) != SQLITE_OK) {
@@ -204,6 +260,11 @@ bool PreferenceStore::openDatabase(const std::string& file, std::string& problem
     return false;
   }
 
+  if (readOnly) {
+    if (!loadAll(problem)) return false;
+    file_ = file;
+    return true;
+  }
   const char* schema =
       "CREATE TABLE IF NOT EXISTS prefs("
       "  key TEXT PRIMARY KEY NOT NULL,"
@@ -229,6 +290,7 @@ bool PreferenceStore::openDatabase(const std::string& file, std::string& problem
     if ((rc = sqlite3_prepare_v2(db_, s.sql, -1, s.stmt, nullptr)) != SQLITE_OK) return fail(rc);
   }
   if (!loadAll(problem)) return false;
+  sqlite3_busy_timeout(db_, 0);
   file_ = file;
   return true;
 }
@@ -315,10 +377,20 @@ void PreferenceStore::queue(std::string_view key, const Stored* value) {
   }
 }
 
+void PreferenceStore::reportType(std::string_view key, const Stored& stored,
+                                 const char* asked) const {
+  if (std::find(typeReported_.begin(), typeReported_.end(), key) != typeReported_.end()) return;
+  typeReported_.emplace_back(key);
+  static const char* const kNames[] = {"an int", "a float", "a string"};
+  Log::warning("Preference '" + std::string(key) + "' holds " + kNames[stored.index()] +
+               ", read as " + asked + ": the default is used");
+}
+
 int32_t PreferenceStore::getInt(std::string_view key, int32_t def) const {
   auto it = values_.find(key);
   if (it == values_.end()) return def;
   const int32_t* v = std::get_if<int32_t>(&it->second);
+  if (!v) reportType(key, it->second, "an int");
   return v ? *v : def;
 }
 
@@ -326,6 +398,7 @@ float PreferenceStore::getFloat(std::string_view key, float def) const {
   auto it = values_.find(key);
   if (it == values_.end()) return def;
   const float* v = std::get_if<float>(&it->second);
+  if (!v) reportType(key, it->second, "a float");
   return v ? *v : def;
 }
 
@@ -333,6 +406,7 @@ std::string PreferenceStore::getString(std::string_view key, std::string_view de
   auto it = values_.find(key);
   if (it == values_.end()) return std::string(def);
   const std::string* v = std::get_if<std::string>(&it->second);
+  if (!v) reportType(key, it->second, "a string");
   return v ? *v : std::string(def);
 }
 
@@ -376,17 +450,19 @@ void PreferenceStore::deleteAll() {
 }
 
 bool PreferenceStore::save() {
-  return commit();
+  return commit(kFinalSaveWaitMs);
 }
 
-bool PreferenceStore::commit() {
+bool PreferenceStore::commit(int lockWaitMs) {
   if (!hasPendingWrites()) return true;
   if (!db_) {
     pending_.clear();
     clearAll_ = false;
     return true;
   }
+  if (readOnly_) return false;  // kept in memory; said at open and at the end
 
+  sqlite3_busy_timeout(db_, lockWaitMs);
   bool ok = stepDone(begin_);
   if (ok && clearAll_) ok = stepDone(eraseAll_);
   for (auto it = pending_.begin(); ok && it != pending_.end(); ++it) {
@@ -415,7 +491,10 @@ bool PreferenceStore::commit() {
   }
   if (ok) ok = stepDone(commit_);
 
+  sqlite3_busy_timeout(db_, 0);
   if (!ok) {
+    // Nothing of this frame is written, so writes made together stay
+    // together; all of them are tried again next frame.
     std::string message = sqlite3_errmsg(db_);
     if (!sqlite3_get_autocommit(db_)) stepDone(rollback_);
     if (!failing_) {

@@ -10,9 +10,12 @@
 // The file is <dataDir>/prefs.sqlite3, dataDir being the runtime's
 // options().dataDir when set (":memory:" keeps the store in memory only),
 // else $CURBSIDE_DATA_DIR (same forms), else $XDG_DATA_HOME/curbside, else
-// ~/.local/share/curbside. A file that
-// cannot be opened or fails its integrity check is moved aside as
-// prefs.sqlite3.corrupt-<timestamp> and a fresh store is used.
+// ~/.local/share/curbside. A file that is not a store (or fails its
+// integrity check) is moved aside as prefs.sqlite3.corrupt-<timestamp> and a
+// fresh store is used. A store that can be read but not written (read-only
+// file or folder, full disk) is played from; its changes stay in memory and
+// are tried again every frame, and the log says what was not saved. Frame
+// commits never wait for another process's lock: they try again next frame.
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -64,7 +67,8 @@ class PreferenceStore final : public System {
   int order() const override { return 1000; }
   void endFrame() override { commit(); }
 
-  // A missing key, or one written with another type, gives `def`.
+  // A missing key, or one written with another type, gives `def`; the
+  // latter is reported (once per key).
   int32_t getInt(std::string_view key, int32_t def = 0) const;
   float getFloat(std::string_view key, float def = 0.0f) const;
   std::string getString(std::string_view key, std::string_view def = {}) const;
@@ -83,6 +87,8 @@ class PreferenceStore final : public System {
   size_t size() const { return values_.size(); }
   bool hasPendingWrites() const { return clearAll_ || !pending_.empty(); }
   bool persistent() const { return db_ != nullptr; }
+  // The file could be read but not written: changes are not saved.
+  bool readOnly() const { return readOnly_; }
   // The store file; empty in memory.
   const std::string& file() const { return file_; }
 
@@ -92,12 +98,14 @@ class PreferenceStore final : public System {
  private:
   using Stored = std::variant<int32_t, float, std::string>;
 
+  enum class OpenMode { ReadWrite, ReadOnly, Immutable };
   void open(const std::string& file);
-  bool openDatabase(const std::string& file, std::string& problem);
+  bool openDatabase(const std::string& file, OpenMode mode, std::string& problem);
   bool loadAll(std::string& problem);
   void closeDatabase();
   void moveAside(const std::string& file, const std::string& problem);
-  bool commit();
+  bool commit(int lockWaitMs = 0);
+  void reportType(std::string_view key, const Stored& stored, const char* asked) const;
   void put(std::string_view key, Stored value);
   void queue(std::string_view key, const Stored* value);
 
@@ -106,6 +114,8 @@ class PreferenceStore final : public System {
   std::map<std::string, std::optional<Stored>, std::less<>> pending_;
   bool clearAll_ = false;
   bool failing_ = false;
+  bool readOnly_ = false;
+  mutable std::vector<std::string> typeReported_;
 
   std::string file_;
   sqlite3* db_ = nullptr;

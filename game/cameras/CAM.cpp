@@ -14,11 +14,15 @@ using engine::Quat;
 using engine::Vec3;
 
 namespace {
-Quat yaw(float degrees) { return Quat::angleAxis(degrees, {0, 1, 0}); }
-Quat pitch(float degrees) { return Quat::angleAxis(degrees, {-1, 0, 0}); }
+Quat yaw(float degrees) {
+  return Quat::angleAxis(degrees, {0, 1, 0});
+}
+Quat pitch(float degrees) {
+  return Quat::angleAxis(degrees, {-1, 0, 0});
+}
 std::string describe(Quat q) {
-  return "(" + std::to_string(q.x) + ", " + std::to_string(q.y) + ", " + std::to_string(q.z) + ", " +
-         std::to_string(q.w) + ")";
+  return "(" + std::to_string(q.x) + ", " + std::to_string(q.y) + ", " + std::to_string(q.z) +
+         ", " + std::to_string(q.w) + ")";
 }
 }  // namespace
 

@@ -33,6 +33,10 @@ ENGINE_REGISTER_TYPE(SF, "SF") {
       .field("rotationDamping", &SF::rotationDamping);
 }
 
-ENGINE_REGISTER_TYPE(View, "View") { type.field("Target", &View::Target); }
+ENGINE_REGISTER_TYPE(View, "View") {
+  type.field("Target", &View::Target);
+}
 
-ENGINE_REGISTER_TYPE(Look, "Look") { type.field("target", &Look::target); }
+ENGINE_REGISTER_TYPE(Look, "Look") {
+  type.field("target", &Look::target);
+}

@@ -3,6 +3,7 @@
 #include "engine/core/Time.h"
 #include "engine/physics/Collider.h"
 #include "engine/reflect/Registry.h"
+#include "game/cameras/LineOfSight.h"
 #include "platform/touch_input/TouchInput.h"
 
 using engine::Vec3;
@@ -10,7 +11,9 @@ namespace mathf = engine::mathf;
 
 namespace {
 // Signed degrees from an Euler angle in [0, 360).
-float signedAngle(float deg) { return deg > 180.0f ? deg - 360.0f : deg; }
+float signedAngle(float deg) {
+  return deg > 180.0f ? deg - 360.0f : deg;
+}
 }  // namespace
 
 float Orbit::ClampAngle(float angle, float min, float max) {
@@ -24,10 +27,7 @@ float Orbit::CameraMotion(float speed, float amplitude) {
 }
 
 float Orbit::AdjustLineOfSight(Vec3 from, Vec3 direction) {
-  engine::RaycastHit hit;
-  if (lineOfSightMask != 0 && engine::physics::raycast(from, direction, hit, distance, lineOfSightMask))
-    return hit.distance;
-  return distance;
+  return lineOfSight(from, direction, distance, lineOfSightMask);
 }
 
 void Orbit::onFirstFrame() {
@@ -51,8 +51,8 @@ void Orbit::onLateTick() {
   ySmooth2 = mathf::smoothDamp(ySmooth2, mouseY / 5.0f, ySmooth2Velocity, 0.1f, dt);
   y = ClampAngle(y, yMinLimit, yMaxLimit);
   // 4. Closer when looking from below.
-  distance = mathf::smoothDamp(distance, cameraDistance + mathf::clamp(y / 30.0f, -100.0f, 0.0f), distanceVelocity,
-                               0.2f, dt);
+  distance = mathf::smoothDamp(distance, cameraDistance + mathf::clamp(y / 30.0f, -100.0f, 0.0f),
+                               distanceVelocity, 0.2f, dt);
   // 5-6. Eased angles with a gentle sway.
   xSmooth = mathf::smoothDamp(xSmooth, x + CameraMotion(2, 1), xVelocity, smoothTime, dt);
   ySmooth = mathf::smoothDamp(ySmooth, y + CameraMotion(2, 0.5f), yVelocity, smoothTime, dt);
@@ -66,8 +66,8 @@ void Orbit::onLateTick() {
   Vec3 back = rotation * Vec3{0, 0, -1};
   float d = AdjustLineOfSight(t->position() + targetPos, back);
   transform().setRotation(rotation);
-  transform().setPosition(t->position() + targetPos + transform().transformDirection({targetOffset.x, 0, 0.1f}) +
-                          back * d);
+  transform().setPosition(t->position() + targetPos +
+                          transform().transformDirection({targetOffset.x, 0, 0.1f}) + back * d);
 }
 
 ENGINE_REGISTER_TYPE(Orbit, "Orbit") {

@@ -9,7 +9,8 @@
 
 void Parallax::onFrameTick() {
   offset.x = start + engine::Time::time() * speed;
-  if (auto* image = object().getComponent<engine::Image>()) image->material().setMainTextureOffset(offset);
+  if (auto* image = object().getComponent<engine::Image>())
+    image->material().setMainTextureOffset(offset);
 }
 
 void NO::onPhysicsTick() {
@@ -26,9 +27,15 @@ void SimpleRotation::onFrameTick() {
 }
 
 ENGINE_REGISTER_TYPE(Parallax, "Parallax") {
-  type.field("speed", &Parallax::speed).field("start", &Parallax::start).field("offset", &Parallax::offset);
+  type.field("speed", &Parallax::speed)
+      .field("start", &Parallax::start)
+      .field("offset", &Parallax::offset);
 }
 
-ENGINE_REGISTER_TYPE(NO, "NO") { type.field("scrollSpeed", &NO::scrollSpeed); }
+ENGINE_REGISTER_TYPE(NO, "NO") {
+  type.field("scrollSpeed", &NO::scrollSpeed);
+}
 
-ENGINE_REGISTER_TYPE(SimpleRotation, "SimpleRotation") { type.field("speed", &SimpleRotation::speed); }
+ENGINE_REGISTER_TYPE(SimpleRotation, "SimpleRotation") {
+  type.field("speed", &SimpleRotation::speed);
+}

@@ -1,4 +1,5 @@
 #include "game/cameras/VehicleCamera.h"
+#include "game/cameras/LineOfSight.h"
 
 #include <algorithm>
 
@@ -34,10 +35,7 @@ engine::KeyCode viewKey() {
 }  // namespace
 
 float VehicleCamera::AdjustLineOfSight(Vec3 from, Vec3 direction) {
-  engine::RaycastHit hit;
-  if (lineOfSightMask != 0 && engine::physics::raycast(from, direction, hit, distance, lineOfSightMask))
-    return hit.distance;
-  return distance;
+  return lineOfSight(from, direction, distance, lineOfSightMask);
 }
 
 void VehicleCamera::onFrameTick() {

@@ -60,11 +60,13 @@ void CarSelect2::PrevCar() {
 void CarSelect2::browse() {
   engine::Prefs::setInt(vehicleIdKey(vType), ID);
   auto& scene = object().scene();
-  if (auto* shown = scene.findWithTag(kPlayerVehicleTag)) {
-    // Out of view and out of tag searches at once, so the new one is the
-    // only vehicle a colour button can find.
-    shown->setActive(false);
-    scene.destroy(*shown);
+  if (auto* tagged = scene.findWithTag(kPlayerVehicleTag)) {
+    // The whole vehicle: a truck's tagged tractor stands in a rig with its
+    // trailer. Out of view and out of tag searches at once, so the new one
+    // is the only vehicle a colour button can find.
+    engine::SceneObject& shown = tagged->transform().root()->object();
+    shown.setActive(false);
+    scene.destroy(shown);
   }
   spawnShown();
   if (auto* shop = ringSport.get()) {

@@ -5,7 +5,9 @@
 #include "engine/reflect/Registry.h"
 #include "platform/vehicles/ArcadeCar.h"
 
-void CarControl::onCreate() { car = object().getComponent<platform::ArcadeCar>(); }
+void CarControl::onCreate() {
+  car = object().getComponent<platform::ArcadeCar>();
+}
 
 void CarControl::ControlCar(float acel, float turn) {
   if (auto* c = car.get()) c->controlInput = {turn, acel};
@@ -20,4 +22,6 @@ ENGINE_REGISTER_TYPE(CarControl, "CarControl") {
   type.field("car", &CarControl::car);
 }
 
-ENGINE_REGISTER_TYPE(PlayerControl, "PlayerControl") { type.base<CarControl>(); }
+ENGINE_REGISTER_TYPE(PlayerControl, "PlayerControl") {
+  type.base<CarControl>();
+}

@@ -3,7 +3,9 @@
 #include "engine/reflect/Registry.h"
 #include "platform/vehicles/VehiclePackage.h"
 
-void CheckMove::onCreate() { previousLocations.fill(engine::Vec3{}); }
+void CheckMove::onCreate() {
+  previousLocations.fill(engine::Vec3{});
+}
 
 void CheckMove::onFrameTick() {
   for (int k = 0; k + 1 < noMovementFrames; ++k) previousLocations[k] = previousLocations[k + 1];

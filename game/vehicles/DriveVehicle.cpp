@@ -6,8 +6,8 @@
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Log.h"
-#include "engine/core/Runtime.h"
 #include "engine/core/Random.h"
+#include "engine/core/Runtime.h"
 #include "engine/core/Time.h"
 #include "engine/physics/Collider.h"
 #include "engine/reflect/Registry.h"
@@ -36,7 +36,9 @@ void enable(engine::Behaviour* b, bool enabled) {
   if (b) b->setEnabled(enabled);
 }
 
-engine::Transform* rootOf(const engine::Ref<engine::Transform>& t) { return t ? t->root() : nullptr; }
+engine::Transform* rootOf(const engine::Ref<engine::Transform>& t) {
+  return t ? t->root() : nullptr;
+}
 
 }  // namespace
 
@@ -84,7 +86,8 @@ void DriveVehicle::onFirstFrame() {
   m_Animator = object().getComponent<engine::Animator>();
   nDrivesRenderers_.clear();
   if (auto* n = NDrives.get())
-    for (auto* r : n->getComponentsInChildren<engine::MeshRenderer>(true)) nDrivesRenderers_.emplace_back(r);
+    for (auto* r : n->getComponentsInChildren<engine::MeshRenderer>(true))
+      nDrivesRenderers_.emplace_back(r);
 }
 
 void DriveVehicle::onFrameTick() {
@@ -118,15 +121,8 @@ void DriveVehicle::GetinCar() {
   const float t = progress();
   switch (playerCarStatus) {
     case PlayerCarStatus::Idle:
-      attachTo(fit ? fit->sitPoint : sitPoint);
-      ComponentsStatus(false);
-      moveToward(handleTrigger);
-      turnToward(handleTrigger);
-      if (standsAt(handleTrigger)) {
-        restartState();
-        setStatusParameter("CarStatus", 1);
-        setFlag("DriveCar", true);
-        if (auto* anim = m_Animator.get()) anim->play("Drive Car", 0);
+      if (walkOntoHandle(fit ? fit->sitPoint : sitPoint)) {
+        beginSequence("CarStatus", "DriveCar", "Drive Car");
         playDoorSound(true);
         playerCarStatus = PlayerCarStatus::OpenDoor;
       }
@@ -150,8 +146,8 @@ void DriveVehicle::GetinCar() {
         moveToward(sitPoint);
         turnToward(sitPoint);
       } else {
-        transform().setLocalRotation(
-            engine::rotateTowards(transform().localRotation(), Quat::identity(), 500.0f * engine::Time::deltaTime()));
+        transform().setLocalRotation(engine::rotateTowards(
+            transform().localRotation(), Quat::identity(), 500.0f * engine::Time::deltaTime()));
       }
       break;
     case PlayerCarStatus::RollDoor:
@@ -192,10 +188,8 @@ void DriveVehicle::GetinCar() {
       footCamera();
       if (t > 0.5f) {
         gettingOnCar = false;
-        detach();
-        ComponentsStatus(true);
+        standUp();
         playDoorSound(false);
-        transform().setEulerAngles({0, transform().eulerAngles().y, 0});
         playerCarStatus = PlayerCarStatus::Idle;
       } else if (t > 0.2f) {
         engine::Transform* root = rootOf(handleTrigger);
@@ -214,15 +208,8 @@ void DriveVehicle::GetinBike() {
   const float t = progress();
   switch (playerBikeStatus) {
     case PlayerBikeStatus::Idle:
-      attachTo(fit ? fit->sitPoint : sitPoint);
-      ComponentsStatus(false);
-      moveToward(handleTrigger);
-      turnToward(handleTrigger);
-      if (standsAt(handleTrigger)) {
-        restartState();
-        setStatusParameter("BikeStatus", 1);
-        setFlag("DriveBike", true);
-        if (auto* anim = m_Animator.get()) anim->play("Drive Bike", 0);
+      if (walkOntoHandle(fit ? fit->sitPoint : sitPoint)) {
+        beginSequence("BikeStatus", "DriveBike", "Drive Bike");
         playerBikeStatus = PlayerBikeStatus::GettingOn;
       }
       break;
@@ -251,9 +238,7 @@ void DriveVehicle::GetinBike() {
       footCamera();
       if (t > 0.8f) {
         gettingOnBike = false;
-        detach();
-        ComponentsStatus(true);
-        transform().setEulerAngles({0, transform().eulerAngles().y, 0});
+        standUp();
         playerBikeStatus = PlayerBikeStatus::Idle;
       } else if (t > 0.4f) {
         moveToward(handleTrigger);
@@ -295,7 +280,8 @@ void DriveVehicle::updateControlsMusicAndVoice() {
       break;
     case PlayerCarStatus::Sit: {
       if (!canman) {
-        engine::AudioSource* voices[] = {inMan01.get(), inMan02.get(), inMan03.get(), inMan04.get(), inMan05.get()};
+        engine::AudioSource* voices[] = {inMan01.get(), inMan02.get(), inMan03.get(), inMan04.get(),
+                                         inMan05.get()};
         if (auto* v = voices[engine::Runtime::current().random().range(0, 5)]) v->play();
         canman = true;
       }
@@ -375,8 +361,8 @@ void DriveVehicle::moveToward(const engine::Ref<engine::Transform>& target) {
 
 void DriveVehicle::turnToward(const engine::Ref<engine::Transform>& target) {
   if (auto* t = target.get())
-    transform().setRotation(
-        engine::rotateTowards(transform().rotation(), t->rotation(), kTurnSpeed * engine::Time::deltaTime()));
+    transform().setRotation(engine::rotateTowards(transform().rotation(), t->rotation(),
+                                                  kTurnSpeed * engine::Time::deltaTime()));
 }
 
 // Positions pass through the seat's parent chain, so "equal" allows for float rounding.
@@ -393,11 +379,29 @@ void DriveVehicle::turnDoor(engine::Transform* hinge, float yaw, float degreesPe
                                                 degreesPerSecond * engine::Time::deltaTime()));
 }
 
-void DriveVehicle::attachTo(const engine::Ref<engine::Transform>& seat) {
+// The first step of either sequence: onto the seat's vehicle and over to the
+// handle; true once the character stands there.
+bool DriveVehicle::walkOntoHandle(const engine::Ref<engine::Transform>& seat) {
   if (auto* s = seat.get(); s && transform().parent() != s) transform().setParent(s, true);
+  ComponentsStatus(false);
+  moveToward(handleTrigger);
+  turnToward(handleTrigger);
+  return standsAt(handleTrigger);
 }
 
-void DriveVehicle::detach() { transform().setParent(nullptr, true); }
+void DriveVehicle::beginSequence(const char* status, const char* flag, const char* state) {
+  restartState();
+  setStatusParameter(status, 1);
+  setFlag(flag, true);
+  if (auto* anim = m_Animator.get()) anim->play(state, 0);
+}
+
+// The last step of either sequence: off the vehicle, upright, walking again.
+void DriveVehicle::standUp() {
+  transform().setParent(nullptr, true);
+  ComponentsStatus(true);
+  transform().setEulerAngles({0, transform().eulerAngles().y, 0});
+}
 
 void DriveVehicle::setTrafficStatus(int32_t status) {
   if (auto* ai = m_AIVehicle.get()) ai->trafficStatus = status;

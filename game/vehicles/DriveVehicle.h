@@ -45,7 +45,15 @@ struct CharacterComponents {
   engine::Ref<platform::ThirdPersonUserControl> myThirdPersonUserControl;
 };
 
-enum class PlayerCarStatus : int32_t { Idle = 0, OpenDoor = 1, inCar = 2, RollDoor = 3, Sit = 4, OutCar = 5, CloseDoor = 6 };
+enum class PlayerCarStatus : int32_t {
+  Idle = 0,
+  OpenDoor = 1,
+  inCar = 2,
+  RollDoor = 3,
+  Sit = 4,
+  OutCar = 5,
+  CloseDoor = 6
+};
 enum class PlayerBikeStatus : int32_t { Idle = 0, GettingOn = 1, Sit = 2, GettingOff = 3 };
 
 class DriveVehicle : public engine::Behaviour {
@@ -103,8 +111,9 @@ class DriveVehicle : public engine::Behaviour {
   void turnToward(const engine::Ref<engine::Transform>& target);
   bool standsAt(const engine::Ref<engine::Transform>& target) const;
   void turnDoor(engine::Transform* hinge, float yaw, float degreesPerSecond);
-  void attachTo(const engine::Ref<engine::Transform>& seat);
-  void detach();
+  bool walkOntoHandle(const engine::Ref<engine::Transform>& seat);
+  void beginSequence(const char* status, const char* flag, const char* state);
+  void standUp();
   void setTrafficStatus(int32_t status);
   void playDoorSound(bool open);
   void handOverCamera(const platform::CameraViewSetting& view);

@@ -84,4 +84,6 @@ ENGINE_REGISTER_TYPE(doorOpenandClose, "doorOpenandClose") {
       .method("doorController", &doorOpenandClose::doorController);
 }
 
-ENGINE_REGISTER_TYPE(OpenRightDoor, "OpenRightDoor") { type.field("animator", &OpenRightDoor::animator); }
+ENGINE_REGISTER_TYPE(OpenRightDoor, "OpenRightDoor") {
+  type.field("animator", &OpenRightDoor::animator);
+}

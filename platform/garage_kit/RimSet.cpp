@@ -41,7 +41,10 @@ void RimSet::show(int32_t rim) {
   for (auto& wheel : wheels) {
     engine::Transform* w = wheel.get();
     if (!w) continue;
-    if (auto* piece = engine::spawn(design, w->position(), w->rotation(), w)) fitted_.emplace_back(piece);
+    if (auto* piece = engine::spawn(design, w->position(), w->rotation(), w)) {
+      piece->transform().setLocalScale(rimScale);
+      fitted_.emplace_back(piece);
+    }
   }
 }
 
@@ -52,5 +55,6 @@ ENGINE_REGISTER_TYPE(garagekit::RimSet, "garagekit.RimSet") {
       .field("rims", &garagekit::RimSet::rims)
       .field("rimNames", &garagekit::RimSet::rimNames)
       .field("prices", &garagekit::RimSet::prices)
-      .field("wheels", &garagekit::RimSet::wheels);
+      .field("wheels", &garagekit::RimSet::wheels)
+      .field("rimScale", &garagekit::RimSet::rimScale);
 }

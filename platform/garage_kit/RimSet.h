@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/core/Behaviour.h"
+#include "engine/core/Math.h"
 #include "engine/core/Object.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/TemplateRef.h"
@@ -22,6 +23,7 @@ class RimSet : public engine::Behaviour {
   std::vector<std::string> rimNames;
   std::vector<int32_t> prices;
   std::vector<engine::Ref<engine::Transform>> wheels;
+  engine::Vec3 rimScale{1, 1, 1};  // of each fitted rim, in its wheel's space
 
   void onFirstFrame() override;
 

@@ -46,7 +46,8 @@ void ArcadeCar::onPhysicsTick() {
 
 void ArcadeCar::onFrameTick() {
   if (auto* b = body.get())
-    b->setLocalRotation(engine::Quat::euler(0, 0, -controlInput.x * std::clamp(speed_ / maxSpeed, -1.0f, 1.0f) * 4.0f));
+    b->setLocalRotation(engine::Quat::euler(
+        0, 0, -controlInput.x * std::clamp(speed_ / maxSpeed, -1.0f, 1.0f) * 4.0f));
 }
 
 EasyInput* EasyInput::instance() {
@@ -54,7 +55,9 @@ EasyInput* EasyInput::instance() {
   return engine::Runtime::current().scene().findComponent<EasyInput>();
 }
 
-float EasyInput::getAxis(std::string_view name) const { return TouchInput::get().getAxis(name) * sensitivity; }
+float EasyInput::getAxis(std::string_view name) const {
+  return TouchInput::get().getAxis(name) * sensitivity;
+}
 
 ENGINE_REGISTER_TYPE(ArcadeCar, "ArcadeCar") {
   type.field("controlInput", &ArcadeCar::controlInput)
@@ -66,6 +69,8 @@ ENGINE_REGISTER_TYPE(ArcadeCar, "ArcadeCar") {
       .field("body", &ArcadeCar::body);
 }
 
-ENGINE_REGISTER_TYPE(EasyInput, "EasyInput") { type.field("sensitivity", &EasyInput::sensitivity); }
+ENGINE_REGISTER_TYPE(EasyInput, "EasyInput") {
+  type.field("sensitivity", &EasyInput::sensitivity);
+}
 
 }  // namespace platform

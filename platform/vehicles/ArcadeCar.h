@@ -17,12 +17,12 @@ namespace platform {
 
 class ArcadeCar final : public engine::Behaviour {
  public:
-  engine::Vec2 controlInput{};  // x: steering -1 .. 1, y: throttle -1 .. 1
-  float maxSpeed = 16.0f;       // m/s forward
-  float maxReverse = 5.0f;      // m/s backward
-  float acceleration = 8.0f;    // m/s²
-  float braking = 16.0f;        // m/s²
-  float turnRate = 110.0f;      // degrees per second at full lock and speed
+  engine::Vec2 controlInput{};          // x: steering -1 .. 1, y: throttle -1 .. 1
+  float maxSpeed = 16.0f;               // m/s forward
+  float maxReverse = 5.0f;              // m/s backward
+  float acceleration = 8.0f;            // m/s²
+  float braking = 16.0f;                // m/s²
+  float turnRate = 110.0f;              // degrees per second at full lock and speed
   engine::Ref<engine::Transform> body;  // the visible body, tilted a little in turns
 
   void onCreate() override;

@@ -26,13 +26,15 @@ void BikeControl::keepUpright(engine::Rigidbody& rb) {
   Vec3 fwd = transform().forward();
   Vec3 up = transform().up();
   Vec3 side = transform().right();
-  float rollError = std::asin(std::clamp(engine::dot(side, Vec3::up()), -1.0f, 1.0f));  // radians, + rolled left
+  float rollError =
+      std::asin(std::clamp(engine::dot(side, Vec3::up()), -1.0f, 1.0f));  // radians, + rolled left
   float pitchError = std::asin(std::clamp(-engine::dot(fwd, Vec3::up()), -1.0f, 1.0f));
   Vec3 w = rb.angularVelocity();
   w -= fwd * engine::dot(w, fwd);
   w -= fwd * (rollError * 8.0f);
   // Wheelies and stoppies are not part of this bike.
-  if (engine::dot(up, Vec3::up()) > 0.5f) w -= side * (engine::dot(w, side) * 0.5f + pitchError * 2.0f);
+  if (engine::dot(up, Vec3::up()) > 0.5f)
+    w -= side * (engine::dot(w, side) * 0.5f + pitchError * 2.0f);
   rb.setAngularVelocity(w);
 }
 
@@ -87,17 +89,11 @@ void BikeControl::onPhysicsTick() {
 }
 
 void BikeControl::onFrameTick() {
-  auto pose = [](engine::WheelCollider* w, engine::Transform* model) {
-    if (!w || !model) return;
-    Vec3 p;
-    engine::Quat q;
-    w->getWorldPose(p, q);
-    model->setPositionAndRotation(p, q);
-  };
   if (auto* pivot = leanPivot.get()) pivot->setLocalRotation(engine::Quat::euler(0, 0, lean_));
-  pose(FrontWheel.get(), FrontWheelModel.get());
-  pose(RearWheel.get(), RearWheelModel.get());
-  if (auto* bar = handlebar.get()) bar->setLocalRotation(engine::Quat::euler(0, steer_ * maxSteerAngle * 0.6f, 0));
+  poseWheelModel(FrontWheel.get(), FrontWheelModel.get());
+  poseWheelModel(RearWheel.get(), RearWheelModel.get());
+  if (auto* bar = handlebar.get())
+    bar->setLocalRotation(engine::Quat::euler(0, steer_ * maxSteerAngle * 0.6f, 0));
   if (auto* e = engineSound.get(); e && e->isActiveAndEnabled()) {
     if (!e->isPlaying()) {
       e->loop = true;

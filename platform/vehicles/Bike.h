@@ -36,16 +36,16 @@ class BikeControl final : public engine::Behaviour {
   // The visible bike (and its rider) turned about the bike's length to lean.
   engine::Ref<engine::Transform> leanPivot;
   engine::Ref<engine::Transform> handlebar;
-  float maxSteerAngle = 28.0f;   // degrees at standstill
-  float highSpeedSteer = 8.0f;   // degrees at topSpeed
-  float motorTorque = 420.0f;    // at the rear wheel
-  float brakeTorque = 900.0f;    // per wheel
-  float topSpeed = 24.0f;        // m/s
+  float maxSteerAngle = 28.0f;  // degrees at standstill
+  float highSpeedSteer = 8.0f;  // degrees at topSpeed
+  float motorTorque = 420.0f;   // at the rear wheel
+  float brakeTorque = 900.0f;   // per wheel
+  float topSpeed = 24.0f;       // m/s
   float reverseSpeed = 2.5f;
-  float maxLean = 32.0f;         // degrees, at speed with full lock
-  float standLean = 9.0f;        // degrees, parked on its stand
+  float maxLean = 32.0f;   // degrees, at speed with full lock
+  float standLean = 9.0f;  // degrees, parked on its stand
   engine::Vec3 centerOfMass{0.0f, 0.35f, 0.0f};
-  bool activeControl = false;    // the player rides it
+  bool activeControl = false;  // the player rides it
   engine::Ref<engine::AudioSource> engineSound;
 
   void onCreate() override;

@@ -23,12 +23,17 @@ constexpr engine::Color kTailBrake{2.2f, 0.15f, 0.05f, 1};
 
 }  // namespace
 
+void CarLights::onCreate() {
+  car_ = object().getComponent<VehicleControl>();
+  traffic_ = object().getComponent<AIVehicle>();
+}
+
 bool CarLights::brakingNow() {
-  if (auto* car = object().getComponent<VehicleControl>(); car && car->activeControl) {
+  if (auto* car = car_.get(); car && car->activeControl) {
     float t = car->throttleInput(), v = car->speed();
     return (t < -0.05f && v > 0.5f) || (t > 0.05f && v < -0.5f);
   }
-  if (auto* ai = object().getComponent<AIVehicle>()) {
+  if (auto* ai = traffic_.get()) {
     float v = ai->currentSpeed(), dt = engine::Time::deltaTime();
     bool slowing = dt > 0 && (lastSpeed_ - v) / dt > 1.0f;
     lastSpeed_ = v;

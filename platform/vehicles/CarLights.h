@@ -7,13 +7,18 @@
 #include "engine/core/Object.h"
 #include "engine/render/MeshRenderer.h"
 
+class VehicleControl;
+
 namespace platform {
+
+class AIVehicle;
 
 class CarLights final : public engine::Behaviour {
  public:
   engine::Ref<engine::MeshRenderer> headlights;
   engine::Ref<engine::MeshRenderer> taillights;
 
+  void onCreate() override;
   void onFrameTick() override;
 
   bool lit() const { return night_; }
@@ -23,6 +28,8 @@ class CarLights final : public engine::Behaviour {
   bool brakingNow();
   void apply();
 
+  engine::Ref<VehicleControl> car_;
+  engine::Ref<AIVehicle> traffic_;
   bool night_ = false;
   bool braking_ = false;
   bool applied_ = false;

@@ -52,8 +52,9 @@ void ThirdPersonCharacter::onPhysicsTick() {
   }
   float speed = flat.length();
   forward_ = speed < 0.05f ? 0.0f
-             : speed <= walkSpeed ? 0.5f * speed / walkSpeed
-                                  : 0.5f + 0.5f * std::min(1.0f, (speed - walkSpeed) / (runSpeed - walkSpeed));
+             : speed <= walkSpeed
+                 ? 0.5f * speed / walkSpeed
+                 : 0.5f + 0.5f * std::min(1.0f, (speed - walkSpeed) / (runSpeed - walkSpeed));
   if (auto* a = animator_.get(); a && a->hasParameter("Forward")) a->setFloat("Forward", forward_);
 }
 
@@ -68,7 +69,9 @@ void ThirdPersonCharacter::onDeactivate() {
 void ThirdPersonUserControl::onFirstFrame() {
   auto& input = engine::Input::get();
   if (!input.hasButton("Run"))
-    input.defineButton({.name = "Run", .keys = {"left shift", "right shift"}, .gamepadButton = engine::GamepadButton::X});
+    input.defineButton({.name = "Run",
+                        .keys = {"left shift", "right shift"},
+                        .gamepadButton = engine::GamepadButton::X});
   character_ = object().getComponent<ThirdPersonCharacter>();
   if (!cameraTransform)
     if (auto* cam = engine::Camera::main()) cameraTransform = &cam->transform();
@@ -95,7 +98,9 @@ void ThirdPersonUserControl::onDeactivate() {
   if (auto* c = character_.get()) c->Move({}, false);
 }
 
-void NavMeshObstacle::onActivate() { TrafficRegistry::get().add(this, transform(), false); }
+void NavMeshObstacle::onActivate() {
+  TrafficRegistry::get().add(this, transform(), false);
+}
 
 void NavMeshObstacle::onDeactivate() {
   if (engine::Runtime::exists()) TrafficRegistry::get().remove(this);
@@ -112,6 +117,8 @@ ENGINE_REGISTER_TYPE(ThirdPersonUserControl, "ThirdPersonUserControl") {
   type.field("cameraTransform", &ThirdPersonUserControl::cameraTransform);
 }
 
-ENGINE_REGISTER_TYPE(NavMeshObstacle, "NavMeshObstacle") { (void)type; }
+ENGINE_REGISTER_TYPE(NavMeshObstacle, "NavMeshObstacle") {
+  (void)type;
+}
 
 }  // namespace platform

@@ -21,9 +21,9 @@ namespace platform {
 
 class ThirdPersonCharacter final : public engine::Behaviour {
  public:
-  float walkSpeed = 1.8f;   // m/s
-  float runSpeed = 5.0f;    // m/s
-  float turnSpeed = 540.0f; // degrees per second toward the walking direction
+  float walkSpeed = 1.8f;      // m/s
+  float runSpeed = 5.0f;       // m/s
+  float turnSpeed = 540.0f;    // degrees per second toward the walking direction
   float acceleration = 14.0f;  // m/s² toward the wanted speed
 
   void onCreate() override;

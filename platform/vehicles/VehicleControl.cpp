@@ -95,18 +95,19 @@ void VehicleControl::onFrameTick() {
   updateEngineSound();
 }
 
+void poseWheelModel(engine::WheelCollider* wheel, engine::Transform* model) {
+  if (!wheel || !model) return;
+  Vec3 p;
+  engine::Quat q;
+  wheel->getWorldPose(p, q);
+  model->setPositionAndRotation(p, q);
+}
+
 void VehicleControl::updateWheelModels() {
-  auto pose = [](engine::WheelCollider* w, engine::Transform* model) {
-    if (!w || !model) return;
-    Vec3 p;
-    engine::Quat q;
-    w->getWorldPose(p, q);
-    model->setPositionAndRotation(p, q);
-  };
-  pose(FrontLeft.get(), FrontLeftModel.get());
-  pose(FrontRight.get(), FrontRightModel.get());
-  pose(RearLeft.get(), RearLeftModel.get());
-  pose(RearRight.get(), RearRightModel.get());
+  poseWheelModel(FrontLeft.get(), FrontLeftModel.get());
+  poseWheelModel(FrontRight.get(), FrontRightModel.get());
+  poseWheelModel(RearLeft.get(), RearLeftModel.get());
+  poseWheelModel(RearRight.get(), RearRightModel.get());
 }
 
 void VehicleControl::updateEngineSound() {

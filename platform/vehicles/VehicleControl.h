@@ -36,6 +36,9 @@ struct CarSounds {
   engine::Ref<engine::AudioSource> skid;
 };
 
+// Puts a visible wheel where its collider's wheel is (suspension, steering, spin).
+void poseWheelModel(engine::WheelCollider* wheel, engine::Transform* model);
+
 class VehicleControl : public engine::Behaviour {
  public:
   // Wheels: front left, front right, rear left, rear right; the rear ones drive.

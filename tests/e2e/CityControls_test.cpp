@@ -7,6 +7,7 @@
 #include "game/level/taxi/GoalCom.h"
 #include "game/level/taxi/LevelMananger.h"
 #include "game/vehicles/GearChange.h"
+#include "platform/vehicles/AIVehicle.h"
 #include "tests/e2e/CityFixture.h"
 
 using citytest::City;
@@ -38,6 +39,27 @@ TEST_F(City, MouseOnTheOnScreenPedalDrivesAndTheGearButtonReverses) {
   seconds(2.0f);  // (not longer: traffic may be queuing behind)
   EXPECT_LT(car->speed(), -0.5f);
   letGo();
+}
+
+TEST_F(City, TrafficNeverPullsTheChaseCameraInAndBollardsStopCars) {
+  load(0);
+  auto* cam = rt.scene().findComponent<VehicleCamera>();
+  ASSERT_NE(cam, nullptr);
+  int traffic = 0;
+  for (auto* ai : rt.scene().findComponents<platform::AIVehicle>()) {
+    if (ai->trafficStatus != platform::kTrafficAI) continue;
+    ++traffic;
+    EXPECT_EQ(cam->lineOfSightMask & (1 << ai->object().layer()), 0) << ai->object().name();
+  }
+  EXPECT_GT(traffic, 10);
+  int bollards = 0;
+  for (engine::SceneObject* o : rt.scene().objects())
+    if (o->name() == "Bollard") {
+      ++bollards;
+      auto* c = o->getComponent<engine::Collider>();
+      EXPECT_TRUE(c && !c->isTrigger());
+    }
+  EXPECT_GT(bollards, 0);
 }
 
 TEST_F(City, TheChosenTaxiIsActiveAndTheCameraFollowsIt) {

@@ -215,9 +215,12 @@ TEST_F(CityFeedback, ThePassengerStopsATaxiRollingOverTheZoneWalksToItsDoorAndLe
   seconds(2.0f);
   EXPECT_EQ(ride->phase(), PassengerRide::Phase::Leaving);
   EXPECT_EQ(passenger.transform().parent(), nullptr);
-  float out = engine::distance(flat(passenger.transform().position()), flat(car->transform().position()));
+  Vec3 out = passenger.transform().position();
   seconds(1.5f);
-  EXPECT_GT(engine::distance(flat(passenger.transform().position()), flat(car->transform().position())), out + 1.0f);
+  EXPECT_GT(engine::distance(flat(passenger.transform().position()), flat(out)), 2.0f);  // walking on
+  // On the kerb side, clear of the taxi.
+  Vec3 rel = passenger.transform().position() - car->transform().position();
+  EXPECT_GT(engine::dot(flat(rel), flat(car->transform().right()).normalized()), 2.5f);
   // Upright, as the get-out rule leaves it.
   Vec3 e = passenger.transform().eulerAngles();
   EXPECT_NEAR(std::remainder(e.x, 360.0f), 0.0f, 0.5f);

@@ -19,6 +19,7 @@
 #include "engine/prefs/PreferenceStore.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Renderer.h"
+#include "engine/ui/RectTransform.h"
 #include "game/cameras/Orbit.h"
 #include "game/cameras/VehicleCamera.h"
 #include "game/state/SharedState.h"
@@ -113,8 +114,11 @@ struct FreeRoam : ::testing::Test {
   }
   void report(const char* step, const platform::AIVehicle* car, const platform::AIVehicle* bike) {
     Vec3 p = player();
-    std::printf("[free roam] %-34s player (%7.2f, %5.2f, %7.2f)  car status %d  bike status %d  camera %s\n", step,
-                p.x, p.y, p.z, car ? car->trafficStatus : -1, bike ? bike->trafficStatus : -1, liveCamera().c_str());
+    std::printf(
+        "[free roam] %-34s player (%7.2f, %5.2f, %7.2f)  car status %d  bike status %d  camera "
+        "%s\n",
+        step, p.x, p.y, p.z, car ? car->trafficStatus : -1, bike ? bike->trafficStatus : -1,
+        liveCamera().c_str());
   }
 };
 
@@ -138,7 +142,8 @@ TEST_F(FreeRoam, WalkDriveAWalkAndRideABike) {
   EXPECT_FALSE(prompt->activeSelf());
 
   // 1. Walk to the car's door handle: the get-in prompt shows.
-  ASSERT_TRUE(walkTo(car->handleTrigger->position())) << "stuck at " << player().x << ", " << player().z;
+  ASSERT_TRUE(walkTo(car->handleTrigger->position()))
+      << "stuck at " << player().x << ", " << player().z;
   report("at the car's handle", carAI, bikeAI);
   EXPECT_TRUE(prompt->activeSelf());
 
@@ -150,7 +155,8 @@ TEST_F(FreeRoam, WalkDriveAWalkAndRideABike) {
   bool doorShot = false;
   ASSERT_TRUE(until(
       [&] {
-        widestDoor = std::max(widestDoor, engine::angle(car->door->localRotation(), engine::Quat::identity()));
+        widestDoor = std::max(widestDoor,
+                              engine::angle(car->door->localRotation(), engine::Quat::identity()));
         if (!doorShot && widestDoor > 44.0f) {
           doorShot = true;
           shot("car_door_open");
@@ -166,7 +172,8 @@ TEST_F(FreeRoam, WalkDriveAWalkAndRideABike) {
   EXPECT_EQ(carAI->trafficStatus, platform::kTrafficPlayer);
   EXPECT_EQ(liveCamera(), "VehicleCamera");
   EXPECT_EQ(walker->transform().parent(), car->sitPoint.get());
-  auto* follow = dynamic_cast<VehicleCamera*>(platform::TrafficManager::instance()->vehicleCamera.get());
+  auto* follow =
+      dynamic_cast<VehicleCamera*>(platform::TrafficManager::instance()->vehicleCamera.get());
   ASSERT_NE(follow, nullptr);
   EXPECT_EQ(follow->target.get(), &carRoot->transform());
 
@@ -182,7 +189,8 @@ TEST_F(FreeRoam, WalkDriveAWalkAndRideABike) {
   float driven = engine::distance(before, carRoot->transform().position());
   report("after driving a block", carAI, bikeAI);
   EXPECT_GT(driven, 30.0f);
-  EXPECT_LT(engine::distance(player(), car->sitPoint->position()), 0.05f) << "the driver rides along";
+  EXPECT_LT(engine::distance(player(), car->sitPoint->position()), 0.05f)
+      << "the driver rides along";
 
   // 4. Get out: the car stands empty with its engine off, the on-foot camera is back.
   tapF();
@@ -195,7 +203,8 @@ TEST_F(FreeRoam, WalkDriveAWalkAndRideABike) {
   EXPECT_LT(engine::distance(player(), car->handleTrigger->position()), 0.6f);
 
   // 5. Walk to the bike and ride it.
-  ASSERT_TRUE(walkTo(bike->handleTrigger->position())) << "stuck at " << player().x << ", " << player().z;
+  ASSERT_TRUE(walkTo(bike->handleTrigger->position()))
+      << "stuck at " << player().x << ", " << player().z;
   report("at the bike", carAI, bikeAI);
   tapF();
   ASSERT_TRUE(walker->gettingOnBike);
@@ -204,7 +213,8 @@ TEST_F(FreeRoam, WalkDriveAWalkAndRideABike) {
   report("on the bike", carAI, bikeAI);
   EXPECT_EQ(bikeAI->trafficStatus, platform::kTrafficPlayer);
   EXPECT_EQ(liveCamera(), "VehicleCamera");
-  EXPECT_EQ(walker->playerCarStatus, PlayerCarStatus::Idle) << "the car sequence stays idle on a bike";
+  EXPECT_EQ(walker->playerCarStatus, PlayerCarStatus::Idle)
+      << "the car sequence stays idle on a bike";
   Vec3 bikeBefore = bikeRoot->transform().position();
   in().press("up");
   seconds(3.0f);
@@ -239,4 +249,43 @@ TEST_F(FreeRoam, ParkPicture) {
   orbit->y = 12;
   seconds(2.0f);
   shot("park_with_trees");
+}
+
+TEST_F(FreeRoam, TheOnScreenStickWalksTheCharacterWhereItPoints) {
+  rt.service<engine::Renderer>();
+  seconds(0.1f);
+  Vec3 start = player();
+  // The stick's centre sits 150 px in from the bottom-left corner; hold above it.
+  in().moveMouse({150, 250});
+  in().mouseButton(0, true);
+  seconds(2.0f);
+  Vec3 moved = player() - start;
+  in().mouseButton(0, false);
+  seconds(0.5f);
+  std::printf("[free roam] stick pushed up: moved (%.2f, %.2f)\n", moved.x, moved.z);
+  // The view looks east along the promenade: up on the stick walks east.
+  EXPECT_GT(moved.x, 2.0f);
+  EXPECT_LT(std::fabs(moved.z), 0.5f);
+  Vec3 stopped = player();
+  seconds(1.0f);
+  EXPECT_LT(engine::distance(stopped, player()), 0.3f) << "letting go stops it";
+}
+
+TEST_F(FreeRoam, TheHubsFreeRoamButtonOpensTheDistrict) {
+  rt.service<engine::Renderer>();
+  rt.scenes().load("MainMenu");
+  rt.scenes().applyPending();
+  seconds(0.5f);
+  engine::SceneObject* button = nullptr;
+  for (auto* o : rt.scene().objects())
+    if (o->name() == "FreeRoamButton") button = o;
+  ASSERT_NE(button, nullptr);
+  auto* rect = button->getComponent<engine::RectTransform>();
+  ASSERT_NE(rect, nullptr);
+  // Whichever card holds it, bring it on screen and click its middle.
+  for (engine::Transform* t = &button->transform(); t; t = t->parent()) t->object().setActive(true);
+  seconds(0.2f);
+  in().click(rect->screenCenter());
+  bool opened = until([&] { return rt.scenes().activeSceneName() == "FreeRoam"; }, 5.0f);
+  EXPECT_TRUE(opened);
 }

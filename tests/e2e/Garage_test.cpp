@@ -16,7 +16,9 @@
 #include "engine/prefs/PreferenceStore.h"
 #include "engine/render/Renderer.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/render/MeshRenderer.h"
 #include "game/garage/CarSelect.h"
+#include "game/garage/Paint.h"
 #include "game/level/taxi/LevelMananger.h"
 #include "game/state/SharedState.h"
 #include "platform/vehicles/VehicleControl.h"
@@ -167,4 +169,41 @@ TEST_F(Garage, InTheDepotBuyTheParkedTaxiBesideYouAndTakeItOut) {
   EXPECT_EQ(driven()->object().name(), "Taxi3");
   for (const char* p : {"Parked1", "Parked2", "Parked4"}) EXPECT_TRUE(isShown(p)) << p;
   EXPECT_FALSE(isShown("Parked3"));
+}
+
+TEST_F(Garage, BuyABusWithCoinsPaintItAndFindItPaintedInTheBusLevel) {
+  open("MainMenu");
+  click("BusParkingButton");  // the parking menus store the first-run values and 1400 coins
+  EXPECT_EQ(engine::Prefs::getInt("Coins"), 1400);
+  engine::Prefs::setInt("Coins", 1700);  // a level or two later
+  click("Level1");
+  click("Showroom");
+  seconds(0.5f);
+  ASSERT_EQ(scene(), "Garage Bus");
+  EXPECT_EQ(shown("TotalScore")->getComponent<engine::Text>()->text, "1700");
+  EXPECT_FALSE(isShown("RimShop"));  // rims are sold for cars
+  click("NextVehicle");
+  EXPECT_EQ(engine::Prefs::getInt("BusID"), 1);
+  EXPECT_TRUE(isShown("Lock"));
+  click("Drive");  // locked: nothing happens
+  EXPECT_EQ(scene(), "Garage Bus");
+  click("Buy");
+  EXPECT_EQ(engine::Prefs::getInt("Coins"), 200);
+  EXPECT_EQ(engine::Prefs::getInt("Bus1"), 3);
+  EXPECT_FALSE(isShown("Lock"));
+  click("Paint5");
+  EXPECT_EQ(engine::Prefs::getInt("BusColor1"), 5);
+  click("Drive");
+  seconds(1.0f);
+  ASSERT_EQ(scene(), "MainLevel");
+  engine::SceneObject* bus = rt.scene().findWithTag("Player");
+  ASSERT_NE(bus, nullptr);
+  EXPECT_EQ(bus->name(), "Midibus");
+  auto* paint = bus->getComponent<ColorLoader>();
+  ASSERT_NE(paint, nullptr);
+  engine::Color green{0.1f, 0.42f, 0.24f, 1};
+  EXPECT_EQ(paint->mat->color, green);
+  auto* body = bus->transform().find("Body");
+  ASSERT_NE(body, nullptr);
+  EXPECT_EQ(body->object().getComponent<engine::MeshRenderer>()->sharedMaterial->color, green);
 }

@@ -196,12 +196,14 @@ TEST_F(Walk, TheWholeSceneGraphAsAPlayerWalksIt) {
   click("OptionsButton");
   EXPECT_EQ(engine::Prefs::getInt("Resolution"), 720);
   EXPECT_EQ(text("ResolutionState"), "720P");
+  // (The hub stored the first-run values as it opened: ambient sound on.)
+  const bool ambientBefore = shown("AmbientSoundToggle")->getComponent<engine::Toggle>()->isOn;
   click("AmbientSoundToggle");
   click("GoodButton");
   click("Resolution1080Button");
   seconds(0.5f);
   click("CloseButton");
-  EXPECT_EQ(engine::Prefs::getInt("AmbientSound"), 3);
+  EXPECT_EQ(engine::Prefs::getInt("AmbientSound"), ambientBefore ? 0 : 3);
   engine::Prefs::save();
 
   boot();
@@ -220,7 +222,7 @@ TEST_F(Walk, TheWholeSceneGraphAsAPlayerWalksIt) {
   click("OptionsButton");
   EXPECT_EQ(text("QualityState"), "Good");
   EXPECT_EQ(text("ResolutionState"), "1080P");
-  EXPECT_TRUE(shown("AmbientSoundToggle")->getComponent<engine::Toggle>()->isOn);
+  EXPECT_EQ(shown("AmbientSoundToggle")->getComponent<engine::Toggle>()->isOn, !ambientBefore);
   click("CloseButton");
 
   // Any named scene from the hub: the taxi depot, and its way back.
@@ -243,6 +245,13 @@ TEST_F(Walk, TheWholeSceneGraphAsAPlayerWalksIt) {
 
   // A parking level: its series button, then whatever level menu the hub has.
   if (built("MainLevel")) {
+    // A level menu's Back returns to the hub.
+    click("BusParkingButton");
+    if (shown("BusLevels")) {
+      click("Back");
+      EXPECT_EQ(shown("BusLevels"), nullptr);
+      EXPECT_NE(shown("TaxiCityButton"), nullptr);
+    }
     click("CarParkingButton");
     for (int step = 0; step < 6 && scene() == "MainMenu"; ++step) {
       for (const char* next : {"Level1", "Drive", "DRIVE", "Play"})
@@ -265,6 +274,7 @@ TEST_F(Walk, TheWholeSceneGraphAsAPlayerWalksIt) {
       notYet.push_back("the pause panel in MainLevel (so MainLevel -> MainLevel and MainLevel -> Garage Bus)");
       notYetEdges.insert("MainLevel>MainLevel");
       notYetEdges.insert("MainLevel>Garage Bus");
+      notYetEdges.insert("Garage Bus>MainLevel");  // the walk reaches the garage from the pause panel
     } else {
       EXPECT_EQ(rt->timeScale(), 0.0f);
       EXPECT_EQ(text("AllScore"), "Total Score is :   1234");
@@ -284,6 +294,19 @@ TEST_F(Walk, TheWholeSceneGraphAsAPlayerWalksIt) {
       if (built("Garage Bus")) {
         ASSERT_TRUE(waitFor("Garage Bus"));
         seconds(0.5f);
+        click("Drive");  // the showroom's start button: the bus on show into the recorded level
+        ASSERT_TRUE(waitFor("MainLevel", 10.0f));
+        seconds(0.5f);
+        // Out to the garage again, and from there back to the hub.
+        if (shown("PauseButton"))
+          click("PauseButton");
+        else
+          key("escape");
+        click("ExitButton");
+        ASSERT_TRUE(waitFor("Garage Bus"));
+        seconds(0.5f);
+        click("MenuButton");
+        ASSERT_TRUE(waitFor("MainMenu", 10.0f));
       } else {
         seconds(0.5f);
         EXPECT_EQ(scene(), "MainLevel") << "exit to a garage outside the build stays in the level";
@@ -301,8 +324,8 @@ TEST_F(Walk, TheWholeSceneGraphAsAPlayerWalksIt) {
   seconds(0.3f);
 
   // The level list: through the loading screen to the place it names.
-  if (shown("Places")) {
-    click("Places");
+  if (shown("PlacesButton")) {
+    click("PlacesButton");
     seconds(0.3f);
     click("LevelItem");
     ASSERT_TRUE(waitFor("LoadingScreen"));

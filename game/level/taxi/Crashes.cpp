@@ -103,7 +103,9 @@ void applyVehicleCrashRule(const VehicleCrashParts& parts, const engine::Collisi
   if (tag == "Water") {
     // The splash shows where the taxi went in, then restarts the level.
     HarbourSplash* splash = HarbourSplash::find();
-    engine::Vec3 at = parts.owner ? parts.owner->transform().position() : engine::Vec3{};
+    engine::Vec3 at = !collision.contacts.empty() ? collision.contacts.front().point
+                      : parts.owner               ? parts.owner->transform().position()
+                                                  : engine::Vec3{};
     if (!splash || !splash->splashAt(at)) engine::Runtime::current().scenes().reload();
   }
 }

@@ -35,14 +35,23 @@ bool RouteGuide::findTaxi() {
   return taxi_.get() != nullptr;
 }
 
+void RouteGuide::onFirstFrame() {
+  engine::Scene& scene = engine::Runtime::current().scene();
+  for (GOALGO* g : scene.findComponents<GOALGO>(true)) pickups_.emplace_back(g);
+  for (GoalCom* g : scene.findComponents<GoalCom>(true)) destinations_.emplace_back(g);
+}
+
 // The open pickup zone, else the destination being driven to.
 bool RouteGuide::findTarget() {
-  engine::Scene& scene = engine::Runtime::current().scene();
   engine::SceneObject* zone = nullptr;
-  if (GOALGO* pick = scene.findComponent<GOALGO>(); pick && pick->isActiveAndEnabled()) zone = &pick->object();
+  for (const auto& pick : pickups_)
+    if (pick && pick->isActiveAndEnabled()) {
+      zone = &pick->object();
+      break;
+    }
   if (!zone)
-    for (GoalCom* dest : scene.findComponents<GoalCom>())
-      if (dest->GoalPark && dest->GoalPark->activeInHierarchy()) {
+    for (const auto& dest : destinations_)
+      if (dest && dest->isActiveAndEnabled() && dest->GoalPark && dest->GoalPark->activeInHierarchy()) {
         zone = dest->GoalPark.get();
         break;
       }

@@ -15,6 +15,8 @@
 #include "engine/ui/UiTypes.h"
 
 class VehicleControl;
+class GOALGO;
+class GoalCom;
 
 // Plans the route from the player's taxi to the mission's current target
 // and turns the arrow (a UI element pointing up at rest) along the route's
@@ -27,6 +29,7 @@ class RouteGuide : public engine::Behaviour {
   engine::Ref<engine::SceneObject> shownWithTarget;  // hidden while there is no target
   float replanEvery = 0.5f;                          // seconds
 
+  void onFirstFrame() override;
   void onFrameTick() override;
 
   bool hasTarget() const { return hasTarget_; }
@@ -48,6 +51,9 @@ class RouteGuide : public engine::Behaviour {
   void follow();
 
   engine::Ref<VehicleControl> taxi_;
+  // The scene's zones, active or not (they never change while it lasts).
+  std::vector<engine::Ref<GOALGO>> pickups_;
+  std::vector<engine::Ref<GoalCom>> destinations_;
   bool hasTarget_ = false;
   engine::Vec3 target_;
   engine::Vec3 targetForward_{0, 0, 1};

@@ -77,15 +77,19 @@ void PassengerRide::onFrameTick() {
         float d = step.length(), move = walkSpeed * dt;
         if (d > move) t.setLocalPosition(local + step / d * move);
         away_ = flat(car->right()).normalized();
+        along_ = flat(car->forward()).normalized();
         return;
       }
+      outAt_ = t.position();
       // Let go of (upright, as the get-out rule leaves it): walk away.
       phase_ = Phase::Leaving;
       return;
     }
     case Phase::Leaving: {
+      // Onto the pavement, then along it.
       Vec3 here = t.position();
-      walkTo(here + away_, walkSpeed, dt);
+      bool onPavement = engine::distance(flat(here), flat(outAt_)) > kKerbDistance;
+      walkTo(here + (onPavement ? along_ : away_), walkSpeed, dt);
       return;
     }
   }

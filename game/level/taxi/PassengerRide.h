@@ -35,5 +35,7 @@ class PassengerRide : public engine::Behaviour {
 
   Phase phase_ = Phase::ToTaxi;
   engine::Ref<VehicleControl> taxi_;
-  engine::Vec3 away_;  // the walk off, once out
+  // The walk off, once out: sideways to the pavement, then along it.
+  engine::Vec3 away_, along_, outAt_;
+  static constexpr float kKerbDistance = 2.5f;
 };

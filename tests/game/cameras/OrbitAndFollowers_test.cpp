@@ -31,7 +31,11 @@ std::string contentDir() {
 }
 
 struct LookRig : ::testing::Test {
-  engine::Runtime rt{{.headless = true, .fixedFrameTime = 0.02, .contentDir = contentDir(), .dataDir = ":memory:", .seed = 7}};
+  engine::Runtime rt{{.headless = true,
+                      .fixedFrameTime = 0.02,
+                      .contentDir = contentDir(),
+                      .dataDir = ":memory:",
+                      .seed = 7}};
   void load(const char* json) {
     rt.service<engine::PhysicsWorld>();
     rt.scenes().setContentDir(contentDir());
@@ -57,11 +61,13 @@ TEST(CAMClamp, WrapsByTheRemainderThenLimits) {
     float angle, min, max, want;
   } cases[] = {{370, -360, 360, 10}, {-370, -360, 360, -10}, {400, -60, 60, 40},
                {100, -60, 60, 60},   {-100, -60, 60, -60},   {720, -360, 360, 0}};
-  for (const Case& c : cases) EXPECT_FLOAT_EQ(CAM::ClampAngle(c.angle, c.min, c.max), c.want) << c.angle;
+  for (const Case& c : cases)
+    EXPECT_FLOAT_EQ(CAM::ClampAngle(c.angle, c.min, c.max), c.want) << c.angle;
 }
 
 TEST_F(LookRig, CAMAveragesItsRecentSamplesAndGlidesBackWhenFire1IsReleased) {
-  load(R"({"name": "Look", "objects": [{"id": "cam", "name": "Cam", "components": [{"type": "CAM", "axes": "MouseX"}]}]})");
+  load(
+      R"({"name": "Look", "objects": [{"id": "cam", "name": "Cam", "components": [{"type": "CAM", "axes": "MouseX"}]}]})");
   auto* cam = rt.scene().findComponent<CAM>();
   frames(1);
   // A steady drag: the applied yaw is the mean of the samples so far (the
@@ -95,7 +101,8 @@ TEST_F(LookRig, CAMAveragesItsRecentSamplesAndGlidesBackWhenFire1IsReleased) {
 }
 
 TEST_F(LookRig, CAMHoldsPitchAtItsLimitWhileTheRawAngleGrows) {
-  load(R"({"name": "Look", "objects": [{"id": "cam", "name": "Cam", "components": [{"type": "CAM"}]}]})");
+  load(
+      R"({"name": "Look", "objects": [{"id": "cam", "name": "Cam", "components": [{"type": "CAM"}]}]})");
   auto* cam = rt.scene().findComponent<CAM>();
   frames(1);
   in().setAxis("Mouse Y", 1.0f);
@@ -162,12 +169,18 @@ TEST_F(LookRig, SFTrailsFromAFixedWorldDirection) {
 // amount/2), about half of the points get one, and a seed repeats them.
 TEST(ForestMakerTest, ScattersOnAStaggeredGridRepeatablyWithASeed) {
   auto plant = [](int amount, uint64_t seed) {
-    engine::Runtime rt{{.headless = true, .fixedFrameTime = 0.02, .contentDir = contentDir(), .dataDir = ":memory:", .seed = seed}};
+    engine::Runtime rt{{.headless = true,
+                        .fixedFrameTime = 0.02,
+                        .contentDir = contentDir(),
+                        .dataDir = ":memory:",
+                        .seed = seed}};
     rt.scenes().setContentDir(contentDir());
     std::string json = R"({"name": "Forest", "objects": [
       {"id": "ground", "name": "Ground"},
       {"id": "forest", "name": "Forest", "components": [{"type": "ForestMaker", "m_treePrefab": "templates/park_tree.json",
-        "m_amount": )" + std::to_string(amount) + R"(, "m_ground": "@ground", "m_radiusDistance": 2}]}]})";
+        "m_amount": )" +
+                       std::to_string(amount) +
+                       R"(, "m_ground": "@ground", "m_radiusDistance": 2}]}]})";
     std::string error;
     EXPECT_TRUE(engine::loadSceneFromString(rt.scene(), json, "forest.json", error)) << error;
     rt.frame();
@@ -201,4 +214,33 @@ TEST(ForestMakerTest, ScattersOnAStaggeredGridRepeatablyWithASeed) {
     EXPECT_EQ(plant(amount, 11), cells);
   }
   EXPECT_NE(plant(5, 11), plant(5, 12));
+}
+
+TEST_F(LookRig, FPSCameraTakesTheFirstMatchingKeyRuleOnly) {
+  load(
+      R"({"name": "Fly", "objects": [{"id": "cam", "name": "Cam", "components": [{"type": "Camera"}, {"type": "FPS_Camera"}]}]})");
+  engine::Transform& t = rt.scene().findByName("Cam")->transform();
+  frames(1);
+  struct Case {
+    const char* a;
+    const char* b;
+    Vec3 perFrame;  // Speed 5 x 0.02 s
+  } cases[] = {{"w", "a", {-0.1f, 0, 0.1f}},
+               {"s", "down", {0, 0, -0.1f}},
+               {"up", "d", {0.1f, 0, 0.1f}},
+               {"down", "left", {-0.1f, 0, -0.1f}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.a) + "+" + c.b);
+    in().press(c.a);
+    in().press(c.b);
+    frames(1);
+    Vec3 before = t.position();
+    frames(10);
+    Vec3 moved = (t.position() - before) / 10.0f;
+    EXPECT_NEAR(moved.x, c.perFrame.x, 1e-4f);
+    EXPECT_NEAR(moved.z, c.perFrame.z, 1e-4f);
+    in().release(c.a);
+    in().release(c.b);
+    frames(1);
+  }
 }

@@ -308,3 +308,14 @@ TEST(GarageCamera, TheNKeyFliesToTheNextViewpoint) {
   c.frames(2);
   EXPECT_EQ(c.cam->targetPosition, 1);
 }
+
+TEST(CarSelect2, BrowsingAwayFromATruckRigTakesItsTrailerToo) {
+  World w;
+  w.load(R"({"objects": [{"id": "room", "name": "Showroom", "components": [{"type": "CarSelect2",
+      "cars": ["templates/test/rig.json", "templates/test/car0.json"], "Values": [0, 0], "vType": "Truck"}]}]})");
+  w.frames(1);
+  w.the<CarSelect2>("Showroom").NextCar();
+  w.frames(1);
+  for (auto* o : w.rt.scene().objects()) EXPECT_NE(o->name(), "Trailer");
+  EXPECT_EQ(w.rt.scene().findWithTag("Player")->name(), "Car0");  // the second entry
+}

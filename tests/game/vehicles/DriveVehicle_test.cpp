@@ -2,6 +2,8 @@
 // character's real animator: the walker stands in a handle trigger, asks to
 // drive with F (or the on-screen flag in touch mode) and goes through the
 // sequence the animator's clips pace.
+#include "game/vehicles/DriveVehicle.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -20,7 +22,6 @@
 #include "engine/input/ScriptedInputSource.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "game/state/SharedState.h"
-#include "game/vehicles/DriveVehicle.h"
 #include "platform/vehicles/AIVehicle.h"
 #include "platform/vehicles/Bike.h"
 #include "platform/vehicles/VehiclePackage.h"
@@ -93,7 +94,11 @@ constexpr const char* kScene = R"({
 })";
 
 struct GetIn : ::testing::Test {
-  engine::Runtime rt{{.headless = true, .fixedFrameTime = 0.02, .contentDir = contentDir(), .dataDir = ":memory:", .seed = 3}};
+  engine::Runtime rt{{.headless = true,
+                      .fixedFrameTime = 0.02,
+                      .contentDir = contentDir(),
+                      .dataDir = ":memory:",
+                      .seed = 3}};
   DriveVehicle* dv = nullptr;
   engine::SceneObject* prompt = nullptr;
 
@@ -132,10 +137,13 @@ struct GetIn : ::testing::Test {
     for (auto* t : vehicle.getComponentsInChildren<engine::Collider>())
       if (t->compareTag("HandleTrigger")) handle = &t->transform();
     ASSERT_NE(handle, nullptr);
-    dv->characterComponents.myRigidbody->movePosition(handle->position() + Vec3{-0.3f, 0.05f, 0.2f});
+    dv->characterComponents.myRigidbody->movePosition(handle->position() +
+                                                      Vec3{-0.3f, 0.05f, 0.2f});
     seconds(0.2f);
   }
-  platform::AIVehicle* ai(const char* name) { return root(name).getComponent<platform::AIVehicle>(); }
+  platform::AIVehicle* ai(const char* name) {
+    return root(name).getComponent<platform::AIVehicle>();
+  }
   float doorAngle() {
     auto* fit = root("CityCar").getComponent<platform::CarComponents>();
     return engine::angle(fit->door->localRotation(), engine::Quat::identity());
@@ -194,7 +202,8 @@ TEST_P(WhichSequence, ARootStarts) {
 
 INSTANTIATE_TEST_SUITE_P(Roots, WhichSequence,
                          ::testing::Values(Root{"CityCar", true, false}, Root{"Bike", false, true},
-                                           Root{"Both", false, true}, Root{"Neither", false, false}),
+                                           Root{"Both", false, true},
+                                           Root{"Neither", false, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(GetIn, FHeldThroughTheEntryLeadsOutOnceTheSeatedStateHasPlayed) {

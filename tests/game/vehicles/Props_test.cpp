@@ -44,7 +44,10 @@ constexpr const char* kDoorScene = R"({
 })";
 
 struct Door : ::testing::Test {
-  engine::Runtime rt{{.headless = true, .fixedFrameTime = 0.02, .contentDir = contentDir(), .dataDir = ":memory:"}};
+  engine::Runtime rt{{.headless = true,
+                      .fixedFrameTime = 0.02,
+                      .contentDir = contentDir(),
+                      .dataDir = ":memory:"}};
   doorOpenandClose* door = nullptr;
   engine::Animator* anim = nullptr;
 

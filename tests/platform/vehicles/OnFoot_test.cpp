@@ -44,7 +44,10 @@ constexpr const char* kScene = R"({"name": "Flat", "objects": [
 ]})";
 
 struct Flat : ::testing::Test {
-  engine::Runtime rt{{.headless = true, .fixedFrameTime = 0.02, .contentDir = contentDir(), .dataDir = ":memory:"}};
+  engine::Runtime rt{{.headless = true,
+                      .fixedFrameTime = 0.02,
+                      .contentDir = contentDir(),
+                      .dataDir = ":memory:"}};
   void SetUp() override {
     rt.service<engine::PhysicsWorld>();
     rt.scenes().setContentDir(contentDir());

@@ -1,0 +1,207 @@
+// Saves are never thrown away: a store that cannot be written is played
+// from, writes that fail are kept and tried again whole, a lock held by
+// another process does not stall frames, and odd reads are reported.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sqlite3.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+
+#include "engine/core/Log.h"
+#include "engine/core/Runtime.h"
+#include "engine/prefs/PreferenceStore.h"
+#include "tests/support/TempDir.h"
+
+namespace fs = std::filesystem;
+using engine::PreferenceStore;
+
+namespace {
+
+// Runs `body` in a child process and returns what it printed. As root
+// (where permissions do not bind), the child first becomes an ordinary
+// user, as the player whose store was left by another account.
+std::string inChild(const std::function<std::string()>& body, bool asOtherUser) {
+  int out[2];
+  if (pipe(out) != 0) return "pipe failed";
+  pid_t pid = fork();
+  if (pid == 0) {
+    close(out[0]);
+    if (asOtherUser && geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(3);
+    std::string text = body();
+    if (write(out[1], text.data(), text.size()) < 0) _exit(4);
+    _exit(0);
+  }
+  close(out[1]);
+  std::string text;
+  char buf[512];
+  for (ssize_t n; (n = read(out[0], buf, sizeof buf)) > 0;) text.append(buf, size_t(n));
+  close(out[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) text += " [child failed]";
+  return text;
+}
+
+struct StoreDir : test::TempDir {
+  StoreDir() : test::TempDir("curbside-saves") {
+    // Readable by the other user the child may become.
+    fs::permissions(path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                fs::perms::others_read | fs::perms::others_exec);
+  }
+  std::string store() const { return file("prefs.sqlite3"); }
+  // Writes the player's progress and closes the store cleanly.
+  void saveProgress() const {
+    PreferenceStore s(store());
+    s.setInt("MoneyPre", 250);
+    s.setInt("Passen", 3);
+  }
+  size_t movedAside() const {
+    size_t n = 0;
+    for (auto& e : fs::directory_iterator(path()))
+      n += e.path().filename().string().find(".corrupt-") != std::string::npos;
+    return n;
+  }
+};
+
+TEST(SavesAreKept, AStoreThatCannotBeWrittenIsPlayedFromAndLeftAlone) {
+  struct Case {
+    const char* name;
+    std::function<void(const StoreDir&)> lock;
+  } cases[] = {
+      {"read-only file", [](const StoreDir& d) { chmod(d.store().c_str(), 0444); }},
+      {"read-only folder", [](const StoreDir& d) { chmod(d.path().c_str(), 0555); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    StoreDir dir;
+    dir.saveProgress();
+    c.lock(dir);
+    std::string seen = inChild(
+        [&] {
+          engine::Log::setQuiet(true);
+          engine::Log::Capture log;
+          std::ostringstream o;
+          {
+            PreferenceStore s(dir.store());
+            o << "money=" << s.getInt("MoneyPre") << " passen=" << s.getInt("Passen")
+              << " readOnly=" << s.readOnly();
+            s.setInt("MoneyPre", 400);
+            o << " inMemory=" << s.getInt("MoneyPre");
+          }
+          o << " warned=" << log.contains("cannot be written; playing from what it holds")
+            << " toldAtEnd=" << log.contains("1 change(s) could not be saved");
+          return o.str();
+        },
+        true);
+    EXPECT_EQ(seen, "money=250 passen=3 readOnly=1 inMemory=400 warned=1 toldAtEnd=1");
+    chmod(dir.path().c_str(), 0755);
+    chmod(dir.store().c_str(), 0644);
+    EXPECT_EQ(dir.movedAside(), 0u);
+    PreferenceStore again(dir.store());
+    EXPECT_EQ(again.getInt("MoneyPre"), 250) << "the file was not touched";
+  }
+}
+
+// The disk fills up as a delivery is made: the count (one frame) and the
+// money (the next) are both kept pending, and land together once there is
+// room again, never the count without the money.
+TEST(SavesAreKept, WritesThatFailAreRetriedWholeUntilTheyLand) {
+  StoreDir dir;
+  dir.saveProgress();
+  std::string seen = inChild(
+      [&] {
+        engine::Log::setQuiet(true);
+        engine::Runtime rt({.headless = true, .fixedFrameTime = 0.02, .dataDir = dir.path().string()});
+        auto& store = rt.service<PreferenceStore>();
+        rt.frame();
+        std::ostringstream o;
+        auto onDisk = [&](const char* key) {
+          PreferenceStore peek(dir.store());
+          return peek.getInt(key);
+        };
+        // No room: no file may grow.
+        signal(SIGXFSZ, SIG_IGN);
+        rlimit full{1, RLIM_INFINITY};
+        setrlimit(RLIMIT_FSIZE, &full);
+        store.setInt("Passen", 4);
+        rt.frame();
+        store.setInt("MoneyPre", 400);
+        rt.frame();
+        o << "pending=" << store.hasPendingWrites();
+        rlimit room{RLIM_INFINITY, RLIM_INFINITY};
+        setrlimit(RLIMIT_FSIZE, &room);
+        o << " fullDisk=" << onDisk("Passen") << "/" << onDisk("MoneyPre");
+        rt.frame();
+        o << " pendingAfter=" << store.hasPendingWrites() << " landed=" << onDisk("Passen") << "/"
+          << onDisk("MoneyPre");
+        return o.str();
+      },
+      false);
+  EXPECT_EQ(seen, "pending=1 fullDisk=3/250 pendingAfter=0 landed=4/400");
+}
+
+// Another process holds the store's write lock: frames go on without
+// waiting for it, and the writes land on the first frame after it lets go.
+TEST(SavesAreKept, ALockHeldElsewhereDoesNotStallAFrame) {
+  StoreDir dir;
+  dir.saveProgress();
+  engine::Log::Capture log;
+  engine::Runtime rt({.headless = true, .fixedFrameTime = 0.02, .dataDir = dir.path().string()});
+  auto& store = rt.service<PreferenceStore>();
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(dir.store().c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+  store.setInt("Coins", 9);
+  auto start = std::chrono::steady_clock::now();
+  for (int i = 0; i < 3; ++i) rt.frame();
+  double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  // Waiting for the lock used to take two seconds a frame.
+  EXPECT_LT(seconds, 1.0);
+  EXPECT_TRUE(store.hasPendingWrites());
+  EXPECT_EQ(log.count("cannot write"), 1) << "said once, not every frame";
+  sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+  sqlite3_close(other);
+  rt.frame();
+  EXPECT_FALSE(store.hasPendingWrites());
+  EXPECT_TRUE(log.contains("works again"));
+}
+
+TEST(SavesAreKept, AValueOfAnotherTypeIsReportedOnce) {
+  PreferenceStore store(PreferenceStore::InMemory{});
+  store.setFloat("Coins", 1.5f);
+  engine::Log::Capture log;
+  EXPECT_EQ(store.getInt("Coins", 7), 7);
+  EXPECT_EQ(store.getInt("Coins", 7), 7);
+  EXPECT_EQ(log.count("Preference 'Coins' holds a float, read as an int"), 1);
+}
+
+// A run's clock may be frozen or anywhere in time; moved-aside files carry
+// the real date.
+TEST(SavesAreKept, MovedAsideFilesAreNamedFromTheWallClock) {
+  StoreDir dir;
+  engine::Runtime rt({.headless = true, .fixedFrameTime = 0.02, .dataDir = ":memory:"});
+  { std::ofstream(dir.store()) << "not a store"; }
+  { PreferenceStore store(dir.store()); }
+  std::time_t t = std::time(nullptr);
+  std::tm tm{};
+  gmtime_r(&t, &tm);
+  char today[16];
+  std::strftime(today, sizeof today, "%Y%m%d", &tm);
+  ASSERT_EQ(dir.movedAside(), 1u);
+  bool named = false;
+  for (auto& e : fs::directory_iterator(dir.path()))
+    named |= e.path().filename().string().find(std::string(".corrupt-") + today) != std::string::npos;
+  EXPECT_TRUE(named) << "the run's clock says 2026-01-01";
+}
+
+}  // namespace
