@@ -9,6 +9,7 @@
 #include "app/citygen/CityMenus.h"
 #include "app/citygen/HudExtras.h"
 #include "app/citygen/People.h"
+#include "app/citygen/Sky.h"
 #include "app/citygen/Streets.h"
 #include "app/citygen/SceneJson.h"
 #include "app/vehiclegen/Template.h"
@@ -390,9 +391,14 @@ J SceneWriter::world() {
   water["tag"] = "Water";
   place(water, {(x0 + x1) / 2, -1.25f, kQuayZ - 0.4f - 60});
   add(water, boxCollider({x1 - x0 + 200, 3.5f, 120}));
-  child(water, visualBox("waterVis", "Surface", {0, kWaterTop + 1.25f, 0.4f}, {x1 - x0 + 200, 0.02f, 120.8f},
-                         mats_.add("water", {0.12f, 0.32f, 0.45f, 0.9f}, "Transparent/Diffuse"), {}, "builtin/box",
-                         false));
+  // Ripples drift across the water and the sun glints on it.
+  J& surface = child(water, visualBox("waterVis", "Surface", {0, kWaterTop + 1.25f, 0.4f}, {x1 - x0 + 200, 0.02f, 120.8f},
+                                      mats_.add("water", {0.36f, 0.58f, 0.7f, 0.9f}, "Transparent/Diffuse",
+                                                "builtin/noise", 0.16f, Color::black(), 0.8f),
+                                      {}, "builtin/box", false));
+  J scroll = comp("TextureScroll");
+  scroll["speed"] = J::array({0.011, 0.004});
+  add(surface, scroll);
   child(o, water);
   // Piers and bollards along the quay.
   for (int i = 0; i < 8; ++i) {
@@ -931,6 +937,7 @@ Files emitContent(const City& city) {
   SceneWriter writer(city, mats);
   J scene = writer.build();
   dressStreets(city, scene, mats, files);
+  addSkyAndShore(scene, mats, files);
   files["scenes/LevelFin.json"] = scene.dump(1) + "\n";
   for (int n = 0; n < 4; ++n)
     files["templates/taxi" + std::to_string(n + 1) + ".json"] = taxiTemplate(n, mats).dump(1) + "\n";

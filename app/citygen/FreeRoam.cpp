@@ -747,6 +747,19 @@ J FreeRoamWriter::lighthouse() {
 
 // ---- HUD ----
 
+J fControl(const std::string& id, const std::string& name, J rt, const std::string& caption,
+           Color c, const std::string& managerMethod) {
+  J key = comp("TouchKeyButton");
+  key["key"] = "f";
+  J o = holdControl(id, name, std::move(rt), caption, c, key);
+  for (J& comp : o["components"]) {
+    if (comp["type"] == "Image") comp["sprite"] = "builtin/pill";
+    if (comp["type"] == "EventTrigger")
+      comp["PointerDown"].push_back(action("managers", "ControlManager", managerMethod));
+  }
+  return o;
+}
+
 J FreeRoamWriter::hud() {
   const Color panel{0.05f, 0.07f, 0.10f, 0.72f};
   J o = uiObject("hud", "HUD", fill());
@@ -769,12 +782,12 @@ J FreeRoamWriter::hud() {
   child(o, scenic);
 
   // Get-in prompt: a hint and, for touch play, the button that raises the driving flag.
-  J prompt = uiObject("getInPrompt", "GetInPrompt", at({0.5f, 0}, {0, 170}, {360, 64}), false);
-  add(prompt, image({0.1f, 0.45f, 0.2f, 0.85f}, "builtin/pill"));
-  J pb = comp("Button");
-  pb["onClick"] = J::array({action("managers", "ControlManager", "GetIn")});
-  add(prompt, pb);
-  child(prompt, label("getInText", "Press F to get in", 28, Color::white(), "MiddleCenter", true));
+  // Get-in prompt and get-out button: each holds F (the keyboard request)
+  // and raises or lowers the driving flag (the touch request), so either
+  // control mode answers them.
+  J prompt = fControl("getInPrompt", "GetInPrompt", at({0.5f, 0}, {0, 170}, {360, 64}),
+                      "GET IN  (F)", {0.1f, 0.45f, 0.2f, 0.85f}, "GetIn");
+  prompt["active"] = false;
   child(o, prompt);
   child(o, [&] {
     J p =
@@ -838,9 +851,8 @@ J FreeRoamWriter::hud() {
   gr["active"] = false;
   child(gear, gr);
   child(drive, gear);
-  child(drive, button("getOut", "GetOutButton", at({0.5f, 0}, {0, 30}, {220, 64}), "GET OUT",
-                      {0.6f, 0.2f, 0.1f, 0.85f},
-                      J::array({action("managers", "ControlManager", "GetOut")})));
+  child(drive, fControl("getOut", "GetOutButton", at({0.5f, 0}, {0, 30}, {240, 64}), "GET OUT  (F)",
+                        {0.6f, 0.2f, 0.1f, 0.85f}, "GetOut"));
   child(o, drive);
   return o;
 }

@@ -26,9 +26,11 @@ std::string displayModel(int n) {
   o["position"] = Json::array({0, 0, 0});
   for (Json& part : vehiclegen::visualParts(*spec)) o["children"].push_back(std::move(part));
   std::vector<std::string> ids;
-  for (size_t i = 0; i < vehiclegen::layout(*spec).wheels.size(); ++i) ids.push_back("wheel" + std::to_string(i));
+  for (size_t i = 0; i < vehiclegen::layout(*spec).wheels.size(); ++i)
+    ids.push_back("wheel" + std::to_string(i));
   for (Json& wheel : vehiclegen::wheelModels(*spec, ids)) o["children"].push_back(std::move(wheel));
-  return "// Taxi " + std::to_string(n + 1) + " to look at, written by garagegen.\n" + o.dump(1) + "\n";
+  return "// Taxi " + std::to_string(n + 1) + " to look at, written by garagegen.\n" + o.dump(1) +
+         "\n";
 }
 
 }  // namespace

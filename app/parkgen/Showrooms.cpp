@@ -14,7 +14,9 @@ constexpr const char* kTemplate = "templates/garage/showroom.json";
 
 // The template's hall is laid out for a car; longer vehicles get a hall and
 // camera paths scaled up by this much.
-float hallScale(Series s) { return s == Series::Car ? 1.0f : s == Series::Bus ? 1.7f : 2.0f; }
+float hallScale(Series s) {
+  return s == Series::Car ? 1.0f : s == Series::Bus ? 1.7f : 2.0f;
+}
 
 J showroom(Series s) {
   const float k = hallScale(s);
@@ -38,7 +40,9 @@ J showroom(Series s) {
     ov["rims"]["active"] = false;
   }
   ov["paintPicker"]["components"]["ColorPicker"]["vehicleType"] = word;
-  ov["title"]["components"]["Text"]["text"] = s == Series::Car ? "CAR SHOWROOM" : s == Series::Bus ? "BUS DEPOT" : "TRUCK YARD";
+  ov["title"]["components"]["Text"]["text"] = s == Series::Car   ? "CAR SHOWROOM"
+                                              : s == Series::Bus ? "BUS DEPOT"
+                                                                 : "TRUCK YARD";
   ov["stage"]["scale"] = v3({k, k, k});
   ov["fill"]["components"]["Light"]["range"] = r3(26 * k);
   ov["back"]["components"]["Light"]["range"] = r3(24 * k);
@@ -64,7 +68,9 @@ J showroom(Series s) {
 
 }  // namespace
 
-std::string showroomScene(int series) { return std::string("Garage ") + seriesName(static_cast<Series>(series)); }
+std::string showroomScene(int series) {
+  return std::string("Garage ") + seriesName(static_cast<Series>(series));
+}
 
 void emitShowrooms(Files& files) {
   for (Series s : {Series::Car, Series::Bus, Series::Truck})

@@ -50,23 +50,40 @@ void CarSelect::choose(int n) {
     if (i == n) continue;
     auto* car = cars[i]->get();
     auto* spot = spots[i]->get();
-    if (car && spot) car->transform().setPositionAndRotation(spot->position(), engine::Quat::euler({0, -90, 0}));
+    if (car && spot)
+      car->transform().setPositionAndRotation(spot->position(), engine::Quat::euler({0, -90, 0}));
   }
   engine::Prefs::setInt(kCarSelectChoose.name, n);
   showDriven(n);
   if (auto* panel = panels[n]->get()) panel->setActive(false);
 }
 
-void CarSelect::ChooseCar1() { choose(0); }
-void CarSelect::ChooseCar2() { choose(1); }
-void CarSelect::ChooseCar3() { choose(2); }
-void CarSelect::ChooseCar4() { choose(3); }
+void CarSelect::ChooseCar1() {
+  choose(0);
+}
+void CarSelect::ChooseCar2() {
+  choose(1);
+}
+void CarSelect::ChooseCar3() {
+  choose(2);
+}
+void CarSelect::ChooseCar4() {
+  choose(3);
+}
 
-void CarSelect::BuyCar2() { buyTaxi(2, Car2Price, NOCOIN.get(), nullptr, MoneyText.get()); }
-void CarSelect::BuyCar3() { buyTaxi(3, Car3Price, NOCOIN.get(), nullptr, MoneyText.get()); }
-void CarSelect::BuyCar4() { buyTaxi(4, Car4Price, NOCOIN.get(), nullptr, MoneyText.get()); }
+void CarSelect::BuyCar2() {
+  buyTaxi(2, Car2Price, NOCOIN.get(), nullptr, MoneyText.get());
+}
+void CarSelect::BuyCar3() {
+  buyTaxi(3, Car3Price, NOCOIN.get(), nullptr, MoneyText.get());
+}
+void CarSelect::BuyCar4() {
+  buyTaxi(4, Car4Price, NOCOIN.get(), nullptr, MoneyText.get());
+}
 
-void CarSelect::MONEYTST() { addTestMoney(MoneyText.get()); }
+void CarSelect::MONEYTST() {
+  addTestMoney(MoneyText.get());
+}
 
 ENGINE_REGISTER_TYPE(CarSelect, "CarSelect") {
   type.field("MoneyText", &CarSelect::MoneyText)

@@ -7,9 +7,12 @@
 #include "engine/prefs/Prefs.h"
 #include "engine/reflect/Registry.h"
 #include "game/state/PrefKeys.h"
+#include "game/vehicles/CarInput.h"
 
 namespace {
-int32_t coins() { return engine::Prefs::getInt(kCoins.name, kCoins.def); }
+int32_t coins() {
+  return engine::Prefs::getInt(kCoins.name, kCoins.def);
+}
 }  // namespace
 
 void CarSelect2::onFirstFrame() {
@@ -26,7 +29,9 @@ void CarSelect2::onFirstFrame() {
   showOwnership();
 }
 
-bool CarSelect2::owned() const { return engine::Prefs::getInt(vehicleOwnedKey(vType, ID), 0) == kYes; }
+bool CarSelect2::owned() const {
+  return engine::Prefs::getInt(vehicleOwnedKey(vType, ID), 0) == kYes;
+}
 
 void CarSelect2::spawnShown() {
   if (ID < 0 || static_cast<size_t>(ID) >= cars.size()) return;
@@ -34,6 +39,10 @@ void CarSelect2::spawnShown() {
   engine::Vec3 p = at ? at->position() : transform().position();
   engine::Quat q = at ? at->rotation() : transform().rotation();
   tempG = engine::spawn(cars[static_cast<size_t>(ID)], p, q);
+  // On display, not for driving: the keys a player presses here must not
+  // roll it off the turntable.
+  if (auto* shown = tempG.get())
+    for (auto* input : shown->getComponentsInChildren<CarInput>(true)) input->setEnabled(false);
 }
 
 void CarSelect2::showOwnership() {
@@ -81,7 +90,8 @@ void CarSelect2::browse() {
 }
 
 void CarSelect2::BuyCar() {
-  int32_t price = ID >= 0 && static_cast<size_t>(ID) < Values.size() ? Values[static_cast<size_t>(ID)] : 0;
+  int32_t price =
+      ID >= 0 && static_cast<size_t>(ID) < Values.size() ? Values[static_cast<size_t>(ID)] : 0;
   int32_t have = coins();
   if (have < price) {
     if (auto* o = Shop.get()) o->setActive(true);

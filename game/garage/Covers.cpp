@@ -8,7 +8,9 @@
 
 namespace {
 // The touching collider's own tag, as the city's sensors read it.
-bool isPlayerTaxi(const engine::Collider& other) { return other.tag() == "CarSelect"; }
+bool isPlayerTaxi(const engine::Collider& other) {
+  return other.tag() == "CarSelect";
+}
 }  // namespace
 
 void Cover1::onTriggerStay(engine::Collider& other) {
@@ -40,12 +42,20 @@ Cover2::Cover2() : BuyableCover(2, &CarSelect::CarBuy2) {}
 Cover3::Cover3() : BuyableCover(3, &CarSelect::CarBuy3) {}
 Cover4::Cover4() : BuyableCover(4, &CarSelect::CarBuy4) {}
 
-ENGINE_REGISTER_TYPE(Cover1, "Cover1") { type.field("SelectUI", &Cover1::SelectUI); }
+ENGINE_REGISTER_TYPE(Cover1, "Cover1") {
+  type.field("SelectUI", &Cover1::SelectUI);
+}
 ENGINE_REGISTER_TYPE(BuyableCover, "BuyableCover") {
   type.field("CHOOSEUI", &BuyableCover::CHOOSEUI)
       .field("BuyUI", &BuyableCover::BuyUI)
       .field("SelectUI", &BuyableCover::SelectUI);
 }
-ENGINE_REGISTER_TYPE(Cover2, "Cover2") { type.base<BuyableCover>(); }
-ENGINE_REGISTER_TYPE(Cover3, "Cover3") { type.base<BuyableCover>(); }
-ENGINE_REGISTER_TYPE(Cover4, "Cover4") { type.base<BuyableCover>(); }
+ENGINE_REGISTER_TYPE(Cover2, "Cover2") {
+  type.base<BuyableCover>();
+}
+ENGINE_REGISTER_TYPE(Cover3, "Cover3") {
+  type.base<BuyableCover>();
+}
+ENGINE_REGISTER_TYPE(Cover4, "Cover4") {
+  type.base<BuyableCover>();
+}

@@ -4,7 +4,9 @@
 #include "engine/reflect/Registry.h"
 #include "game/state/PrefKeys.h"
 
-void GameSelect::onFirstFrame() { CarNum = engine::Prefs::getInt(kCarBuy.name, kCarBuy.def); }
+void GameSelect::onFirstFrame() {
+  CarNum = engine::Prefs::getInt(kCarBuy.name, kCarBuy.def);
+}
 
 void GameSelect::onFrameTick() {
   if (a) return;

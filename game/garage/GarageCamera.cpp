@@ -31,7 +31,9 @@ void GarageCamera::DeActivateTarget() {
   flyTo(0);
 }
 
-void GarageCamera::GoTarget(int32_t) { flyTo(targetPosition); }
+void GarageCamera::GoTarget(int32_t) {
+  flyTo(targetPosition);
+}
 
 void GarageCamera::flyTo(int32_t viewpoint) {
   if (viewpoint < 0 || static_cast<size_t>(viewpoint) >= camPosition.size()) return;

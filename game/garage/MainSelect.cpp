@@ -40,21 +40,37 @@ void MainSelect::CarR() {
   showCar();
 }
 
-void MainSelect::BuyCar2() { buyTaxi(2, Car2Price, NOCOIN.get(), CarBUY2.get(), MoneyText.get()); }
-void MainSelect::BuyCar3() { buyTaxi(3, Car3Price, NOCOIN.get(), CarBUY3.get(), MoneyText.get()); }
-void MainSelect::BuyCar4() { buyTaxi(4, Car4Price, NOCOIN.get(), CarBUY4.get(), MoneyText.get()); }
+void MainSelect::BuyCar2() {
+  buyTaxi(2, Car2Price, NOCOIN.get(), CarBUY2.get(), MoneyText.get());
+}
+void MainSelect::BuyCar3() {
+  buyTaxi(3, Car3Price, NOCOIN.get(), CarBUY3.get(), MoneyText.get());
+}
+void MainSelect::BuyCar4() {
+  buyTaxi(4, Car4Price, NOCOIN.get(), CarBUY4.get(), MoneyText.get());
+}
 
 void MainSelect::play(int vehicle) {
   engine::Prefs::setInt(kCarBuy.name, vehicle - 1);
   engine::Runtime::current().scenes().load("PreLoadGame");
 }
 
-void MainSelect::Game1() { play(1); }
-void MainSelect::Game2() { play(2); }
-void MainSelect::Game3() { play(3); }
-void MainSelect::Game4() { play(4); }
+void MainSelect::Game1() {
+  play(1);
+}
+void MainSelect::Game2() {
+  play(2);
+}
+void MainSelect::Game3() {
+  play(3);
+}
+void MainSelect::Game4() {
+  play(4);
+}
 
-void MainSelect::MONEYTST() { addTestMoney(MoneyText.get()); }
+void MainSelect::MONEYTST() {
+  addTestMoney(MoneyText.get());
+}
 
 void MainSelect::DeleData() {
   engine::Prefs::deleteAll();

@@ -3,11 +3,15 @@
 #include "engine/core/SceneObject.h"
 #include "engine/reflect/Registry.h"
 
-void NOMoneyUI::onActivate() { startSequence(hideLater()); }
+void NOMoneyUI::onActivate() {
+  startSequence(hideLater());
+}
 
 engine::Sequence NOMoneyUI::hideLater() {
   co_await engine::waitSeconds(1.0f);
   object().setActive(false);
 }
 
-ENGINE_REGISTER_TYPE(NOMoneyUI, "NOMoneyUI") { (void)type; }
+ENGINE_REGISTER_TYPE(NOMoneyUI, "NOMoneyUI") {
+  (void)type;
+}

@@ -25,7 +25,9 @@ void ColorPicker::SetColor(int32_t id) {
   if (!loader->paint(id)) loader->mat->color = Colors[static_cast<size_t>(id)];
 }
 
-void ColorLoader::onFirstFrame() { paint(engine::Prefs::getInt(paintKey(vehicleType, CarID), 0)); }
+void ColorLoader::onFirstFrame() {
+  paint(engine::Prefs::getInt(paintKey(vehicleType, CarID), 0));
+}
 
 bool ColorLoader::paint(int32_t index) {
   if (index < 0 || index > 7 || static_cast<size_t>(index) >= Colors.size() || !mat) return false;

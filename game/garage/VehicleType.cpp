@@ -14,12 +14,16 @@ const char* vehicleTypeWord(VehicleType type) {
   return "Car";
 }
 
-std::string vehicleIdKey(VehicleType type) { return std::string(vehicleTypeWord(type)) + "ID"; }
+std::string vehicleIdKey(VehicleType type) {
+  return std::string(vehicleTypeWord(type)) + "ID";
+}
 
 std::string vehicleOwnedKey(VehicleType type, int32_t index) {
   return vehicleTypeWord(type) + std::to_string(index);
 }
 
 ENGINE_REGISTER_ENUM(VehicleType, "VehicleType") {
-  type.value("Car", VehicleType::Car).value("Bus", VehicleType::Bus).value("Truck", VehicleType::Truck);
+  type.value("Car", VehicleType::Car)
+      .value("Bus", VehicleType::Bus)
+      .value("Truck", VehicleType::Truck);
 }

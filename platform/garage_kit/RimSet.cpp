@@ -11,19 +11,23 @@ namespace garagekit {
 std::string rimOwnedKey(int32_t model, int32_t rim) {
   return std::to_string(model) + "Ring" + std::to_string(rim);
 }
-std::string rimChoiceKey(int32_t model) { return std::to_string(model) + "RingID"; }
+std::string rimChoiceKey(int32_t model) {
+  return std::to_string(model) + "RingID";
+}
 
 void RimSet::onFirstFrame() {
   if (shown_ < 0) show(engine::Prefs::getInt(rimChoiceKey(carID), 0));
 }
 
 int32_t RimSet::price(int32_t rim) const {
-  return rim >= 0 && rim < static_cast<int32_t>(prices.size()) ? prices[static_cast<size_t>(rim)] : 0;
+  return rim >= 0 && rim < static_cast<int32_t>(prices.size()) ? prices[static_cast<size_t>(rim)]
+                                                               : 0;
 }
 
 std::string RimSet::name(int32_t rim) const {
-  return rim >= 0 && rim < static_cast<int32_t>(rimNames.size()) ? rimNames[static_cast<size_t>(rim)]
-                                                                  : std::string();
+  return rim >= 0 && rim < static_cast<int32_t>(rimNames.size())
+             ? rimNames[static_cast<size_t>(rim)]
+             : std::string();
 }
 
 void RimSet::show(int32_t rim) {

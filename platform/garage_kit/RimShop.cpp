@@ -17,7 +17,8 @@ void RimShop::onFrameTick() {
   // The showroom only calls in when the player changes the car; the first
   // car is spawned before any frame tick, so it is on display now.
   vehicle_ = engine::Prefs::getInt(idKey, 0);
-  if (auto* car = object().scene().findWithTag(vehicleTag)) rims_ = car->getComponentInChildren<RimSet>();
+  if (auto* car = object().scene().findWithTag(vehicleTag))
+    rims_ = car->getComponentInChildren<RimSet>();
   loadRimChoice();
   refreshLocks();
 }
@@ -41,7 +42,8 @@ void RimShop::refreshLocks() {
   if (auto* o = lockSign.get()) o->setActive(locked);
   if (auto* o = buyButton.get()) o->setActive(locked);
   if (auto* t = rimName.get()) t->setText(rims ? rims->name(shown_) : std::string());
-  if (auto* t = rimPrice.get()) t->setText(locked ? std::to_string(rims->price(shown_)) : std::string("OWNED"));
+  if (auto* t = rimPrice.get())
+    t->setText(locked ? std::to_string(rims->price(shown_)) : std::string("OWNED"));
   if (auto* t = coinsText.get()) t->setText(std::to_string(engine::Prefs::getInt(coinsKey, 0)));
 }
 
@@ -54,8 +56,12 @@ void RimShop::browse(int32_t step) {
   refreshLocks();
 }
 
-void RimShop::NextRim() { browse(1); }
-void RimShop::PrevRim() { browse(-1); }
+void RimShop::NextRim() {
+  browse(1);
+}
+void RimShop::PrevRim() {
+  browse(-1);
+}
 
 void RimShop::BuyRim() {
   RimSet* rims = rims_.get();

@@ -289,3 +289,31 @@ TEST_F(FreeRoam, TheHubsFreeRoamButtonOpensTheDistrict) {
   bool opened = until([&] { return rt.scenes().activeSceneName() == "FreeRoam"; }, 5.0f);
   EXPECT_TRUE(opened);
 }
+
+TEST_F(FreeRoam, TheOnScreenGetInAndGetOutButtonsWorkInEitherMode) {
+  rt.service<engine::Renderer>();
+  auto* car = rt.scene().findByName("CityCar")->getComponent<platform::CarComponents>();
+  auto* cm = platform::ControlManager::instance();
+  auto clickOn = [&](const char* name) {
+    engine::SceneObject* o = rt.scene().findByName(name);
+    ASSERT_NE(o, nullptr) << name << " is not shown";
+    in().moveMouse(o->getComponent<engine::RectTransform>()->screenCenter());
+    in().mouseButton(0, true);
+    seconds(0.2f);
+    in().mouseButton(0, false);
+  };
+  for (int mode : {platform::kControlSimple, platform::kControlTouch}) {
+    SCOPED_TRACE(mode);
+    cm->controlMode = mode;
+    ASSERT_TRUE(walkTo(car->handleTrigger->position()));
+    clickOn("GetInPrompt");
+    EXPECT_TRUE(walker->gettingOnCar);
+    ASSERT_TRUE(until([&] { return walker->playerCarStatus == PlayerCarStatus::Sit; }, 10.0f));
+    seconds(1.2f);
+    clickOn("GetOutButton");
+    ASSERT_TRUE(until([&] { return !walker->gettingOnCar; }, 10.0f));
+    EXPECT_EQ(walker->transform().parent(), nullptr);
+    // Step away so the next round comes to the handle afresh.
+    ASSERT_TRUE(walkTo(car->handleTrigger->position() + Vec3{-4, 0, -1}));
+  }
+}

@@ -12,15 +12,16 @@
 #include "engine/data/SceneLoader.h"
 #include "engine/input/Input.h"
 #include "engine/input/ScriptedInputSource.h"
-#include "engine/prefs/Prefs.h"
 #include "engine/prefs/PreferenceStore.h"
+#include "engine/prefs/Prefs.h"
+#include "engine/render/MeshRenderer.h"
 #include "engine/render/Renderer.h"
 #include "engine/ui/RectTransform.h"
-#include "engine/render/MeshRenderer.h"
 #include "game/garage/CarSelect.h"
 #include "game/garage/Paint.h"
 #include "game/level/taxi/LevelMananger.h"
 #include "game/state/SharedState.h"
+#include "game/vehicles/CarInput.h"
 #include "platform/vehicles/VehicleControl.h"
 
 namespace {
@@ -182,6 +183,8 @@ TEST_F(Garage, BuyABusWithCoinsPaintItAndFindItPaintedInTheBusLevel) {
   ASSERT_EQ(scene(), "Garage Bus");
   EXPECT_EQ(shown("TotalScore")->getComponent<engine::Text>()->text, "1700");
   EXPECT_FALSE(isShown("RimShop"));  // rims are sold for cars
+  ASSERT_NE(rt.scene().findComponent<CarInput>(true), nullptr);
+  EXPECT_FALSE(rt.scene().findComponent<CarInput>(true)->enabled());  // on display, not for driving
   click("NextVehicle");
   EXPECT_EQ(engine::Prefs::getInt("BusID"), 1);
   EXPECT_TRUE(isShown("Lock"));
@@ -199,6 +202,7 @@ TEST_F(Garage, BuyABusWithCoinsPaintItAndFindItPaintedInTheBusLevel) {
   engine::SceneObject* bus = rt.scene().findWithTag("Player");
   ASSERT_NE(bus, nullptr);
   EXPECT_EQ(bus->name(), "Midibus");
+  EXPECT_TRUE(bus->getComponent<CarInput>()->enabled());
   auto* paint = bus->getComponent<ColorLoader>();
   ASSERT_NE(paint, nullptr);
   engine::Color green{0.1f, 0.42f, 0.24f, 1};

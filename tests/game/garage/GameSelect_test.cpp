@@ -43,8 +43,8 @@ TEST(GameSelect, ActivatesTheStoredTaxiOnTheFirstTickOnly) {
   };
   const Case cases[] = {
       {0, false, "1000"},  // fresh install: taxi 1
-      {0, true, "1000"},  {1, true, "0100"}, {2, true, "0010"}, {3, true, "0001"},
-      {4, true, "1000"},   // outside 0..3: the scene stays as placed
+      {0, true, "1000"},  {1, true, "0100"}, {2, true, "0010"},
+      {3, true, "0001"},  {4, true, "1000"},  // outside 0..3: the scene stays as placed
       {-1, true, "1000"},
   };
   for (const Case& c : cases) {

@@ -23,7 +23,8 @@ inline engine::RuntimeOptions options(const std::string& folder = "tests/game/ga
   o.headless = true;
   o.fixedFrameTime = 0.02;
   o.dataDir = ":memory:";
-  if (const char* src = std::getenv("CURBSIDE_SOURCE_DIR")) o.contentDir = std::string(src) + "/" + folder;
+  if (const char* src = std::getenv("CURBSIDE_SOURCE_DIR"))
+    o.contentDir = std::string(src) + "/" + folder;
   return o;
 }
 
@@ -63,6 +64,8 @@ struct World {
   void seconds(float s) { frames(static_cast<int>(s / 0.02f + 0.5f)); }
 };
 
-inline int32_t pref(const char* key) { return engine::Prefs::getInt(key, -999); }
+inline int32_t pref(const char* key) {
+  return engine::Prefs::getInt(key, -999);
+}
 
 }  // namespace garagetest

@@ -26,7 +26,8 @@ struct Menus : ::testing::Test {
     o.headless = true;
     o.fixedFrameTime = 0.02;
     o.dataDir = ":memory:";
-    if (const char* src = std::getenv("CURBSIDE_SOURCE_DIR")) o.contentDir = std::string(src) + "/content";
+    if (const char* src = std::getenv("CURBSIDE_SOURCE_DIR"))
+      o.contentDir = std::string(src) + "/content";
     return o;
   }
   void load(const std::string& json) {
@@ -45,9 +46,12 @@ struct Menus : ::testing::Test {
 };
 
 TEST_F(Menus, FirstRunStoresTheStartingValuesOnceAndAfterAWipeAgain) {
-  load(R"({"objects": [{"id": "u", "name": "u", "components": [{"type": "MainUtility", "startingScore": 900}]}]})");
-  for (const char* key : {"CarLevelNum", "BusLevelNum", "TruckLevelNum"}) EXPECT_EQ(engine::Prefs::getInt(key), 1);
-  for (const char* key : {"FirstRun", "AmbientSound", "Sea", "Car0", "Bus0", "Truck0"}) EXPECT_EQ(engine::Prefs::getInt(key), 3);
+  load(
+      R"({"objects": [{"id": "u", "name": "u", "components": [{"type": "MainUtility", "startingScore": 900}]}]})");
+  for (const char* key : {"CarLevelNum", "BusLevelNum", "TruckLevelNum"})
+    EXPECT_EQ(engine::Prefs::getInt(key), 1);
+  for (const char* key : {"FirstRun", "AmbientSound", "Sea", "Car0", "Bus0", "Truck0"})
+    EXPECT_EQ(engine::Prefs::getInt(key), 3);
   EXPECT_EQ(engine::Prefs::getInt("Coins"), 900);
   engine::Prefs::setInt("Coins", 50);
   MainUtility::storeFirstRunValues(900);
@@ -58,16 +62,21 @@ TEST_F(Menus, FirstRunStoresTheStartingValuesOnceAndAfterAWipeAgain) {
 }
 
 std::string levelMenu(int levels) {
-  std::string s = R"({"objects": [{"id": "sel", "name": "sel", "components": [{"type": "LevelSelect", "vehicleType": "Bus",
+  std::string s =
+      R"({"objects": [{"id": "sel", "name": "sel", "components": [{"type": "LevelSelect", "vehicleType": "Bus",
       "LevelSelectMenu": "@levels", "CarSelectMenu": "@vehicles", "nightMode": "@night", "Locks": [)";
-  for (int i = 0; i < levels; ++i) s += std::string(i ? "," : "") + "\"@lock" + std::to_string(i) + "\"";
+  for (int i = 0; i < levels; ++i)
+    s += std::string(i ? "," : "") + "\"@lock" + std::to_string(i) + "\"";
   s += R"(], "bestTime": [)";
-  for (int i = 0; i < levels; ++i) s += std::string(i ? "," : "") + "\"@best" + std::to_string(i) + "\"";
-  s += R"(]}]}, {"id": "levels", "name": "levels"}, {"id": "vehicles", "name": "vehicles", "active": false},
+  for (int i = 0; i < levels; ++i)
+    s += std::string(i ? "," : "") + "\"@best" + std::to_string(i) + "\"";
+  s +=
+      R"(]}]}, {"id": "levels", "name": "levels"}, {"id": "vehicles", "name": "vehicles", "active": false},
       {"id": "night", "name": "night", "components": [{"type": "Toggle", "isOn": false,
         "onValueChanged": [{"target": "@sel", "component": "LevelSelect", "method": "SetNightMode"}]}]})";
   for (int i = 0; i < levels; ++i) {
-    s += R"(, {"id": "lock)" + std::to_string(i) + R"(", "name": "lock)" + std::to_string(i) + R"("})";
+    s += R"(, {"id": "lock)" + std::to_string(i) + R"(", "name": "lock)" + std::to_string(i) +
+         R"("})";
     s += R"(, {"id": "best)" + std::to_string(i) + R"(", "name": "best)" + std::to_string(i) +
          R"(", "components": [{"type": "Text"}]})";
   }
@@ -136,11 +145,13 @@ TEST_F(Menus, LevelLoaderActivatesTheRecordedLevelOnly) {
         "vehicleType": "Truck", "Levels": ["@l0", "@l1", "@l2"]}]},
         {"id": "l0", "name": "l0", "active": false}, {"id": "l1", "name": "l1", "active": false},
         {"id": "l2", "name": "l2", "active": false}]})");
-    for (int i = 0; i < 3; ++i) EXPECT_EQ(obj("l" + std::to_string(i)).activeSelf(), i == c.active) << i;
+    for (int i = 0; i < 3; ++i)
+      EXPECT_EQ(obj("l" + std::to_string(i)).activeSelf(), i == c.active) << i;
   }
 }
 
-const char* kItem = R"({"objects": [{"id": "item", "name": "item", "components": [{"type": "LevelSelectItem",
+const char* kItem =
+    R"({"objects": [{"id": "item", "name": "item", "components": [{"type": "LevelSelectItem",
     "LevelImage": "@img", "levelCount": "@count", "levelName": "@name", "levelSubName": "@sub", "lockIcon": "@lock"}]},
     {"id": "img", "name": "img", "components": [{"type": "RectTransform"}, {"type": "Image"}]},
     {"id": "count", "name": "count", "components": [{"type": "Text"}]},
@@ -188,7 +199,8 @@ TEST_F(Menus, AnEntryFadesIntoTheLoadingScreenWhichLoadsItsSceneWithAMovingBar) 
   ASSERT_EQ(rt.scenes().activeSceneName(), "LoadingScreen");
   std::vector<float> bar;
   for (int i = 0; i < 200 && rt.scenes().activeSceneName() == "LoadingScreen"; ++i) {
-    if (auto* screen = rt.scene().findComponent<LoadingScreen>()) bar.push_back(screen->shownProgress());
+    if (auto* screen = rt.scene().findComponent<LoadingScreen>())
+      bar.push_back(screen->shownProgress());
     rt.frame();
   }
   EXPECT_EQ(rt.scenes().activeSceneName(), "MainMenu");

@@ -60,7 +60,8 @@ struct Showroom : World {
   }
   engine::Color bodyColor() {
     auto* v = rt.scene().findWithTag("Player");
-    return v ? v->getComponentInChildren<engine::MeshRenderer>()->sharedMaterial->color : engine::Color{};
+    return v ? v->getComponentInChildren<engine::MeshRenderer>()->sharedMaterial->color
+             : engine::Color{};
   }
 };
 
@@ -105,8 +106,9 @@ TEST(CarSelect2, BrowsingStopsAtBothEndsButAlwaysRespawnsAndStoresTheChoice) {
     int32_t id;
     bool locked;
   } steps[] = {
-      {&CarSelect2::PrevCar, 0, false}, {&CarSelect2::NextCar, 1, true}, {&CarSelect2::NextCar, 2, true},
-      {&CarSelect2::NextCar, 2, true},  {&CarSelect2::PrevCar, 1, true},
+      {&CarSelect2::PrevCar, 0, false}, {&CarSelect2::NextCar, 1, true},
+      {&CarSelect2::NextCar, 2, true},  {&CarSelect2::NextCar, 2, true},
+      {&CarSelect2::PrevCar, 1, true},
   };
   for (const Step& st : steps) {
     engine::Prefs::deleteKey("CarID");
@@ -152,7 +154,10 @@ TEST(CarSelect2, SelectStartsTheDayOrNightLevelWithAnOwnedVehicleOnly) {
     bool ownSecond;
     const char* loaded;  // "" = nothing happens
   } cases[] = {
-      {3, true, "night.json"}, {0, true, "day.json"}, {1, true, "day.json"}, {3, false, ""},
+      {3, true, "night.json"},
+      {0, true, "day.json"},
+      {1, true, "day.json"},
+      {3, false, ""},
   };
   for (const Case& c : cases) {
     Showroom s;
@@ -205,7 +210,9 @@ TEST(ColorLoader, OnlyColoursZeroToSevenRepaintTheBody) {
     int32_t value;
     engine::Color expected;
   } cases[] = {
-      {false, 0, {1, 0, 0, 1}}, {true, 7, {0, 0, 0, 1}}, {true, 8, {0.5f, 0.5f, 0.5f, 1}},
+      {false, 0, {1, 0, 0, 1}},
+      {true, 7, {0, 0, 0, 1}},
+      {true, 8, {0.5f, 0.5f, 0.5f, 1}},
       {true, -1, {0.5f, 0.5f, 0.5f, 1}},
   };
   for (const Case& c : cases) {
@@ -267,8 +274,9 @@ TEST(GarageCamera, ViewpointsWrapAndTheBackButtonWorksOnlyFromTheSecond) {
     void (GarageCamera::*press)();
     int32_t expected;
   } steps[] = {
-      {&GarageCamera::DeActivateTarget, 0}, {&GarageCamera::NextTarget, 1}, {&GarageCamera::DeActivateTarget, 0},
-      {&GarageCamera::NextTarget, 1},       {&GarageCamera::NextTarget, 2}, {&GarageCamera::DeActivateTarget, 2},
+      {&GarageCamera::DeActivateTarget, 0}, {&GarageCamera::NextTarget, 1},
+      {&GarageCamera::DeActivateTarget, 0}, {&GarageCamera::NextTarget, 1},
+      {&GarageCamera::NextTarget, 2},       {&GarageCamera::DeActivateTarget, 2},
       {&GarageCamera::NextTarget, 0},
   };
   for (const Step& s : steps) {

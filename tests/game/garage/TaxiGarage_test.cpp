@@ -91,7 +91,7 @@ struct Purchase {
 const Purchase kPurchases[] = {
     {2, 3000, true, 0},      // exactly the price
     {2, 2999, false, 2999},  // one short
-    {3, 10000, true, 4000},  {4, 8999, false, 8999}, {4, 9000, true, 0},
+    {3, 10000, true, 4000}, {4, 8999, false, 8999}, {4, 9000, true, 0},
 };
 const char* kOwnedKeys[] = {"", "", "CarBuyMember2", "CarBuyMember3", "CarBuyMember4"};
 
@@ -208,17 +208,23 @@ std::string depot() {
   {"id": "ui1", "name": "UI1", "active": false})";
   for (int n = 2; n <= 4; ++n) {
     std::string i = std::to_string(n);
-    s += R"(, {"id": "cover)" + i + R"(", "name": "Cover)" + i + R"(", "position": [)" + std::to_string(10 * (n - 1)) +
+    s += R"(, {"id": "cover)" + i + R"(", "name": "Cover)" + i + R"(", "position": [)" +
+         std::to_string(10 * (n - 1)) +
          R"(, 0, 0], "components": [{"type": "BoxCollider", "size": [4, 2, 6], "isTrigger": true},
-        {"type": "Cover)" + i + R"(", "CHOOSEUI": "@choose)" + i + R"(", "BuyUI": "@buy)" + i +
+        {"type": "Cover)" +
+         i + R"(", "CHOOSEUI": "@choose)" + i + R"(", "BuyUI": "@buy)" + i +
          R"(", "SelectUI": "@ui)" + i + R"("}]},
-      {"id": "ui)" + i + R"(", "name": "UI)" + i + R"(", "active": false, "children": [
-        {"id": "choose)" + i + R"(", "name": "Choose)" + i + R"("}, {"id": "buy)" + i + R"(", "name": "Buy)" + i + R"("}]})";
+      {"id": "ui)" +
+         i + R"(", "name": "UI)" + i + R"(", "active": false, "children": [
+        {"id": "choose)" +
+         i + R"(", "name": "Choose)" + i + R"("}, {"id": "buy)" + i + R"(", "name": "Buy)" + i +
+         R"("}]})";
   }
   for (int n = 1; n <= 4; ++n) {
     std::string i = std::to_string(n);
-    s += R"(, {"id": "pos)" + i + R"(", "name": "Pos)" + i + R"(", "position": [)" + std::to_string(10 * (n - 1)) +
-         R"(, 0, -20]}, {"id": "car)" + i + R"(", "name": "Car)" + i + R"(", "tag": "CarSelect", "position": [0, 0, -50],
+    s += R"(, {"id": "pos)" + i + R"(", "name": "Pos)" + i + R"(", "position": [)" +
+         std::to_string(10 * (n - 1)) + R"(, 0, -20]}, {"id": "car)" + i + R"(", "name": "Car)" +
+         i + R"(", "tag": "CarSelect", "position": [0, 0, -50],
         "components": [{"type": "Rigidbody", "isKinematic": true}, {"type": "BoxCollider", "size": [1.8, 1, 4]}]})";
   }
   return s + "]}";
@@ -285,7 +291,8 @@ TEST(CarSelect, ChoosingTaxiThreeParksTheOthersAndSurvivesLeavingTheDepot) {
 TEST(CarSelect, PurchaseRule) {
   // The depot's own prices: 2000, 5000, 9000.
   const Purchase purchases[] = {
-      {2, 2000, true, 0}, {2, 1999, false, 1999}, {3, 7000, true, 2000}, {4, 8999, false, 8999}, {4, 9000, true, 0},
+      {2, 2000, true, 0},     {2, 1999, false, 1999}, {3, 7000, true, 2000},
+      {4, 8999, false, 8999}, {4, 9000, true, 0},
   };
   for (const Purchase& p : purchases) {
     World w;
@@ -294,7 +301,8 @@ TEST(CarSelect, PurchaseRule) {
     w.frames(1);
     EXPECT_EQ(w.text("Money"), std::to_string(p.money));
     auto& sel = w.the<CarSelect>("Depot");
-    void (CarSelect::*buy[])() = {nullptr, nullptr, &CarSelect::BuyCar2, &CarSelect::BuyCar3, &CarSelect::BuyCar4};
+    void (CarSelect::*buy[])() = {nullptr, nullptr, &CarSelect::BuyCar2, &CarSelect::BuyCar3,
+                                  &CarSelect::BuyCar4};
     (sel.*buy[p.vehicle])();
     SCOPED_TRACE("taxi " + std::to_string(p.vehicle) + " with " + std::to_string(p.money));
     EXPECT_EQ(LevelMananger::Money, p.moneyAfter);
@@ -354,7 +362,8 @@ TEST(CarLoader, SpawnsTheStoredCarWhereItStandsAndNothingOutOfRange) {
   for (const Case& c : cases) {
     World w;
     engine::Prefs::setInt("CarID", c.id);
-    w.load(R"({"objects": [{"id": "l", "name": "Loader", "position": [3, 0, 7], "rotation": [0, 90, 0],
+    w.load(
+        R"({"objects": [{"id": "l", "name": "Loader", "position": [3, 0, 7], "rotation": [0, 90, 0],
       "components": [{"type": "CarLoader", "Car": ["templates/test/cone.json", "templates/test/crate.json"]}]}]})");
     std::vector<std::string> names;
     for (auto* o : w.rt.scene().objects())

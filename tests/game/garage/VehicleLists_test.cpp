@@ -29,17 +29,20 @@ TEST(VehicleLists, ShowroomsLevelsAndTemplatesAgreeInLengthAndOrder) {
   garagetest::World w("content");
   engine::Scene level("MainLevel");
   std::string err;
-  ASSERT_TRUE(engine::buildSceneFromFile(level, engine::contentPath("scenes/MainLevel.json"), err)) << err;
+  ASSERT_TRUE(engine::buildSceneFromFile(level, engine::contentPath("scenes/MainLevel.json"), err))
+      << err;
   const struct {
     const char* scene;
     VehicleType type;
     size_t atLeast;
-  } showrooms[] = {{"GarageCar", VehicleType::Car, 6}, {"GarageBus", VehicleType::Bus, 4},
+  } showrooms[] = {{"GarageCar", VehicleType::Car, 6},
+                   {"GarageBus", VehicleType::Bus, 4},
                    {"GarageTruck", VehicleType::Truck, 4}};
   for (const auto& s : showrooms) {
     SCOPED_TRACE(s.scene);
     engine::Scene room(s.scene);
-    ASSERT_TRUE(engine::buildSceneFromFile(room, engine::contentPath(std::string("scenes/") + s.scene + ".json"), err))
+    ASSERT_TRUE(engine::buildSceneFromFile(
+        room, engine::contentPath(std::string("scenes/") + s.scene + ".json"), err))
         << err;
     CarSelect2* select = room.findComponent<CarSelect2>(true);
     ASSERT_NE(select, nullptr);
@@ -49,7 +52,8 @@ TEST(VehicleLists, ShowroomsLevelsAndTemplatesAgreeInLengthAndOrder) {
     EXPECT_EQ(select->Values[0], 0);  // the first one is owned from the start
     for (size_t i = 1; i < select->Values.size(); ++i)
       EXPECT_GT(select->Values[i], select->Values[i - 1]) << "prices rise along the list";
-    EXPECT_EQ(select->ringSport.get() != nullptr, s.type == VehicleType::Car) << "rims are for cars";
+    EXPECT_EQ(select->ringSport.get() != nullptr, s.type == VehicleType::Car)
+        << "rims are for cars";
     ColorPicker* picker = room.findComponent<ColorPicker>(true);
     ASSERT_NE(picker, nullptr);
     EXPECT_EQ(picker->vehicleType, s.type);
@@ -79,7 +83,8 @@ TEST(VehicleLists, ShowroomsLevelsAndTemplatesAgreeInLengthAndOrder) {
       }
       // The vehicle itself, or a truck rig's tractor.
       bool tagged = v->tag() == "Player";
-      for (engine::Transform* t : v->transform().children()) tagged |= t->object().tag() == "Player";
+      for (engine::Transform* t : v->transform().children())
+        tagged |= t->object().tag() == "Player";
       EXPECT_TRUE(tagged) << select->cars[i].path;
       w.rt.scene().destroyImmediate(*v);
     }

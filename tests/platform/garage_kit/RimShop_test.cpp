@@ -1,4 +1,6 @@
 // The wheel-rim shop and the rim sets it sells from.
+#include "platform/garage_kit/RimShop.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -10,7 +12,6 @@
 #include "engine/data/SceneLoader.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/ui/Text.h"
-#include "platform/garage_kit/RimShop.h"
 
 namespace {
 
@@ -29,7 +30,8 @@ engine::RuntimeOptions options(const std::string& dataDir) {
 std::string scene(bool withShop) {
   std::string s = R"({"objects": [{"id": "car", "template": "templates/car.json"})";
   if (withShop)
-    s += R"(, {"id": "shop", "name": "Shop", "components": [{"type": "garagekit.RimShop", "rimName": "@name",
+    s +=
+        R"(, {"id": "shop", "name": "Shop", "components": [{"type": "garagekit.RimShop", "rimName": "@name",
       "rimPrice": "@price", "coinsText": "@coins", "lockSign": "@lock", "buyButton": "@buy", "notEnoughCoins": "@short"}]},
       {"id": "name", "name": "Name", "components": [{"type": "Text"}]},
       {"id": "price", "name": "Price", "components": [{"type": "Text"}]},
@@ -41,10 +43,12 @@ std::string scene(bool withShop) {
 struct Garage {
   engine::Runtime rt;
   // The car template is model 4; the showroom stored it as the one shown.
-  explicit Garage(const std::string& dataDir = ":memory:", bool withShop = true) : rt(options(dataDir)) {
+  explicit Garage(const std::string& dataDir = ":memory:", bool withShop = true)
+      : rt(options(dataDir)) {
     engine::Prefs::setInt("CarID", 4);
     std::string err;
-    EXPECT_TRUE(engine::loadSceneFromString(rt.scene(), scene(withShop), "garage.json", err)) << err;
+    EXPECT_TRUE(engine::loadSceneFromString(rt.scene(), scene(withShop), "garage.json", err))
+        << err;
     rt.frame();
     rt.frame();
   }
