@@ -35,6 +35,8 @@ struct VehicleSpec {
   int32_t price = 0;
   // The body from the vehicle catalogue (app/vehiclegen); empty: built here.
   std::string body;
+  // Truck only: the trailer's body from the catalogue (with `body` set).
+  std::string trailerBody;
 
   // Rear axle to the body's centre along the heading.
   float centreOffset() const { return length * 0.5f - rearOverhang; }
