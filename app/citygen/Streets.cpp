@@ -32,10 +32,6 @@ const Color kLeaves[] = {{0.2f, 0.45f, 0.18f, 1}, {0.26f, 0.5f, 0.2f, 1}, {0.17f
 
 Color shade(Color c, float s) { return {c.r * s, c.g * s, c.b * s, c.a}; }
 
-void box(Shape& s, Vec3 lo, Vec3 hi, Color c) {
-  s.orientedBox((lo + hi) * 0.5f, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, (hi - lo) * 0.5f, c);
-}
-
 // A flat patch on the road or pavement, facing up.
 void decal(Shape& s, Vec3 a, Vec3 b, Vec3 c, Vec3 d, Color col) {
   s.quad(a, b, c, d, col, (a + c) * 0.5f - Vec3{0, 1, 0});
@@ -137,23 +133,20 @@ class Dresser {
     for (float t : {14.0f, 30.0f, 46.0f}) lamp(s, t, seed);
     if (kind == 0) busStop(s, 22);
     if (kind == 1 || kind == 3) bench(s, 22);
-    for (float t : {8.5f, 38.0f})
-      if (kind != 2 || t > 10) streetTree(s, t, seed);
+    streetTree(s, 38.0f, seed);
   }
 
   void lamp(const Side& s, float t, int seed) {
     Vec3 base = s.at(t, 5.55f);
     if (!clearSpot(base, 6.0f)) return;
     Shape& sh = solid(base);
-    s.block(sh, t - 0.16f, t + 0.16f, 5.4f, 5.72f, 0, 0.4f, kMetal);
     s.block(sh, t - 0.07f, t + 0.07f, 5.48f, 5.62f, 0, 6.4f, kMetal);
     s.block(sh, t - 0.05f, t + 0.05f, 4.2f, 5.62f, 6.3f, 6.4f, kMetal);
     s.block(glow(base), t - 0.26f, t + 0.26f, 4.05f, 4.6f, 6.18f, 6.32f, Color::white());
     collider(base, s, 0.3f, 6.4f, 0.3f);
-    if ((int(t) + seed) % 2 == 0) {
+    if ((int(t) + seed) % 4 == 0) {
       Vec3 b = s.at(t + 1.1f, 5.6f);
-      sh.cylinderY(b, 0.27f, 0.3f, 0.92f, 8, kBinGreen);
-      sh.cylinderY(b + Vec3{0, 0.92f, 0}, 0.31f, 0.2f, 0.08f, 8, kMetal);
+      sh.cylinderY(b, 0.27f, 0.3f, 0.95f, 6, kBinGreen);
       collider(b, s, 0.6f, 1.0f, 0.6f);
     }
   }
@@ -193,9 +186,9 @@ class Dresser {
     decal(sh, s.at(t - 0.5f, 6.85f, 0.066f), s.at(t + 0.5f, 6.85f, 0.066f), s.at(t + 0.5f, 7.85f, 0.066f),
           s.at(t - 0.5f, 7.85f, 0.066f), {0.25f, 0.2f, 0.15f, 1});
     float h = 2.6f + float((seed + int(t)) % 3) * 0.4f;
-    sh.cylinderY(p, 0.14f, 0.11f, h, 6, kBark);
-    sh.cylinderY(p + Vec3{0, h - 0.6f, 0}, 0.5f, 1.7f, 1.1f, 7, leaves);
-    sh.cylinderY(p + Vec3{0, h + 0.5f, 0}, 1.7f, 0.0f, 2.4f, 7, shade(leaves, 1.1f));
+    sh.cylinderY(p, 0.14f, 0.11f, h, 5, kBark);
+    sh.cylinderY(p + Vec3{0, h - 0.6f, 0}, 0.5f, 1.7f, 1.1f, 6, leaves);
+    sh.cylinderY(p + Vec3{0, h + 0.5f, 0}, 1.7f, 0.0f, 2.4f, 6, shade(leaves, 1.1f));
     collider(p, s, 0.35f, h, 0.35f);
   }
 
@@ -228,13 +221,14 @@ class Dresser {
           shade(kGravel, rng_.uniform(0.85f, 1.1f)));
     float lip = shops ? 0.7f : 0.35f;
     Color edge = shade(b.color, 0.78f);
-    box(sh, {lo.x - 0.08f, h - 0.2f, lo.z - 0.08f}, {hi.x + 0.08f, h + lip, lo.z + 0.3f}, edge);
-    box(sh, {lo.x - 0.08f, h - 0.2f, hi.z - 0.3f}, {hi.x + 0.08f, h + lip, hi.z + 0.08f}, edge);
-    box(sh, {lo.x - 0.08f, h - 0.2f, lo.z + 0.3f}, {lo.x + 0.3f, h + lip, hi.z - 0.3f}, edge);
-    box(sh, {hi.x - 0.3f, h - 0.2f, lo.z + 0.3f}, {hi.x + 0.08f, h + lip, hi.z - 0.3f}, edge);
+    sh.box({lo.x - 0.08f, h - 0.2f, lo.z - 0.08f}, {hi.x + 0.08f, h + lip, lo.z + 0.3f}, edge);
+    sh.box({lo.x - 0.08f, h - 0.2f, hi.z - 0.3f}, {hi.x + 0.08f, h + lip, hi.z + 0.08f}, edge);
+    sh.box({lo.x - 0.08f, h - 0.2f, lo.z + 0.3f}, {lo.x + 0.3f, h + lip, hi.z - 0.3f}, edge);
+    sh.box({hi.x - 0.3f, h - 0.2f, lo.z + 0.3f}, {hi.x + 0.08f, h + lip, hi.z - 0.3f}, edge);
     if (shops) {
-      box(sh, {lo.x - 0.1f, 0, lo.z - 0.1f}, {hi.x + 0.1f, 4.3f, hi.z + 0.1f}, shade(b.color, 0.62f));
-      box(sh, {lo.x - 0.25f, 4.3f, lo.z - 0.25f}, {hi.x + 0.25f, 4.55f, hi.z + 0.25f}, shade(kStone, 1.05f));
+      raiseFacade(index, 4.3f);
+      sh.box({lo.x - 0.1f, 0, lo.z - 0.1f}, {hi.x + 0.1f, 4.3f, hi.z + 0.1f}, shade(b.color, 0.62f));
+      sh.box({lo.x - 0.25f, 4.3f, lo.z - 0.25f}, {hi.x + 0.25f, 4.55f, hi.z + 0.25f}, shade(kStone, 1.05f));
       const Side faces[4] = {{{lo.x, 0, lo.z}, {1, 0, 0}, {0, 0, -1}, b.size.x},
                              {{hi.x, 0, lo.z}, {0, 0, 1}, {1, 0, 0}, b.size.z},
                              {{hi.x, 0, hi.z}, {-1, 0, 0}, {0, 0, 1}, b.size.x},
@@ -242,6 +236,26 @@ class Dresser {
       for (const Side& f : faces) shopFronts(f);
     }
     if (h > 12) roofPlant(lo, hi, h, b.color);
+  }
+
+  // The shop band covers the ground floor, so the textured facade starts
+  // above it (the renderer is bound by pixels: no facade drawn behind the
+  // shops); its collider still reaches the ground.
+  void raiseFacade(size_t index, float from) {
+    const Box& b = city_.buildings[index];
+    float h = b.size.y, visible = h - from;
+    for (J& group : scene_["objects"])
+      if (group["id"] == "buildings")
+        for (J& o : group["children"])
+          if (o["id"] == "bld" + std::to_string(index)) {
+            o["position"][1] = r3(from + visible * 0.5f);
+            o["scale"][1] = r3(visible);
+            for (J& c : o["components"])
+              if (c["type"] == "BoxCollider") {
+                c["size"] = v3({1, h / visible, 1});
+                c["center"] = v3({0, -0.5f * from / visible, 0});
+              }
+          }
   }
 
   void shopFronts(const Side& f) {
@@ -255,7 +269,7 @@ class Dresser {
       if (rng_.range(0, 100) < 55) {
         // A striped awning sloping out over the window.
         Color a = kAwnings[rng_.range(0, 5)];
-        int stripes = 4;
+        int stripes = 3;
         for (int k = 0; k < stripes; ++k) {
           float s0 = t0 + 0.3f + (w - 0.6f) * float(k) / float(stripes);
           float s1 = t0 + 0.3f + (w - 0.6f) * float(k + 1) / float(stripes);
@@ -276,15 +290,15 @@ class Dresser {
     int units = rng_.range(1, 4);
     for (int k = 0; k < units; ++k) {
       float x = rng_.uniform(lo.x + 2.5f, hi.x - 2.5f), z = rng_.uniform(lo.z + 2.5f, hi.z - 2.5f);
-      box(sh, {x - 0.7f, h, z - 0.5f}, {x + 0.7f, h + 0.9f, z + 0.5f}, {0.62f, 0.63f, 0.64f, 1});
-      box(sh, {x - 0.4f, h + 0.9f, z - 0.4f}, {x + 0.4f, h + 0.95f, z + 0.4f}, kMetal);
+      sh.box({x - 0.7f, h, z - 0.5f}, {x + 0.7f, h + 0.9f, z + 0.5f}, {0.62f, 0.63f, 0.64f, 1});
+      sh.box({x - 0.4f, h + 0.9f, z - 0.4f}, {x + 0.4f, h + 0.95f, z + 0.4f}, kMetal);
     }
     float sx = rng_.uniform(lo.x + 3, hi.x - 3), sz = rng_.uniform(lo.z + 3, hi.z - 3);
-    box(sh, {sx - 1.5f, h, sz - 1.2f}, {sx + 1.5f, h + 2.6f, sz + 1.2f}, shade(facade, 0.7f));
+    sh.box({sx - 1.5f, h, sz - 1.2f}, {sx + 1.5f, h + 2.6f, sz + 1.2f}, shade(facade, 0.7f));
     if (h > 20 && rng_.range(0, 2) == 0) {
       Vec3 t{rng_.uniform(lo.x + 3, hi.x - 3), h, rng_.uniform(lo.z + 3, hi.z - 3)};
       for (float dx : {-0.8f, 0.8f})
-        for (float dz : {-0.8f, 0.8f}) box(sh, t + Vec3{dx - 0.06f, 0, dz - 0.06f}, t + Vec3{dx + 0.06f, 1.0f, dz + 0.06f}, kMetal);
+        for (float dz : {-0.8f, 0.8f}) sh.box(t + Vec3{dx - 0.06f, 0, dz - 0.06f}, t + Vec3{dx + 0.06f, 1.0f, dz + 0.06f}, kMetal);
       sh.cylinderY(t + Vec3{0, 1.0f, 0}, 1.2f, 1.2f, 2.2f, 10, {0.45f, 0.35f, 0.28f, 1});
       sh.cylinderY(t + Vec3{0, 3.2f, 0}, 1.25f, 0.1f, 0.6f, 10, {0.3f, 0.25f, 0.2f, 1});
     }
@@ -313,7 +327,7 @@ class Dresser {
     const Box& t = city_.buildings[tallest];
     Vec3 top{t.center.x, t.size.y, t.center.z};
     Shape& ts = solid(t.center);
-    box(ts, top + Vec3{-2.5f, 0, -2.5f}, top + Vec3{2.5f, 2.5f, 2.5f}, {0.7f, 0.74f, 0.78f, 1});
+    ts.box(top + Vec3{-2.5f, 0, -2.5f}, top + Vec3{2.5f, 2.5f, 2.5f}, {0.7f, 0.74f, 0.78f, 1});
     ts.cylinderY(top + Vec3{0, 2.5f, 0}, 0.9f, 0.05f, 14, 8, {0.8f, 0.82f, 0.85f, 1});
     std::string glassFacade =
         mats_.add("facade_glass", {0.55f, 0.68f, 0.82f, 1}, "Standard", "builtin/facade", 0.1f, Color::black(), 0.95f);
@@ -340,9 +354,9 @@ class Dresser {
     Vec3 c = city_.parks.front().center;
     c.y = 0;
     Shape& cs = solid(c);
-    box(cs, c + Vec3{-2.2f, 0, -2.2f}, c + Vec3{2.2f, 1.0f, 2.2f}, shade(kStone, 0.85f));
-    box(cs, c + Vec3{-2, 0, -2}, c + Vec3{2, 20, 2}, kStone);
-    box(cs, c + Vec3{-2.3f, 15.5f, -2.3f}, c + Vec3{2.3f, 16.0f, 2.3f}, shade(kStone, 0.85f));
+    cs.box(c + Vec3{-2.2f, 0, -2.2f}, c + Vec3{2.2f, 1.0f, 2.2f}, shade(kStone, 0.85f));
+    cs.box(c + Vec3{-2, 0, -2}, c + Vec3{2, 20, 2}, kStone);
+    cs.box(c + Vec3{-2.3f, 15.5f, -2.3f}, c + Vec3{2.3f, 16.0f, 2.3f}, shade(kStone, 0.85f));
     for (const Side& f : {Side{c + Vec3{-2, 0, -2}, {1, 0, 0}, {0, 0, -1}, 4}, Side{c + Vec3{2, 0, -2}, {0, 0, 1}, {1, 0, 0}, 4},
                           Side{c + Vec3{2, 0, 2}, {-1, 0, 0}, {0, 0, 1}, 4}, Side{c + Vec3{-2, 0, 2}, {0, 0, -1}, {-1, 0, 0}, 4}}) {
       f.block(cs, 0.9f, 3.1f, 0, 0.08f, 17.0f, 19.2f, {0.95f, 0.94f, 0.88f, 1});

@@ -121,6 +121,10 @@ void Shape::orientedBox(Vec3 centre, Vec3 ax, Vec3 ay, Vec3 az, Vec3 half, Color
   }
 }
 
+void Shape::box(Vec3 min, Vec3 max, Color color) {
+  orientedBox((min + max) * 0.5f, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, (max - min) * 0.5f, color);
+}
+
 void Shape::bar(Vec3 a, Vec3 b, Vec3 out, float width, float thickness, Color color) {
   Vec3 along = (b - a).normalized();
   Vec3 o = (out - along * dot(out, along)).normalized();

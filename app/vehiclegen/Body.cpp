@@ -46,7 +46,7 @@ class Builder {
   Builder(const VehicleSpec& s, Model& m) : s_(s), m_(m), l_(layout(s)) {
     hw_ = s.width * 0.5f;
     rounded_ = s.style == Style::Rounded;
-    segments_ = rounded_ ? 3 : 1;
+    segments_ = rounded_ ? 2 : 1;
     topInset_ = rounded_ ? 0.06f : 0.04f;
     archRadius_ = s.wheelRadius + 0.07f;
     zRear_ = -s.length * 0.5f;
@@ -90,7 +90,7 @@ class Builder {
     std::vector<float> zs = {zRear_, zRear_ + 0.08f, zRear_ + 0.25f, zFront_ - 0.25f, zFront_ - 0.08f, zFront_,
                              s_.cabinRear, s_.cabinFront, s_.cabinFront + 0.3f};
     for (const WheelPlace& w : l_.wheels)
-      for (int k = 0; k <= 8; ++k) zs.push_back(w.centre.z - archRadius_ * std::cos(kPi * float(k) / 8.0f));
+      for (int k = 0; k <= 6; ++k) zs.push_back(w.centre.z - archRadius_ * std::cos(kPi * float(k) / 6.0f));
     std::sort(zs.begin(), zs.end());
     Curve top;
     top.add(zRear_, s_.deck - 0.1f);
@@ -145,7 +145,7 @@ class Builder {
     // Roof panel and pillars in the paint.
     Shape roof;
     roof.block({-hwRoof - 0.01f, s_.roof - 0.05f, s_.roofRear - 0.04f},
-               {hwRoof + 0.01f, s_.roof + 0.018f, s_.roofFront + 0.04f}, 0.07f, segments_, kWhite);
+               {hwRoof + 0.01f, s_.roof + 0.018f, s_.roofFront + 0.04f}, 0.07f, 1, kWhite);
     roof.smooth(50.0f);
     m_.body.append(roof);
     for (float sx : {-1.0f, 1.0f}) {
@@ -166,22 +166,20 @@ class Builder {
   void mirrors() {
     for (float sx : {-1.0f, 1.0f}) {
       float x0 = sx * (hw_ - 0.02f), x1 = sx * (hw_ + 0.13f);
-      m_.body.block({std::min(x0, x1), s_.belt + 0.02f, s_.cabinFront - 0.32f},
-                    {std::max(x0, x1), s_.belt + 0.13f, s_.cabinFront - 0.2f}, 0.03f, 1, kWhite);
+      m_.body.box({std::min(x0, x1), s_.belt + 0.02f, s_.cabinFront - 0.32f},
+                    {std::max(x0, x1), s_.belt + 0.13f, s_.cabinFront - 0.2f}, kWhite);
     }
   }
 
   void bumpers() {
     float y0 = s_.clearance + 0.03f, y1 = s_.clearance + 0.22f;
-    m_.trim.block({-hw_ + 0.05f, y0, zFront_ - 0.2f}, {hw_ - 0.05f, y1, zFront_ + 0.045f}, 0.09f, segments_, s_.bumper);
-    m_.trim.block({-0.42f, s_.bonnet - 0.3f, zFront_ - 0.06f}, {0.42f, s_.bonnet - 0.14f, zFront_ + 0.012f}, 0.03f,
-                  1, kGrille);
-    m_.trim.block({-0.26f, s_.clearance + 0.07f, zFront_ + 0.03f}, {0.26f, s_.clearance + 0.18f, zFront_ + 0.06f},
-                  0.01f, 1, kPlate);
+    m_.trim.block({-hw_ + 0.05f, y0, zFront_ - 0.2f}, {hw_ - 0.05f, y1, zFront_ + 0.045f}, 0.09f, 1, s_.bumper);
+    m_.trim.box({-0.42f, s_.bonnet - 0.3f, zFront_ - 0.06f}, {0.42f, s_.bonnet - 0.14f, zFront_ + 0.012f}, kGrille);
+    m_.trim.box({-0.26f, s_.clearance + 0.07f, zFront_ + 0.03f}, {0.26f, s_.clearance + 0.18f, zFront_ + 0.06f}, kPlate);
     if (s_.kind == Kind::Car) {
-      m_.trim.block({-hw_ + 0.05f, y0, zRear_ - 0.045f}, {hw_ - 0.05f, y1, zRear_ + 0.2f}, 0.09f, segments_,
+      m_.trim.block({-hw_ + 0.05f, y0, zRear_ - 0.045f}, {hw_ - 0.05f, y1, zRear_ + 0.2f}, 0.09f, 1,
                     s_.bumper);
-      m_.trim.block({-0.26f, y1 + 0.03f, zRear_ - 0.018f}, {0.26f, y1 + 0.15f, zRear_ + 0.02f}, 0.01f, 1, kPlate);
+      m_.trim.box({-0.26f, y1 + 0.03f, zRear_ - 0.018f}, {0.26f, y1 + 0.15f, zRear_ + 0.02f}, kPlate);
     }
   }
 
@@ -201,8 +199,7 @@ class Builder {
     float yLow = s_.clearance + 0.1f, yHigh = s_.belt - 0.03f;
     for (float sx : {-1.0f, 1.0f}) {
       float a = sx * (hw_ - 0.03f), b = sx * (hw_ + 0.012f);
-      m_.trim.block({std::min(a, b), s_.clearance - 0.005f, zA}, {std::max(a, b), s_.clearance + 0.085f, zB}, 0.02f, 1,
-                    kSill);
+      m_.trim.box({std::min(a, b), s_.clearance - 0.005f, zA}, {std::max(a, b), s_.clearance + 0.085f, zB}, kSill);
       for (size_t i = 0; i < seams.size(); ++i) {
         float z = seams[i];
         m_.trim.bar({sx * (sideX(yLow) + 0.002f), yLow, z}, {sx * (sideX(yHigh) + 0.002f), yHigh, z}, {sx, 0, 0}, 0.012f,
@@ -210,14 +207,13 @@ class Builder {
         if (i + 1 < seams.size() || seams.size() == 1) {
           float hz = (i + 1 < seams.size() ? seams[i + 1] : z - 0.9f) + 0.1f;
           float hy = s_.belt - 0.1f, hx = sx * (sideX(hy) + 0.012f);
-          m_.trim.block({std::min(hx, hx - sx * 0.03f), hy - 0.015f, hz}, {std::max(hx, hx - sx * 0.03f), hy + 0.015f, hz + 0.14f},
-                        0.01f, 1, s_.bumper);
+          m_.trim.box({std::min(hx, hx - sx * 0.03f), hy - 0.015f, hz}, {std::max(hx, hx - sx * 0.03f), hy + 0.015f, hz + 0.14f}, s_.bumper);
         }
       }
       if (s_.accent.a > 0) {
         float y = s_.clearance + 0.55f * (s_.belt - s_.clearance);
         float o = sx * (sideX(y + 0.04f) + 0.006f), i = sx * (hw_ - 0.08f);
-        m_.trim.block({std::min(o, i), y, zA + 0.06f}, {std::max(o, i), y + 0.08f, zB - 0.06f}, 0.01f, 1, s_.accent);
+        m_.trim.box({std::min(o, i), y, zA + 0.06f}, {std::max(o, i), y + 0.08f, zB - 0.06f}, s_.accent);
       }
     }
   }
@@ -225,8 +221,8 @@ class Builder {
   void headlights() {
     for (float sx : {-1.0f, 1.0f}) {
       float a = sx * (hw_ - 0.5f), b = sx * (hw_ - 0.17f);
-      m_.headlights.block({std::min(a, b), s_.bonnet - 0.25f, zFront_ - 0.07f},
-                          {std::max(a, b), s_.bonnet - 0.12f, zFront_ + 0.012f}, 0.03f, segments_, kWhite);
+      m_.headlights.box({std::min(a, b), s_.bonnet - 0.25f, zFront_ - 0.07f},
+                        {std::max(a, b), s_.bonnet - 0.12f, zFront_ + 0.012f}, kWhite);
     }
   }
 
@@ -236,8 +232,7 @@ class Builder {
     float z = s_.kind == Kind::Car ? zRear_ : s_.cargoRear;
     for (float sx : {-1.0f, 1.0f}) {
       float a = sx * (hw_ - 0.48f), b = sx * (hw_ - 0.16f);
-      m_.taillights.block({std::min(a, b), top - 0.14f, z - 0.012f}, {std::max(a, b), top, z + 0.07f}, 0.03f,
-                          segments_, kWhite);
+      m_.taillights.box({std::min(a, b), top - 0.14f, z - 0.012f}, {std::max(a, b), top, z + 0.07f}, kWhite);
     }
   }
 
@@ -260,54 +255,58 @@ class Builder {
     float railTop = s_.wheelRadius * 2 + 0.05f;
     float railFront = s_.kind == Kind::Truck ? zRear_ + 0.1f : zFront_;
     for (float sx : {-1.0f, 1.0f})
-      m_.trim.block({sx * 0.52f - 0.08f, railTop - 0.25f, -s_.length * 0.5f + 0.05f},
-                    {sx * 0.52f + 0.08f, railTop, railFront}, 0.02f, 1, kSill);
+      m_.trim.box({sx * 0.52f - 0.08f, railTop - 0.25f, -s_.length * 0.5f + 0.05f},
+                    {sx * 0.52f + 0.08f, railTop, railFront}, kSill);
     m_.body.block({-hw_, railTop, s_.cargoRear}, {hw_, s_.cargoTop, s_.cargoFront}, 0.06f, segments_, kWhite);
-    m_.trim.block({-hw_ + 0.05f, railTop - 0.3f, -s_.length * 0.5f - 0.03f},
-                  {hw_ - 0.05f, railTop - 0.12f, -s_.length * 0.5f + 0.1f}, 0.02f, 1, s_.bumper);
+    m_.trim.box({-hw_ + 0.05f, railTop - 0.3f, -s_.length * 0.5f - 0.03f},
+                  {hw_ - 0.05f, railTop - 0.12f, -s_.length * 0.5f + 0.1f}, s_.bumper);
     for (size_t i = 0; i < l_.wheels.size(); ++i) {
       const WheelPlace& w = l_.wheels[i];
       if (w.steered) continue;
       float sx = w.left ? -1.0f : 1.0f;
       float a = sx * (s_.track - s_.wheelWidth * 0.5f - 0.03f), b = sx * (s_.track + s_.wheelWidth * 0.5f + 0.04f);
-      m_.trim.block({std::min(a, b), railTop + 0.0f, w.centre.z - s_.wheelRadius - 0.12f},
-                    {std::max(a, b), railTop + 0.05f, w.centre.z + s_.wheelRadius + 0.12f}, 0.02f, 1, kWell);
+      m_.trim.box({std::min(a, b), railTop + 0.0f, w.centre.z - s_.wheelRadius - 0.12f},
+                    {std::max(a, b), railTop + 0.05f, w.centre.z + s_.wheelRadius + 0.12f}, kWell);
     }
     if (s_.kind == Kind::Trailer) {
       for (float sx : {-1.0f, 1.0f})
         m_.trim.bar({sx * 0.6f, railTop - 0.2f, zFront_ - 1.6f}, {sx * 0.6f, 0.05f, zFront_ - 1.6f}, {0, 0, 1}, 0.1f,
                     0.1f, kSill);
-      m_.trim.block({-0.5f, railTop - 0.3f, l_.coupling.z - 0.5f}, {0.5f, railTop - 0.22f, l_.coupling.z + 0.5f},
-                    0.02f, 1, kWell);
+      m_.trim.box({-0.5f, railTop - 0.3f, l_.coupling.z - 0.5f}, {0.5f, railTop - 0.22f, l_.coupling.z + 0.5f}, kWell);
     }
   }
 
   void sign() {
     float z = s_.roofRear + 0.6f * (s_.roofFront - s_.roofRear);
-    m_.sign.block({-0.3f, s_.roof + 0.015f, z - 0.13f}, {0.3f, s_.roof + 0.2f, z + 0.13f}, 0.05f, segments_, kWhite);
+    m_.sign.block({-0.3f, s_.roof + 0.015f, z - 0.13f}, {0.3f, s_.roof + 0.2f, z + 0.13f}, 0.05f, 1, kWhite);
     m_.sign.smooth(40.0f);
   }
 
   void wheel() {
-    float r = s_.wheelRadius, hw = s_.wheelWidth * 0.5f, rim = r * 0.64f, lip = 0.03f, sh = 0.035f;
+    constexpr int kSegments = 10;
+    float r = s_.wheelRadius, hw = s_.wheelWidth * 0.5f, rim = r * 0.64f, lip = 0.03f;
     Color barrel = shade(s_.rim, 0.55f);
     Shape w;
-    w.lathe({}, {{rim, -hw + lip}, {rim, -hw}, {r - sh, -hw}, {r, -hw + sh}, {r, hw - sh}, {r - sh, hw}, {rim, hw}, {rim, hw - lip}},
-            {barrel, kTyre, kTyre, kTyre, kTyre, kTyre, barrel}, 14);
+    w.lathe({}, {{rim, -hw + lip}, {rim, -hw}, {r, -hw}, {r, hw}, {rim, hw}, {rim, hw - lip}},
+            {barrel, kTyre, kTyre, kTyre, barrel}, kSegments);
     w.smooth(50.0f);
     for (float sx : {-1.0f, 1.0f}) {
       Vec3 face{sx * (hw - lip), 0, 0};
       if (s_.spokes > 0) {
-        w.disc(face, rim, sx > 0, 14, shade(s_.rim, 0.25f));
+        w.disc(face, rim, sx > 0, kSegments, shade(s_.rim, 0.25f));
+        // Spokes: flat bars just proud of the dark disc.
         for (int k = 0; k < s_.spokes; ++k) {
           float a = 2 * kPi * float(k) / float(s_.spokes);
-          Vec3 tip = face + Vec3{sx * 0.012f, std::sin(a) * rim * 0.94f, std::cos(a) * rim * 0.94f};
-          w.bar(face + Vec3{sx * 0.012f, 0, 0}, tip, {sx, 0, 0}, r * 0.17f, 0.022f, s_.rim);
+          Vec3 along{0, std::sin(a), std::cos(a)}, across{0, std::cos(a), -std::sin(a)};
+          Vec3 o = face + Vec3{sx * 0.012f, 0, 0};
+          float half = r * 0.085f;
+          w.quad(o - across * half, o + across * half, o + across * half + along * (rim * 0.94f),
+                 o - across * half + along * (rim * 0.94f), s_.rim, o - Vec3{sx, 0, 0});
         }
-        w.disc(face + Vec3{sx * 0.025f, 0, 0}, r * 0.17f, sx > 0, 10, s_.rim);
+        w.disc(face + Vec3{sx * 0.02f, 0, 0}, r * 0.17f, sx > 0, 8, s_.rim);
       } else {
-        w.disc(face, rim, sx > 0, 14, shade(s_.rim, 0.8f));
-        w.disc(face + Vec3{sx * 0.008f, 0, 0}, rim * 0.62f, sx > 0, 14, s_.rim);
+        w.disc(face, rim, sx > 0, kSegments, shade(s_.rim, 0.8f));
+        w.disc(face + Vec3{sx * 0.008f, 0, 0}, rim * 0.62f, sx > 0, kSegments, s_.rim);
       }
     }
     m_.wheel.append(w);
