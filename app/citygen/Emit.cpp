@@ -915,7 +915,7 @@ J SceneWriter::hud() {
                      J::array({action("mgr", "LevelMananger", "ButtonS"), action("mgr", "LevelMananger", "LoseTrue"),
                                showControls})));
   child(o, fail);
-  child(o, guidance());
+  child(o, guidance(city_.roads));
   child(o, harbourNotice());
   child(o, firstRunHint());
   child(o, topMenu());

@@ -1,5 +1,9 @@
 #include "app/citygen/HudExtras.h"
 
+#include <algorithm>
+#include <cmath>
+#include <string>
+
 namespace citygen {
 
 using engine::Color;
@@ -8,9 +12,46 @@ using engine::Vec3;
 namespace {
 const Color kPanel{0.05f, 0.07f, 0.10f, 0.72f};
 const Color kGold{1.0f, 0.84f, 0.2f, 1};
+constexpr float kMapSize = 210.0f;   // canvas units, square
+constexpr float kMapMargin = 12.0f;  // metres beyond the outermost roads
+constexpr int kRouteDots = 60;
+
+// The map's roads, laid out as CityMinimap places its marks.
+J mapRoads(const platform::RoadGraph& g) {
+  Vec3 lo{1e9f, 0, 1e9f}, hi{-1e9f, 0, -1e9f};
+  for (Vec3 n : g.nodes()) {
+    lo = {std::min(lo.x, n.x), 0, std::min(lo.z, n.z)};
+    hi = {std::max(hi.x, n.x), 0, std::max(hi.z, n.z)};
+  }
+  lo -= Vec3{kMapMargin, 0, kMapMargin};
+  hi += Vec3{kMapMargin, 0, kMapMargin};
+  float scale = std::min(kMapSize / (hi.x - lo.x), kMapSize / (hi.z - lo.z));
+  Vec3 c = (lo + hi) * 0.5f;
+  auto map = [&](Vec3 w) { return engine::Vec2{kMapSize / 2 + (w.x - c.x) * scale, kMapSize / 2 + (w.z - c.z) * scale}; };
+  J roads = uiObject("mapRoads", "Roads", fill());
+  const float width = 6.0f;
+  int i = 0;
+  for (const platform::RoadLink& l : g.links()) {
+    engine::Vec2 a = map(g.node(l.a)), b = map(g.node(l.b));
+    engine::Vec2 mid{(a.x + b.x) / 2, (a.y + b.y) / 2};
+    engine::Vec2 size{std::fabs(b.x - a.x) + width, std::fabs(b.y - a.y) + width};
+    J r = uiObject("mapRoad" + std::to_string(i++), "Road", rect({0, 0}, {0, 0}, {0.5f, 0.5f}, mid, size));
+    add(r, image({0.82f, 0.84f, 0.88f, 0.95f}));
+    child(roads, r);
+  }
+  return roads;
+}
+
+J mapMark(const std::string& id, const std::string& name, engine::Vec2 size, Color c, const std::string& sprite,
+          bool active = true) {
+  J m = uiObject(id, name, rect({0, 0}, {0, 0}, {0.5f, 0.5f}, {0, 0}, size), active);
+  add(m, image(c, sprite));
+  return m;
+}
+
 }  // namespace
 
-J guidance() {
+J guidance(const platform::RoadGraph& roads) {
   J o = uiObject("guide", "Guidance", fill());
   J rg = comp("RouteGuide");
   rg["arrow"] = "@guideArrow";
@@ -32,11 +73,23 @@ J guidance() {
   child(shown, dist);
   child(o, shown);
   // The map, right side under the view button.
-  J map = uiObject("minimap", "Minimap", at({1, 1}, {-16, -162}, {210, 210}));
+  J map = uiObject("minimap", "Minimap", at({1, 1}, {-16, -162}, {kMapSize, kMapSize}));
   add(map, image({0.08f, 0.12f, 0.10f, 0.8f}));
   J mm = comp("CityMinimap");
   mm["guide"] = "@guide";
+  mm["taxiMark"] = "@mapTaxi";
+  mm["targetMark"] = "@mapTarget";
+  mm["routeDots"] = "@mapRoute";
+  mm["margin"] = r3(kMapMargin);
   add(map, mm);
+  child(map, mapRoads(roads));
+  J route = uiObject("mapRoute", "Route", fill());
+  for (int i = 0; i < kRouteDots; ++i)
+    child(route, mapMark("mapDot" + std::to_string(i), "RouteDot", {5, 5}, {0.15f, 0.55f, 1.0f, 1}, "builtin/circle",
+                         false));
+  child(map, route);
+  child(map, mapMark("mapTarget", "TargetMark", {16, 16}, {0.2f, 1.0f, 0.35f, 1}, "builtin/circle", false));
+  child(map, mapMark("mapTaxi", "TaxiMark", {18, 18}, {1.0f, 0.82f, 0.1f, 1}, "builtin/arrow"));
   child(o, map);
   return o;
 }

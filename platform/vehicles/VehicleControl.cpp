@@ -51,7 +51,7 @@ void VehicleControl::onPhysicsTick() {
   rpm_ = 900.0f + 5200.0f * std::clamp(inGear, 0.0f, 1.0f);
   float gearFactor = 1.5f - 0.9f * static_cast<float>(gear_ - 1) / static_cast<float>(std::max(1, n - 1));
 
-  float motor = 0.0f, brake = 0.0f;
+  float motor = 0.0f, brake = 0.0f, engineBrake = 0.0f;
   if (throttle_ > 0.05f) {
     if (speed_ < -0.5f)
       brake = brakeTorque * throttle_;
@@ -63,23 +63,28 @@ void VehicleControl::onPhysicsTick() {
     else if (speed_ > -reverseSpeed)
       motor = motorTorque * 1.2f * throttle_;
   } else {
-    // Off the pedals: rolling resistance and engine braking, which grows
-    // with speed (about 2 m/s² at 30 km/h), so the car slows as a real one.
+    // Off the pedals: rolling resistance on every wheel and engine braking
+    // through the driven ones, which grows with speed (about 2 m/s² at
+    // 30 km/h all told), so the car slows as a real one.
     float radius = RearLeft ? RearLeft->radius : 0.36f;
-    float decel = kRollingDecel + kEngineBrakePerSpeed * std::fabs(speed_);
-    brake = rb->mass * decel * radius / 4.0f;
+    brake = rb->mass * kRollingDecel * radius / 4.0f;
+    engineBrake = rb->mass * kEngineBrakePerSpeed * std::fabs(speed_) * radius / 2.0f;
   }
   if (holdBrake > 0.0f) {
     motor = 0.0f;
     brake = std::max(brake, brakeTorque * std::min(holdBrake, 1.0f));
+    engineBrake = 0.0f;
   }
-  if (!activeControl) brake = brakeTorque;  // parked: nobody at the wheel
+  if (!activeControl) {  // parked: nobody at the wheel
+    brake = brakeTorque;
+    engineBrake = 0.0f;
+  }
 
   auto set = [&](engine::WheelCollider* w, bool front) {
     if (!w) return;
     if (front) w->steerAngle = angle;
     w->motorTorque = front ? 0.0f : motor;
-    w->brakeTorque = brake + ((!front && handBrake) ? handBrakeTorque : 0.0f);
+    w->brakeTorque = brake + (front ? 0.0f : engineBrake + (handBrake ? handBrakeTorque : 0.0f));
   };
   set(FrontLeft.get(), true);
   set(FrontRight.get(), true);

@@ -77,17 +77,28 @@ TEST_F(CityFeedback, TheArrowPointsAlongTheRouteAndTheMinimapMarksThePickup) {
   for (size_t i = 0; i + 1 < route.size(); ++i) along += engine::distance(flat(route[i]), flat(route[i + 1]));
   EXPECT_NEAR(guide->distanceLeft(), along, 1.0f);
   EXPECT_EQ(textOf("DistanceText").text, std::to_string(static_cast<int>(std::lround(along))) + " m");
-  // The minimap's target mark sits on the pickup, inside the map.
-  ASSERT_TRUE(map->showsTarget());
-  engine::Vec2 mark = map->targetMark(), expect = map->mapPoint(pickup.transform().position());
+  // The minimap's target mark sits on the pickup, inside the map; the
+  // taxi's mark sits on the taxi and points along its heading.
+  seconds(0.1f);
+  ASSERT_TRUE(map->targetMark && map->targetMark->object().activeInHierarchy());
+  engine::Vec2 mark = map->targetMark->anchoredPosition, expect = map->mapPoint(pickup.transform().position());
   EXPECT_NEAR(mark.x, expect.x, 0.01f);
   EXPECT_NEAR(mark.y, expect.y, 0.01f);
-  EXPECT_TRUE(map->mapRect().contains(mark));
-  // Left of the taxi's mark and up from it: the pickup is north-west of the stand.
-  engine::Vec2 me = map->mapPoint(taxi()->transform().position());
+  engine::Vec2 size = map->mapSize();
+  EXPECT_TRUE(mark.x > 0 && mark.y > 0 && mark.x < size.x && mark.y < size.y);
+  engine::Vec2 me = map->taxiMark->anchoredPosition;
+  engine::Vec2 taxiAt = map->mapPoint(taxi()->transform().position());
+  EXPECT_NEAR(me.x, taxiAt.x, 0.5f);
+  EXPECT_NEAR(me.y, taxiAt.y, 0.5f);
+  // North up, east right: the mark lies from the taxi's as the pickup lies from the taxi.
   Vec3 toPickup = pickup.transform().position() - taxi()->transform().position();
   EXPECT_EQ(mark.x < me.x, toPickup.x < 0);
-  EXPECT_EQ(mark.y < me.y, toPickup.z > 0);
+  EXPECT_EQ(mark.y > me.y, toPickup.z > 0);
+  // Route dots are shown along the way.
+  int dots = 0;
+  for (engine::SceneObject* o : rt.scene().objects())
+    if (o->name() == "RouteDot" && o->activeInHierarchy()) ++dots;
+  EXPECT_GT(dots, 5);
 }
 
 TEST_F(CityFeedback, TheDistanceShrinksAsTheAutopilotDrivesToThePickup) {

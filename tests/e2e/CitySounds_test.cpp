@@ -29,6 +29,8 @@ namespace {
 
 constexpr float kAudible = 0.01f;  // -40 dBFS at the output
 
+Vec3 flat(Vec3 v) { return {v.x, 0, v.z}; }
+
 struct CitySounds : City {
   engine::RecordingAudioBackend* rec = nullptr;
 
@@ -74,6 +76,14 @@ TEST_F(CitySounds, EverySoundOfTheCityIsHeardInPlay) {
   for (auto* s : rt.scene().findComponents<engine::AudioSource>(true))
     if (s->clip) scene.insert(s->clip->name());
   ASSERT_GE(scene.size(), 30u);
+  // Whatever panel is up goes away, so the taxi can move.
+  auto clearPanels = [this] {
+    if (LevelMananger::LosePre) manager().LoseTrue();
+    if (GoalCom::LevelComPre) manager().LevelComOk();
+    seconds(1.2f);
+  };
+  const Vec3 home = taxi()->transform().position();
+  const engine::Quat homeHeading = taxi()->transform().rotation();
 
   // A pickup, the countdown's last seconds, the time-up, and give-ups.
   parkOn(*this, mission(1, "Pickup"));
@@ -88,13 +98,31 @@ TEST_F(CitySounds, EverySoundOfTheCityIsHeardInPlay) {
     manager().LoseTrue();
     seconds(1.2f);
   }
-  // Crashes without a passenger: the crash and the driver's voices.
+  // Crashes without a passenger, into a wall across the road ahead of the
+  // taxi stand: the crash and the driver's voices (a crash penalty lasts 2 s;
+  // none counts for 5 s after a give-up).
+  engine::SceneObject& wall = rt.scene().createObject("Wall");
+  wall.transform().setPosition(home + flat(homeHeading * Vec3{0, 0, 1}) * 12.0f + Vec3{0, 1, 0});
+  wall.transform().setRotation(homeHeading);
+  wall.addComponent<engine::BoxCollider>().size = {12, 2, 1};
+  seconds(5.0f);
   for (int i = 0; i < 40 && !allHeard("crash_man"); ++i) {
-    crashSideways();
-    parkOn(*this, mission(1, "Pickup"));  // back on the road (a pickup again: another greeting)
-    manager().LoseTrue();
-    seconds(1.5f);
+    if (LevelMananger::LosePre || GoalCom::LevelComPre) {
+      clearPanels();
+      seconds(5.0f);
+    }
+    taxi()->rigidbody()->setVelocity({});
+    taxi()->rigidbody()->movePosition(home);
+    taxi()->rigidbody()->moveRotation(homeHeading);
+    seconds(0.5f);
+    for (int f = 0; f < 60; ++f) {
+      Vec3 v = flat(homeHeading * Vec3{0, 0, 1}) * 10.0f;
+      taxi()->rigidbody()->setVelocity(v + Vec3{0, taxi()->rigidbody()->velocity().y, 0});
+      rt.frame();
+    }
+    seconds(2.0f);
   }
+  wall.scene().destroy(wall);
   // A delivery and the thanks that follow it.
   for (int round = 0; round < 40 && !(allHeard("com_man") && allHeard("hello_man")); ++round) {
     int n = manager().currentLevel();
@@ -106,21 +134,28 @@ TEST_F(CitySounds, EverySoundOfTheCityIsHeardInPlay) {
     manager().LevelComOk();
     seconds(1.2f);
   }
-  // Whatever panel is up goes away, so the taxi can move.
-  auto clearPanels = [this] {
-    if (LevelMananger::LosePre) manager().LoseTrue();
-    if (GoalCom::LevelComPre) manager().LevelComOk();
-    seconds(1.2f);
-  };
   clearPanels();
-  // A skid: fast, hand brake on and the wheel over.
+  // A skid: fast up the taxi stand's avenue, hand brake on and the wheel over.
   VehicleControl* car = taxi();
-  car->rigidbody()->setVelocity(car->transform().forward() * 16.0f);
-  in().press("space");
-  in().press("right");
-  seconds(1.0f);
-  in().release("space");
-  in().release("right");
+  for (int i = 0; i < 5 && !heard("skid"); ++i) {
+    car->rigidbody()->setVelocity({});
+    car->rigidbody()->movePosition(home);
+    car->rigidbody()->moveRotation(homeHeading);
+    seconds(0.3f);
+    const char* wheel = i % 2 ? "left" : "right";
+    in().press("up");
+    for (int f = 0; f < 25; ++f) {
+      car->rigidbody()->setVelocity(flat(homeHeading * Vec3{0, 0, 1}) * 18.0f);
+      rt.frame();
+    }
+    in().release("up");
+    in().press("space");
+    in().press(wheel);
+    seconds(1.2f);
+    in().release("space");
+    in().release(wheel);
+    seconds(1.0f);
+  }
   // Pedestrians: one bumped by the taxi, one run over by traffic.
   auto walkers = rt.scene().findComponents<platform::PedestrianWalker>();
   ASSERT_GE(walkers.size(), 2u);

@@ -8,10 +8,8 @@
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
-#include "engine/platform/Device.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/reflect/Registry.h"
-#include "engine/ui/Gui.h"
 #include "game/level/taxi/GOALGO.h"
 #include "game/level/taxi/GoalCom.h"
 #include "game/level/taxi/PlayerTaxi.h"
@@ -150,59 +148,52 @@ void CityMinimap::onFirstFrame() {
   if (worldMin_.x > worldMax_.x) worldMin_ = worldMax_ = {};
   worldMin_ -= Vec3{margin, 0, margin};
   worldMax_ += Vec3{margin, 0, margin};
+  if (routeDots)
+    for (engine::Transform* c : routeDots->children())
+      if (auto* r = c->object().getComponent<engine::RectTransform>()) dots_.emplace_back(r);
+}
+
+Vec2 CityMinimap::mapSize() const {
+  auto* rt = object().getComponent<engine::RectTransform>();
+  return rt ? rt->sizeDelta : Vec2{};  // anchored at a point: its size
 }
 
 Vec2 CityMinimap::mapPoint(Vec3 world) const {
+  Vec2 size = mapSize();
+  float w = std::max(1.0f, worldMax_.x - worldMin_.x), d = std::max(1.0f, worldMax_.z - worldMin_.z);
+  float scale = std::min(size.x / w, size.y / d);
   Vec3 c = (worldMin_ + worldMax_) * 0.5f;
-  Vec2 mid = rect_.center();
-  // North (+z) is up on the map; screen y grows downwards.
-  return {mid.x + (world.x - c.x) * scale_, mid.y - (world.z - c.z) * scale_};
+  return {size.x * 0.5f + (world.x - c.x) * scale, size.y * 0.5f + (world.z - c.z) * scale};
+}
+
+void CityMinimap::place(engine::RectTransform& mark, Vec3 world) const {
+  mark.anchorMin = mark.anchorMax = {0, 0};
+  mark.anchoredPosition = mapPoint(world);
 }
 
 void CityMinimap::onLateTick() {
-  auto* rt = object().getComponent<engine::RectTransform>();
-  if (!rt) return;
-  engine::Rect r = rt->screenRect();
-  float screenH = static_cast<float>(engine::Device::screenHeight());
-  rect_ = {r.x, screenH - (r.y + r.height), r.width, r.height};
-  float w = std::max(1.0f, worldMax_.x - worldMin_.x), d = std::max(1.0f, worldMax_.z - worldMin_.z);
-  scale_ = std::min(rect_.width / w, rect_.height / d);
-  showsTarget_ = guide && guide->hasTarget();
-  if (showsTarget_) targetMark_ = mapPoint(guide->target());
-}
-
-void CityMinimap::onGui() {
-  auto* roads = platform::RoadNetwork::find();
-  if (!roads || rect_.width <= 0) return;
-  const platform::RoadGraph& g = roads->graph();
-  const engine::Color road{0.82f, 0.84f, 0.88f, 0.95f};
-  float thick = std::max(2.0f, 9.0f * scale_);
-  for (const platform::RoadLink& l : g.links()) {
-    Vec2 a = mapPoint(g.node(l.a)), b = mapPoint(g.node(l.b));
-    engine::gui::box({std::min(a.x, b.x) - thick / 2, std::min(a.y, b.y) - thick / 2,
-                      std::fabs(b.x - a.x) + thick, std::fabs(b.y - a.y) + thick},
-                     road);
+  bool target = guide && guide->hasTarget();
+  if (auto* m = targetMark.get()) {
+    if (m->object().activeSelf() != target) m->object().setActive(target);
+    if (target) place(*m, guide->target());
   }
-  if (!guide || !guide->taxi()) return;
-  const auto& route = guide->route();
-  const engine::Color routeColor{0.15f, 0.55f, 1.0f, 1.0f};
-  for (size_t i = 0; i < route.size(); ++i) {
-    Vec2 p = mapPoint(route[i]);
-    engine::gui::box({p.x - 2.5f, p.y - 2.5f, 5, 5}, routeColor);
+  VehicleControl* taxi = guide ? guide->taxi() : nullptr;
+  if (auto* m = taxiMark.get(); m && taxi) {
+    place(*m, taxi->transform().position());
+    // The mark points up at rest (north); headings turn clockwise.
+    m->transform().setLocalEulerAngles({0, 0, -taxi->transform().eulerAngles().y});
   }
-  if (showsTarget_) {
-    float pulse = 7.0f + 2.0f * std::sin(static_cast<float>(engine::Time::timeAsDouble()) * 6.0f);
-    engine::gui::box({targetMark_.x - pulse, targetMark_.y - pulse, 2 * pulse, 2 * pulse},
-                     {0.1f, 0.1f, 0.1f, 0.9f});
-    engine::gui::box({targetMark_.x - pulse + 2, targetMark_.y - pulse + 2, 2 * pulse - 4, 2 * pulse - 4},
-                     {0.2f, 1.0f, 0.35f, 1.0f});
+  // Dots along the route, evenly spread over what is left of it.
+  const std::vector<Vec3> none;
+  const std::vector<Vec3>& route = target ? guide->route() : none;
+  for (size_t i = 0; i < dots_.size(); ++i) {
+    engine::RectTransform* dot = dots_[i].get();
+    if (!dot) continue;
+    size_t at = route.size() < 2 ? 0 : 1 + i * 3;
+    bool shown = at > 0 && at + 1 < route.size();
+    if (dot->object().activeSelf() != shown) dot->object().setActive(shown);
+    if (shown) place(*dot, route[at]);
   }
-  engine::Transform& t = guide->taxi()->transform();
-  Vec2 me = mapPoint(t.position());
-  Vec2 nose = mapPoint(t.position() + flat(t.forward()).normalized() * (9.0f / std::max(scale_, 0.01f)));
-  engine::gui::box({me.x - 5, me.y - 5, 10, 10}, {0.1f, 0.1f, 0.1f, 1.0f});
-  engine::gui::box({me.x - 4, me.y - 4, 8, 8}, {1.0f, 0.82f, 0.1f, 1.0f});
-  engine::gui::box({nose.x - 2, nose.y - 2, 4, 4}, {1.0f, 0.82f, 0.1f, 1.0f});
 }
 
 // ---- FirstRunHint ----
@@ -230,7 +221,11 @@ ENGINE_REGISTER_TYPE(RouteGuide, "RouteGuide") {
       .field("replanEvery", &RouteGuide::replanEvery);
 }
 ENGINE_REGISTER_TYPE(CityMinimap, "CityMinimap") {
-  type.field("guide", &CityMinimap::guide).field("margin", &CityMinimap::margin);
+  type.field("guide", &CityMinimap::guide)
+      .field("taxiMark", &CityMinimap::taxiMark)
+      .field("targetMark", &CityMinimap::targetMark)
+      .field("routeDots", &CityMinimap::routeDots)
+      .field("margin", &CityMinimap::margin);
 }
 ENGINE_REGISTER_TYPE(FirstRunHint, "FirstRunHint") {
   type.field("panel", &FirstRunHint::panel);

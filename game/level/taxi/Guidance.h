@@ -64,30 +64,31 @@ class RouteGuide : public engine::Behaviour {
   float sincePlan_ = 1e9f;
 };
 
-// A north-up map of the roads in its own rectangle, with the taxi, the
-// target and the route of a RouteGuide drawn on it.
+// A north-up map of the town in its own rectangle (the roads are drawn by
+// the scene inside it), with marks for the taxi (turned to its heading),
+// the target and the route of a RouteGuide, kept on the map's canvas so
+// panels and menus above it cover it.
 class CityMinimap : public engine::Behaviour {
  public:
   engine::Ref<RouteGuide> guide;
-  float margin = 12.0f;  // metres of town shown beyond the outermost roads
+  engine::Ref<engine::RectTransform> taxiMark;
+  engine::Ref<engine::RectTransform> targetMark;
+  engine::Ref<engine::Transform> routeDots;  // its children, placed along the route
+  float margin = 12.0f;                      // metres of town shown beyond the outermost roads
 
   void onFirstFrame() override;
   void onLateTick() override;
-  void onGui() override;
 
-  // Where a world point lands in the map, in screen pixels with the origin
-  // at the top-left corner (as the immediate-mode drawing uses them).
+  // Where a world point lands on the map: canvas units from the map's
+  // bottom-left corner (x east, y north).
   engine::Vec2 mapPoint(engine::Vec3 world) const;
-  bool showsTarget() const { return showsTarget_; }
-  engine::Vec2 targetMark() const { return targetMark_; }
-  engine::Rect mapRect() const { return rect_; }
+  engine::Vec2 mapSize() const;
 
  private:
+  void place(engine::RectTransform& mark, engine::Vec3 world) const;
+
   engine::Vec3 worldMin_, worldMax_;
-  engine::Rect rect_;
-  float scale_ = 1.0f;
-  bool showsTarget_ = false;
-  engine::Vec2 targetMark_;
+  std::vector<engine::Ref<engine::RectTransform>> dots_;
 };
 
 // A panel that says what to do and which keys drive, shown on the first
