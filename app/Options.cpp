@@ -32,6 +32,12 @@ const char* usage() {
          "  --data-dir DIR      where the preference store lives\n"
          "  --seed N            seed of the random source\n"
          "  --dump-prefs        print every preference at exit, sorted\n"
+         "  --dump-scene        print the scene's objects at exit (path, active, position,\n"
+         "                      animator states and parameters)\n"
+         "  --dump-sounds       print the sounds played at exit (frame, clip, object, volume)\n"
+         "  --log-frames        start every log line with the frame number and scene time\n"
+         "  --ad-log            the ad package's own log, with a line per interstitial\n"
+         "                      shown or skipped and why\n"
          "  --log-file PATH     also write the log to this file\n"
          "  --record-audio PATH mix the sound into a WAV file instead of the device, and\n"
          "                      list at exit how loud each sound reached the output\n"
@@ -84,6 +90,14 @@ bool parseOptions(const std::vector<std::string>& args, Options& o, std::string&
       if (!number(v, o.seed)) return error = "--seed takes a whole number", false;
     } else if (a == "--dump-prefs") {
       o.dumpPrefs = true;
+    } else if (a == "--dump-scene") {
+      o.dumpScene = true;
+    } else if (a == "--dump-sounds") {
+      o.dumpSounds = true;
+    } else if (a == "--log-frames") {
+      o.logFrames = true;
+    } else if (a == "--ad-log") {
+      o.adLog = true;
     } else if (a == "--log-file") {
       if (!value(o.logFile)) return false;
     } else if (a == "--record-audio") {

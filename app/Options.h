@@ -17,6 +17,10 @@ struct Options {
   std::string dataDir;
   uint64_t seed = 0;
   bool dumpPrefs = false;
+  bool dumpScene = false;   // --dump-scene
+  bool dumpSounds = false;  // --dump-sounds
+  bool logFrames = false;   // --log-frames
+  bool adLog = false;       // --ad-log
   std::string logFile;
   std::string recordAudio;  // --record-audio PATH
   std::string screenshot;

@@ -7,6 +7,7 @@
 #include <iostream>
 
 #include "app/Quality.h"
+#include "app/RunDump.h"
 #include "game/state/PrefKeys.h"
 #include "app/RunReport.h"
 #include "app/autopilot/Autopilot.h"
@@ -22,6 +23,7 @@
 #include "engine/prefs/PreferenceStore.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/render/Renderer.h"
+#include "game/ads/util/CLog.h"
 
 namespace app {
 
@@ -121,6 +123,9 @@ int runGame(Options o) {
     renderer.setRenderScale(o.renderScale);
   else
     renderer.setDynamicRenderScale(!o.headless);
+  if (o.logFrames) stampLogWithFrames(runtime);
+  if (o.dumpSounds) recordSounds(runtime);
+  if (o.adLog) zor::CLog::SetEnabledDeviceLog(true);
   if (!o.screenshot.empty()) engine::scheduleScreenshot(runtime, o.screenshot, o.frames > 0 ? o.frames : 1);
   const bool parking = o.autoplay && (!o.series.empty() || o.scene.rfind("MainLevel", 0) == 0);
   if (o.autoplay && !parking) autopilot::install(runtime, {.missions = o.missions});
@@ -173,6 +178,9 @@ int runGame(Options o) {
     printSummary(runtime, code, std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
   if (o.dumpPrefs)
     for (const auto& e : prefs.entries()) std::cout << e.line() << "\n";
+  if (o.dumpScene) printScene(runtime, std::cout);
+  if (o.dumpSounds) printSounds(std::cout);
+  engine::Log::setLineStamp({});  // it reads this runtime
   return code;
 }
 

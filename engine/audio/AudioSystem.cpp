@@ -73,7 +73,8 @@ AudioSystem::VoiceId AudioSystem::startVoice(AudioSource& source, std::shared_pt
   played_.push_back({source.object().name(), v.clip->name(),
                      Runtime::exists() ? Runtime::current().time() : 0.0,
                      Runtime::exists() ? Runtime::current().realTime() : 0.0, oneShot,
-                     source.volume * volumeScale});
+                     source.volume * volumeScale,
+                     Runtime::exists() ? Runtime::current().frameCount() : 0});
   VoiceId id = v.id;
   voices_.push_back(std::move(v));
   return id;

@@ -33,6 +33,7 @@ struct PlayRecord {
   double realTime = 0.0;  // real time since start
   bool oneShot = false;
   float volume = 1.0f;  // the source's volume times the one-shot scale
+  int64_t frame = 0;    // the frame it started in
 };
 
 class AudioSystem final : public System {

@@ -1,5 +1,6 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
+#include <dlfcn.h>
 
 #include <chrono>
 #include <future>
@@ -65,7 +66,22 @@ class DeviceAudioBackend final : public AudioBackend {
   std::mutex mutex_;
 };
 
+extern "C" void ignoreAlsaMessage(const char*, int, const char*, int, const char*, ...) {}
+
+// Without a sound card, the sound library prints each driver it probes to
+// stderr before the fallback; the game's own warning says what matters. SDL
+// opens the same library later, so its messages go to this handler.
+void quietSoundLibrary() {
+  using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+  void* lib = dlopen("libasound.so.2", RTLD_LAZY | RTLD_LOCAL);
+  if (!lib) return;
+  if (auto set = reinterpret_cast<int (*)(Handler)>(dlsym(lib, "snd_lib_error_set_handler")))
+    set(&ignoreAlsaMessage);
+}
+
 bool tryOpen(std::string& error) {
+  static const bool quieted = (quietSoundLibrary(), true);
+  (void)quieted;
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     error = SDL_GetError();
     return false;

@@ -51,9 +51,13 @@ void Behaviour::setEnabled(bool enabled) {
 
 SequenceHandle Behaviour::startSequence(Sequence sequence) {
   if (!sequence.valid()) return 0;
-  if (!owner_ || !owner_->activeInHierarchy()) {
-    Log::error("Coroutine couldn't be started because the game object '" + owner_->name() +
-               "' is inactive!");
+  if (!owner_) {
+    Log::error("A sequence cannot start: the " + std::string(typeName()) +
+               " is on no object");
+    return 0;
+  }
+  if (!owner_->activeInHierarchy()) {
+    Log::error("A sequence cannot start: object '" + owner_->name() + "' is inactive");
     return 0;
   }
   return Runtime::current().scheduler().start(this, std::move(sequence));
@@ -68,8 +72,8 @@ void Behaviour::stopAllSequences() {
 void Behaviour::invoke(std::string_view method, float delay) {
   Runtime& rt = Runtime::current();
   if (!typeInfo() || !typeInfo()->findMethod(method)) {
-    Log::error("Trying to Invoke method: " + std::string(typeName()) + "." + std::string(method) +
-               " couldn't be called.");
+    Log::error("Delayed call: " + std::string(typeName()) + " has no method '" +
+               std::string(method) + "'");
     return;
   }
   rt.scheduler().invoke(*this, std::string(method), rt.time() + std::max(0.0f, delay));

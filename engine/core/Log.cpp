@@ -13,6 +13,7 @@ struct LogState {
   bool quiet = false;
   std::unique_ptr<std::ofstream> file;
   Log::Capture* capture = nullptr;
+  std::function<std::string()> stamp;
 };
 LogState& state() {
   static LogState s;
@@ -36,14 +37,17 @@ void Log::write(LogLevel level, std::string_view message) {
   LogState& s = state();
   for (Capture* c = s.capture; c; c = c->previous_) c->lines_.push_back({level, std::string(message)});
   if (level < s.minimum) return;
+  std::string stamp = s.stamp ? s.stamp() : std::string();
   if (!s.quiet) {
-    std::cerr << prefix(level) << message << '\n';
+    std::cerr << stamp << prefix(level) << message << '\n';
   }
   if (s.file) {
-    *s.file << prefix(level) << message << '\n';
+    *s.file << stamp << prefix(level) << message << '\n';
     s.file->flush();
   }
 }
+
+void Log::setLineStamp(std::function<std::string()> stamp) { state().stamp = std::move(stamp); }
 
 bool Log::setFile(const std::string& path) {
   LogState& s = state();

@@ -23,6 +23,9 @@ class Log {
   static void setMinimumLevel(LogLevel level);
   // Keeps stderr quiet (tests and benchmarks); captures still see every line.
   static void setQuiet(bool quiet);
+  // Text put before every line written to stderr and the file (a frame
+  // stamp); captures see the bare line. Empty function: none.
+  static void setLineStamp(std::function<std::string()> stamp);
 
   struct Line {
     LogLevel level;

@@ -22,7 +22,7 @@ class Scene {
   void setName(std::string name) { name_ = std::move(name); }
 
   // A new active root object, live at once.
-  SceneObject& createObject(std::string name = "GameObject");
+  SceneObject& createObject(std::string name = "Object");
   // Builds an object without running hooks; the data loader fills it and then
   // calls goLive() on the roots it built, in file order.
   SceneObject& createUnborn(std::string name);

@@ -37,7 +37,7 @@ SceneObject::~SceneObject() {
 
 void SceneObject::setLayer(int layer) {
   if (layer < 0 || layer > 31) {
-    Log::error("A game object can only be in one layer. The layer needs to be in the range [0...31]");
+    Log::error("Object '" + name_ + "': layers are numbered 0 to 31");
     return;
   }
   layer_ = layer;
@@ -135,14 +135,14 @@ bool SceneObject::deliverMessage(std::string_view method, const Value& arg) {
     std::string error;
     bool ok = true;
     guarded(*b, "message", [&] { ok = m->call(static_cast<Component*>(b), arg, error); });
-    if (!ok) Log::error("SendMessage " + std::string(method) + ": " + error);
+    if (!ok) Log::error("Message '" + std::string(method) + "': " + error);
   }
   return received;
 }
 
 void SceneObject::sendMessage(std::string_view method, const Value& arg, bool requireReceiver) {
   if (!deliverMessage(method, arg) && requireReceiver)
-    Log::error("SendMessage " + std::string(method) + " has no receiver!");
+    Log::error("Message '" + std::string(method) + "' has no receiver");
 }
 
 void SceneObject::sendMessageUpwards(std::string_view method, const Value& arg,
@@ -154,7 +154,7 @@ void SceneObject::sendMessageUpwards(std::string_view method, const Value& arg,
     cur = t->parent();
   }
   if (!received && requireReceiver)
-    Log::error("SendMessage " + std::string(method) + " has no receiver!");
+    Log::error("Message '" + std::string(method) + "' has no receiver");
 }
 
 }  // namespace engine

@@ -186,7 +186,7 @@ void Scheduler::runInvokes(double scaledNow) {
     if (!b) continue;
     std::string error;
     if (!invokeMethod(*b, method, Value{}, &error))
-      Log::error("Invoke of " + method + " failed: " + error);
+      Log::error("Delayed call of " + method + " failed: " + error);
   }
   invokes_.erase(std::remove_if(invokes_.begin(), invokes_.end(),
                                 [](const Invoke& i) { return i.cancelled || !i.target.get(); }),

@@ -373,7 +373,7 @@ bool Builder::buildObject(const json& j, Transform* parent, const std::string& s
   }
 
   std::string name = j.contains("name") && j["name"].is_string() ? j["name"].get<std::string>()
-                     : id.empty()                                 ? "GameObject"
+                     : id.empty()                                 ? "Object"
                                                                   : id;
   if (++created_ > loadLimits().maxObjects)
     return fail(fullId, "one load creates more than " + std::to_string(loadLimits().maxObjects) +
@@ -772,7 +772,7 @@ TemplateRef loadTemplate(const std::string& path, std::string& error) {
 SceneObject* spawn(const TemplateRef& templ, Vec3 position, Quat rotation, Transform* parent) {
   SceneObject* root = nullptr;
   if (templ.empty() || !templ.data) {
-    Log::error("The Object you want to instantiate is null.");
+    Log::error("Spawn: the template is empty");
     return nullptr;
   }
   Scene& scene = Runtime::current().scene();

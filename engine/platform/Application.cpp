@@ -1,11 +1,14 @@
 #include "engine/platform/Application.h"
 
+#include <cstdio>
+
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -59,9 +62,33 @@ void ApplicationState::endFrame() {
   std::erase_if(children, [](pid_t pid) { return waitpid(pid, nullptr, WNOHANG) != 0; });
 }
 
+namespace {
+// Control characters shown as \xNN, so a refused address cannot forge a
+// log line.
+std::string printable(std::string_view text) {
+  std::string out;
+  for (char c : text) {
+    auto u = static_cast<unsigned char>(c);
+    if (u < 0x20 || u == 0x7f) {
+      char buf[8];
+      std::snprintf(buf, sizeof buf, "\\x%02x", u);
+      out += buf;
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+}  // namespace
+
 bool Application::isAllowedUrl(std::string_view url) {
-  // Addresses go to another program as one argument; a NUL would cut it.
-  if (url.find('\0') != std::string_view::npos) return false;
+  // Addresses go to another program as one argument: no NUL to cut it and no
+  // control character inside (a line break would forge a log line). Link
+  // texts are used as they come, so line breaks that only end one pass.
+  size_t end = url.size();
+  while (end > 0 && (url[end - 1] == '\n' || url[end - 1] == '\r')) --end;
+  for (char c : url.substr(0, end))
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) return false;
   for (std::string_view scheme : {"http", "https", "market"}) {
     if (startsWithScheme(url, scheme) && url.size() > scheme.size() + 3) return true;
   }
@@ -71,17 +98,17 @@ bool Application::isAllowedUrl(std::string_view url) {
 bool Application::openUrl(std::string_view url) {
   std::string address(url);
   if (!isAllowedUrl(url)) {
-    Log::warning("Refusing to open '" + address +
-                 "': only http, https and market links are opened");
+    Log::warning("Refusing to open '" + printable(address) +
+                 "': only http, https and market links without control characters are opened");
     return false;
   }
   ApplicationState& s = state();
   s.opened.push_back(address);
   if (recordOnly(s)) {
-    Log::info("Open URL (recorded, not opened): " + address);
+    Log::info("Open URL (recorded, not opened): " + printable(address));
     return true;
   }
-  Log::info("Open URL: " + address);
+  Log::info("Open URL: " + printable(address));
 
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);

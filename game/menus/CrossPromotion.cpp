@@ -24,10 +24,6 @@ std::string promotionFile(int32_t picture, std::string_view suffix) {
 bool isSafePromotedLink(std::string_view link, std::string& why) {
   std::string_view body = link;
   while (!body.empty() && (body.back() == '\n' || body.back() == '\r')) body.remove_suffix(1);
-  if (!engine::Application::isAllowedUrl(body)) {
-    why = "only http, https and market links are opened";
-    return false;
-  }
   for (char c : body) {
     const auto u = static_cast<unsigned char>(c);
     if (u < 0x20 || u == 0x7f || c == ' ') {
@@ -38,6 +34,10 @@ bool isSafePromotedLink(std::string_view link, std::string& why) {
       why = std::string("it holds the shell character '") + c + "'";
       return false;
     }
+  }
+  if (!engine::Application::isAllowedUrl(body)) {
+    why = "only http, https and market links are opened";
+    return false;
   }
   return true;
 }

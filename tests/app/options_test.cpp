@@ -86,4 +86,14 @@ TEST(Options, FrameCapAndRenderScaleTakeOnlySaneValues) {
   }
 }
 
+TEST(Options, SwitchesThatShowInsideARun) {
+  app::Options o;
+  std::string err;
+  ASSERT_TRUE(app::parseOptions({"--dump-scene", "--dump-sounds", "--log-frames", "--ad-log"}, o, err))
+      << err;
+  EXPECT_TRUE(o.dumpScene && o.dumpSounds && o.logFrames && o.adLog);
+  for (const char* flag : {"--dump-scene", "--dump-sounds", "--log-frames", "--ad-log"})
+    EXPECT_NE(std::string(app::usage()).find(flag), std::string::npos) << flag;
+}
+
 }  // namespace

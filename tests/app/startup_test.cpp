@@ -78,4 +78,27 @@ TEST_F(StartupTest, ARelativeSceneFileIsFoundInTheCurrentFolderFirst) {
   EXPECT_TRUE(log.contains("Scene load: (none) -> here (scene file)"));
 }
 
+TEST_F(StartupTest, FlagsShowTheSceneAtExitAndStampLogLinesWithTheFrame) {
+  write("here.json", R"({"objects": [{"id": "box", "position": [1, 2, 3],
+      "children": [{"id": "lid", "active": false}]}]})");
+  app::Options o;
+  o.headless = true;
+  o.sceneFile = dir.file("here.json");
+  o.frames = 3;
+  o.dataDir = dir.file("data");
+  o.logFile = dir.file("run.log");
+  o.dumpScene = true;
+  o.logFrames = true;
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(app::runGame(o), 0);
+  std::string out = testing::internal::GetCapturedStdout();
+  engine::Log::setFile("");
+  EXPECT_NE(out.find("object box active=1/1 position=1.000,2.000,3.000\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("object box/lid active=0/0"), std::string::npos) << out;
+  std::ifstream log(dir.file("run.log"));
+  std::string first;
+  std::getline(log, first);
+  EXPECT_EQ(first, "[frame 0 t=0.000] Scene load: (none) -> here (scene file)");
+}
+
 }  // namespace

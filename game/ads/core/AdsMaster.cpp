@@ -1,5 +1,7 @@
 #include "game/ads/core/AdsMaster.h"
 
+#include <cstdio>
+#include <string>
 #include <utility>
 
 #include "engine/core/Log.h"
@@ -228,6 +230,14 @@ bool AdsMaster::EnableInterstitial() {
 
 // ---------------------------------------------------------------- interstitials
 
+namespace {
+std::string secondsText(float seconds) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%g", static_cast<double>(seconds));
+  return buf;
+}
+}  // namespace
+
 void AdsMaster::NotifyResult(const InterstitialCallBack& callback, ShowAdResult result) {
   if (callback) callback(result);
   if (allInterstitialsEvent.hasSubscribers()) allInterstitialsEvent.raise(result);
@@ -245,22 +255,27 @@ bool AdsMaster::RequestInterstitial(const InterstitialCallBack& callback, const 
                                     bool limited) {
   if (!instance) return false;
   const AdConfig& c = config();
+  // One line per request, shown or skipped and why (seen with the ad log on).
+  auto skipped = [&](ShowAdResult result, const std::string& why) {
+    CLog::Log("AdsMaster", "interstitial '" + key + "' skipped: " + why);
+    NotifyResult(callback, result);
+    return false;
+  };
   if (limited) {
-    if (c.RequiredInternetConnection && !NetworkUtil::HasNetworkConnection()) {
-      NotifyResult(callback, ShowAdResult::NoInternet);
-      return false;
-    }
-    if (c.IsTimeLimited && (!EnableInterstitial() || TimeUtil::SecondsFrom(LastInterstitialTime) <
-                                                         c.BetweenInterstitialLimited)) {
-      NotifyResult(callback, ShowAdResult::SkipByOther);
-      return false;
-    }
+    if (c.RequiredInternetConnection && !NetworkUtil::HasNetworkConnection())
+      return skipped(ShowAdResult::NoInternet, "no internet connection");
+    if (c.IsTimeLimited && !EnableInterstitial())
+      return skipped(ShowAdResult::SkipByOther, "not yet enabled after the first open");
+    if (c.IsTimeLimited &&
+        TimeUtil::SecondsFrom(LastInterstitialTime) < c.BetweenInterstitialLimited)
+      return skipped(ShowAdResult::SkipByOther,
+                     "less than " + secondsText(c.BetweenInterstitialLimited) +
+                         " s since the last one");
     if (c.IsSkipInterstitial) {
       if (skipInterstitialCount == -1) skipInterstitialCount = c.SkipInterstitialStep;
       if (skipInterstitialCount == 0) {
         skipInterstitialCount = c.SkipInterstitialStep;
-        NotifyResult(callback, ShowAdResult::SkipByOther);
-        return false;
+        return skipped(ShowAdResult::SkipByOther, "this request is one of the skipped ones");
       }
     }
   }
@@ -276,11 +291,11 @@ bool AdsMaster::RequestInterstitial(const InterstitialCallBack& callback, const 
     engine::Ref<AdProvider> keep = p;
     Rotate(AdType::Interstitial, i);
     if (settings && settings->ActiveZeroTimeScale) DisableTimeScale();
+    CLog::Log("AdsMaster", "interstitial '" + key + "' shown" + (limited ? "" : " (forced)"));
     if (AdProvider* live = keep.get()) live->ShowInterstitial(key);
     return true;
   }
-  NotifyResult(callback, ShowAdResult::NoAds);
-  return false;
+  return skipped(ShowAdResult::NoAds, "no ad loaded");
 }
 
 bool AdsMaster::IsLoadedInterstitial(const std::string& key) {

@@ -121,7 +121,7 @@ TEST_F(Fixture, MessagesGoUpwardsAndAMissingReceiverIsLogged) {
   find("leaf")->sendMessageUpwards("Ping", int32_t{3});
   EXPECT_EQ(journal(), (Strings{"leaf.Ping3", "root.Ping3"}));
   find("mid")->sendMessage("Ping", int32_t{1});
-  EXPECT_TRUE(cap.contains("SendMessage Ping has no receiver!"));
+  EXPECT_TRUE(cap.contains("Message 'Ping' has no receiver"));
   find("leaf")->sendMessage("Ping", std::string("x"));
   EXPECT_TRUE(cap.contains("cannot take string"));
 }

@@ -32,7 +32,7 @@ class Holder : public engine::Behaviour {
   engine::Ref<engine::Transform> point;
   std::vector<Entry> entries;
   std::array<float, 3> times{};
-  engine::TemplateRef prefab;
+  engine::TemplateRef part;
   engine::ActionList onDone;
   void Bump(int32_t by) { count += by; }
   void Aim(engine::SceneObject* at) { target = at; }
@@ -58,7 +58,7 @@ ENGINE_REGISTER_TYPE(Holder, "test.Holder") {
       .field("entries", &Holder::entries)
       .fieldElement("Time1", &Holder::times, 0)
       .fieldElement("Time2", &Holder::times, 1)
-      .field("prefab", &Holder::prefab)
+      .field("part", &Holder::part)
       .field("onDone", &Holder::onDone)
       .method("Bump", &Holder::Bump)
       .method("Aim", &Holder::Aim);
@@ -83,7 +83,7 @@ TEST_F(LoaderTest, FillsEveryKindOfFieldAndResolvesReferencesAnywhereInTheFile) 
     {"id": "a", "name": "A", "tag": "Player", "layer": 8, "position": [1, 2, 3],
      "components": [{"type": "test.Holder", "count": 5, "speed": 2.5, "flag": true, "label": "hi",
        "offset": [1, 0, 0], "tint": "#ff0000", "mode": "Fast", "target": "@b", "other": "@b",
-       "point": "@b", "Time2": 7.5, "prefab": "templates/car.json",
+       "point": "@b", "Time2": 7.5, "part": "templates/car.json",
        "entries": [{"key": "k", "value": 3, "who": "@a"}],
        "onDone": [{"target": "@b", "component": "test.Holder", "method": "Bump", "arg": 4}]}]},
     {"id": "b", "name": "B", "active": false, "components": [{"type": "test.Holder"}]}
@@ -160,8 +160,8 @@ TEST_F(LoaderTest, BrokenFilesNameTheFileObjectAndFieldAndLeaveNothingBehind) {
        "component 'test.Holder' has no field 'speedy'"},
       {R"({"objects": [{"id": "x", "components": [{"type": "test.Holder", "entries": [{"key": 1}]}]}]})",
        "field 'entries': [0]: key: expected a string"},
-      {R"({"objects": [{"id": "x", "components": [{"type": "test.Holder", "prefab": "templates/none.json"}]}]})",
-       "field 'prefab': templates/none.json: cannot open the file"},
+      {R"({"objects": [{"id": "x", "components": [{"type": "test.Holder", "part": "templates/none.json"}]}]})",
+       "field 'part': templates/none.json: cannot open the file"},
       {R"({"objects": [{"id": "x", "layer": 40}]})", "object 'x': field 'layer': expected an integer 0 to 31"},
       {R"({"objects": [{"id": "x"}, {"id": "x"}]})", "object 'x': the id is used twice"},
       {R"({"objects": [{"template": "templates/car.json", "id": "c", "overrides": {"tyre": {}}}]})",
@@ -180,7 +180,7 @@ TEST_F(LoaderTest, PlacedTemplatesTakeOverridesAndSpawnedCopiesAreIndependent) {
   ASSERT_TRUE(engine::loadSceneFromString(rt.scene(), R"({"objects": [
     {"template": "templates/car.json", "id": "taxi", "name": "Taxi", "position": [0, 0, 10],
      "overrides": {"wheel": {"name": "FrontWheel", "components": {"test.Holder": {"count": 9}}}}},
-    {"id": "user", "components": [{"type": "test.Holder", "target": "@taxi/wheel", "prefab": "templates/car.json"}]}
+    {"id": "user", "components": [{"type": "test.Holder", "target": "@taxi/wheel", "part": "templates/car.json"}]}
   ]})", "t.json", err)) << err;
   auto* taxi = find("Taxi");
   ASSERT_NE(taxi, nullptr);
@@ -193,7 +193,7 @@ TEST_F(LoaderTest, PlacedTemplatesTakeOverridesAndSpawnedCopiesAreIndependent) {
   EXPECT_NEAR(wheel->transform().position().z, 10.0f, 1e-5f);
 
   auto* user = find("user")->getComponent<Holder>();
-  auto* copy = engine::spawn(user->prefab, {5, 0, 0}, engine::Quat::euler(0, 90, 0));
+  auto* copy = engine::spawn(user->part, {5, 0, 0}, engine::Quat::euler(0, 90, 0));
   ASSERT_NE(copy, nullptr);
   EXPECT_NEAR(copy->transform().position().x, 5.0f, 1e-5f);
   auto* copyWheel = copy->transform().find("Wheel");

@@ -212,10 +212,13 @@ TEST_F(DownloadsTest, StoppedSequenceLeavesNoDanglingWait) {
   auto& fetcher = rt.scene().createObject("promo").addComponent<Fetcher>();
   auto handle = fetcher.startSequence(fetcher.fetch(server.url("/slow"), server.url("/ok")));
   rt.frame();
+  ASSERT_TRUE(rt.scheduler().isRunning(handle)) << "waiting for the slow download";
   fetcher.stopSequence(handle);
+  EXPECT_FALSE(rt.scheduler().isRunning(handle));
   rt.scene().destroy(fetcher.object());
   for (int i = 0; i < 5; ++i) rt.frame();
-  SUCCEED();  // ASan reports any use of the destroyed sequence
+  // No wait is left behind, and ASan reports any use of the destroyed sequence.
+  EXPECT_EQ(rt.scheduler().runningCount(), 0u);
 }
 
 TEST_F(DownloadsTest, OfflineAndReachability) {

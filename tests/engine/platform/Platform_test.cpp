@@ -40,6 +40,23 @@ std::string readFile(const fs::path& p) {
   return ss.str();
 }
 
+// A line break inside an address would forge a line of the log: control
+// characters never reach the handler, and log lines show them escaped.
+TEST(Platform, AddressesWithControlCharactersInsideAreRefused) {
+  engine::Runtime rt(options(true));
+  engine::Log::Capture log;
+  const size_t openedBefore = Application::openedUrls().size();
+  for (const char* url : {"market://x\nOpen URL: https://evil.example", "https://example.org/\t",
+                          "market://\x1b[2Jx", "https://example.org/\x7fx", "https://a\r\nb.example/"}) {
+    SCOPED_TRACE(url);
+    EXPECT_FALSE(Application::isAllowedUrl(url));
+    EXPECT_FALSE(Application::openUrl(url));
+  }
+  EXPECT_EQ(Application::openedUrls().size(), openedBefore);
+  for (const auto& line : log.lines()) EXPECT_EQ(line.text.find('\n'), std::string::npos) << line.text;
+  EXPECT_TRUE(log.contains("Refusing to open 'market://x\\x0aOpen URL"));
+}
+
 }  // namespace
 
 TEST(Device, HeadlessScreenAndWindow) {

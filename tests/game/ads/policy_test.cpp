@@ -410,5 +410,29 @@ TEST(AdsPolicy, PackageSurvivesSceneChanges) {
   EXPECT_TRUE(AdsMaster::ShowInterstitial());
 }
 
+// With the ad log on (--ad-log), every request says whether it was shown
+// and, when not, why.
+TEST(AdsPolicy, TheAdLogSaysWhyEachInterstitialWasShownOrSkipped) {
+  AdsRun run;
+  auto s = makeSettings();
+  s->localConfig.IsTimeLimited = true;
+  s->localConfig.BetweenInterstitialLimited = 60;
+  run.initReady(s);
+  CLog::SetEnabledDeviceLog(true);
+  engine::Log::Capture log;
+  EXPECT_TRUE(AdsMaster::ShowInterstitial());
+  run.frames(1);
+  run.net().closeFullScreen();
+  run.frames(1);
+  EXPECT_FALSE(AdsMaster::ShowInterstitial());
+  EXPECT_FALSE(AdsMaster::ShowInterstitialForced({}, "x"));  // nothing loaded under that key
+  CLog::ResetSwitches();
+  std::string all;
+  for (const auto& l : log.lines()) all += l.text + "\n";
+  EXPECT_TRUE(log.contains("interstitial '' shown")) << all;
+  EXPECT_TRUE(log.contains("interstitial '' skipped: less than 60 s since the last one")) << all;
+  EXPECT_TRUE(log.contains("interstitial 'x' skipped: no ad loaded")) << all;
+}
+
 }  // namespace
 }  // namespace zor::ad
