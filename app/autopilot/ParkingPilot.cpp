@@ -69,7 +69,9 @@ std::vector<Route> readRoutes(const std::string& contentDir, int series) {
       for (size_t i = 0; i < leg.points.size(); ++i) {
         const size_t a = i == 0 ? 0 : i - 1, b = std::min(leg.points.size() - 1, i + 1);
         const float ds = std::max(1e-3f, (leg.points[b] - leg.points[a]).length());
-        leg.curvature.push_back(b > a ? engine::mathf::deltaAngle(leg.yaw[a], leg.yaw[b]) * engine::kDeg2Rad / ds : 0.0f);
+        leg.curvature.push_back(b > a ? engine::mathf::deltaAngle(leg.yaw[a], leg.yaw[b]) *
+                                            engine::kDeg2Rad / ds
+                                      : 0.0f);
       }
       r.legs.push_back(std::move(leg));
     }
@@ -78,8 +80,12 @@ std::vector<Route> readRoutes(const std::string& contentDir, int series) {
   return out;
 }
 
-Vec2 flat(Vec3 v) { return {v.x, v.z}; }
-float dot2(Vec2 a, Vec2 b) { return a.x * b.x + a.y * b.y; }
+Vec2 flat(Vec3 v) {
+  return {v.x, v.z};
+}
+float dot2(Vec2 a, Vec2 b) {
+  return a.x * b.x + a.y * b.y;
+}
 float throughDeadZone(float v) {
   if (std::fabs(v) < 1e-3f) return 0.0f;
   const float a = kStickDead + std::min(1.0f, std::fabs(v)) * (1.0f - kStickDead);
@@ -89,6 +95,7 @@ float throughDeadZone(float v) {
 struct ParkingOutcome final : engine::System {
   int code = 0;
   bool over = false;
+  ParkingSummary summary;
 };
 
 struct Result {
@@ -104,7 +111,10 @@ struct Result {
 class Pilot {
  public:
   Pilot(engine::Runtime& rt, ParkingOptions o, std::vector<Route> routes)
-      : rt_(rt), opt_(std::move(o)), routes_(std::move(routes)), start_(std::chrono::steady_clock::now()) {}
+      : rt_(rt),
+        opt_(std::move(o)),
+        routes_(std::move(routes)),
+        start_(std::chrono::steady_clock::now()) {}
 
   void writeInput(engine::Input& in) {
     in.injectGamepadConnected(true);
@@ -124,8 +134,7 @@ class Pilot {
     std::fflush(stdout);
   }
   bool findLevel();
-  void drive(float dt);
-  void holdInSpot(float dt);
+  void drive();
   void record(bool finished);
   std::string whereNow() const;
   void next();
@@ -146,9 +155,6 @@ class Pilot {
   Phase phase_ = Phase::Waiting;
   size_t leg_ = 0;
   size_t nearest_ = 0;
-  float stillFor_ = 0;
-  float holdFor_ = 0;
-  int nudges_ = 0;
 
   float steer_ = 0;
   bool gas_ = false, brake_ = false, gearTap_ = false;
@@ -171,14 +177,11 @@ bool Pilot::findLevel() {
   phase_ = Phase::Driving;
   leg_ = 0;
   nearest_ = 0;
-  nudges_ = 0;
-  holdFor_ = 0;
   return true;
 }
 
 void Pilot::afterFrame() {
   if (phase_ == Phase::Done) return;
-  const float dt = engine::Time::deltaTime();
   steer_ = 0;
   gas_ = brake_ = false;
   if (!findLevel()) return;
@@ -200,13 +203,14 @@ void Pilot::afterFrame() {
     finishAll();
     return;
   }
+  // In the spot the brake stays on for the four seconds of the hold.
   if (phase_ == Phase::Holding)
-    holdInSpot(dt);
+    brake_ = true;
   else
-    drive(dt);
+    drive();
 }
 
-void Pilot::drive(float dt) {
+void Pilot::drive() {
   ParkingCarController* car = input_->carController.get();
   if (!car) return;
   const Route& route = routes_[static_cast<size_t>(level_)];
@@ -221,7 +225,9 @@ void Pilot::drive(float dt) {
     --gearWait_;
     return;
   }
-  auto wheel = [](const engine::Ref<engine::WheelCollider>& w) { return flat(w->transform().position()); };
+  auto wheel = [](const engine::Ref<engine::WheelCollider>& w) {
+    return flat(w->transform().position());
+  };
   if (!car->FrontLeft || !car->RearLeft || !car->FrontRight || !car->RearRight) return;
   const Vec2 rear = (wheel(car->RearLeft) + wheel(car->RearRight)) * 0.5f;
   const Vec2 front = (wheel(car->FrontLeft) + wheel(car->FrontRight)) * 0.5f;
@@ -237,7 +243,10 @@ void Pilot::drive(float dt) {
   float remaining = (pts[nearest_] - rear).length();
   for (size_t i = nearest_; i + 1 < pts.size(); ++i) remaining += (pts[i + 1] - pts[i]).length();
   // The projection onto the last stretch tells when the end has been passed.
-  const Vec2 endDir = pts.size() > 1 ? (pts.back() - pts[pts.size() - 2]) / std::max(1e-4f, (pts.back() - pts[pts.size() - 2]).length()) : fwd;
+  const Vec2 endDir = pts.size() > 1
+                          ? (pts.back() - pts[pts.size() - 2]) /
+                                std::max(1e-4f, (pts.back() - pts[pts.size() - 2]).length())
+                          : fwd;
   const float pastEnd = dot2(rear - pts.back(), endDir);
   if (nearest_ + 2 >= pts.size()) remaining = std::max(0.0f, -pastEnd);
 
@@ -256,7 +265,8 @@ void Pilot::drive(float dt) {
     }
     return i;
   };
-  const Vec2 pathRight{std::cos(leg.yaw[nearest_] * engine::kDeg2Rad), -std::sin(leg.yaw[nearest_] * engine::kDeg2Rad)};
+  const Vec2 pathRight{std::cos(leg.yaw[nearest_] * engine::kDeg2Rad),
+                       -std::sin(leg.yaw[nearest_] * engine::kDeg2Rad)};
   const Vec2 offset = rear - pts[nearest_];
   // Past the last point the route goes on straight.
   const float lateral = dot2(offset, pathRight);
@@ -274,7 +284,8 @@ void Pilot::drive(float dt) {
   for (size_t i = nearest_, end = ahead(3.0f); i < end && i + 1 < n; ++i) {
     const float a = std::atan(wheelbase * leg.curvature[i]) * engine::kRad2Deg;
     const float b = std::atan(wheelbase * leg.curvature[i + 1]) * engine::kRad2Deg;
-    steerRate = std::max(steerRate, std::fabs(b - a) / std::max(0.05f, (pts[i + 1] - pts[i]).length()));
+    steerRate =
+        std::max(steerRate, std::fabs(b - a) / std::max(0.05f, (pts[i + 1] - pts[i]).length()));
   }
   const float steerLimited = steerRate > 0 ? 0.5f * car->steerSpeed / steerRate : 99.0f;
 
@@ -282,8 +293,9 @@ void Pilot::drive(float dt) {
   const bool last = leg_ + 1 == route.legs.size();
   const float cruise = std::min(car->maxSpeed, leg.reverse ? 1.5f : 2.6f);
   const float bend = 1.0f - 0.5f * std::fabs(steer_);
-  const float want = std::min({cruise * bend, std::max(0.3f, steerLimited),
-                               std::max(0.3f, std::sqrt(2.0f * 0.6f * std::max(0.0f, remaining - 0.05f)))});
+  const float want =
+      std::min({cruise * bend, std::max(0.3f, steerLimited),
+                std::max(0.3f, std::sqrt(2.0f * 0.6f * std::max(0.0f, remaining - 0.05f)))});
   if (remaining <= 0.06f) {
     phase_ = last ? Phase::Holding : Phase::Stopping;
   }
@@ -300,30 +312,6 @@ void Pilot::drive(float dt) {
     gas_ = true;
   else if (speed > want + 0.35f)
     brake_ = true;
-  (void)dt;
-}
-
-// In the spot: hold the brake for the four seconds; if the spot does not
-// take the vehicle, ease it along the spot's axis.
-void Pilot::holdInSpot(float dt) {
-  ParkingManager& m = *manager_;
-  ParkingCarController* car = input_->carController.get();
-  const Route& route = routes_[static_cast<size_t>(level_)];
-  brake_ = true;
-  if (!car || m.parked()) {
-    holdFor_ = 0;
-    return;
-  }
-  holdFor_ += dt;
-  if (holdFor_ < 1.0f || nudges_ >= 6) return;
-  // Along the spot's heading: how far the body centre is from the spot centre.
-  engine::SceneObject* p = rt_.scene().findWithTag("Player");
-  if (!p) return;
-  const Vec2 axis{std::sin(route.spotYaw * engine::kDeg2Rad), std::cos(route.spotYaw * engine::kDeg2Rad)};
-  const float off = dot2(flat(p->transform().position()) - route.spot, axis);
-  (void)off;
-  ++nudges_;
-  holdFor_ = 0;
 }
 
 void Pilot::record(bool finished) {
@@ -332,14 +320,27 @@ void Pilot::record(bool finished) {
   std::snprintf(remaining, sizeof remaining, "%d:%02d", static_cast<int>(m.minutes),
                 static_cast<int>(std::max(0.0f, std::floor(m.seconds))));
   const int coins = engine::Prefs::getInt(kCoins.name, kCoins.def) - coinsBefore_;
-  const Route* r = level_ >= 0 && static_cast<size_t>(level_) < routes_.size() ? &routes_[static_cast<size_t>(level_)] : nullptr;
-  Result res{level_, r ? r->title : "", finished, m.CollisionCount, m.timeLimit ? remaining : "-", coins,
+  const Route* r = level_ >= 0 && static_cast<size_t>(level_) < routes_.size()
+                       ? &routes_[static_cast<size_t>(level_)]
+                       : nullptr;
+  Result res{level_,
+             r ? r->title : "",
+             finished,
+             m.CollisionCount,
+             m.timeLimit ? remaining : "-",
+             coins,
              engine::Time::timeSinceLevelLoad() - levelStart_};
   results_.push_back(res);
+  ParkingSummary& sum = rt_.service<ParkingOutcome>().summary;
+  ++sum.played;
+  sum.parked += finished && res.hits <= 1 ? 1 : 0;
+  sum.hits += res.hits;
   char line[256];
-  std::snprintf(line, sizeof line, "%s level %2d %-24s %s  hits %d  time left %s  coins %d  (%.1f s)",
+  std::snprintf(line, sizeof line,
+                "%s level %2d %-24s %s  hits %d  time left %s  coins %d  (%.1f s)",
                 kSeriesNames[opt_.series], res.level, ("\"" + res.title + "\"").c_str(),
-                finished ? "parked" : "NOT FINISHED", res.hits, res.remaining.c_str(), res.coins, res.seconds);
+                finished ? "parked" : "NOT FINISHED", res.hits, res.remaining.c_str(), res.coins,
+                res.seconds);
   say(line);
   if (!finished) say("  " + whereNow());
   next();
@@ -351,15 +352,17 @@ std::string Pilot::whereNow() const {
   engine::SceneObject* p = rt_.scene().findWithTag("Player");
   if (!p || level_ < 0 || static_cast<size_t>(level_) >= routes_.size()) return "no vehicle";
   const Route& route = routes_[static_cast<size_t>(level_)];
-  const Vec2 axis{std::sin(route.spotYaw * engine::kDeg2Rad), std::cos(route.spotYaw * engine::kDeg2Rad)};
+  const Vec2 axis{std::sin(route.spotYaw * engine::kDeg2Rad),
+                  std::cos(route.spotYaw * engine::kDeg2Rad)};
   const Vec2 side{axis.y, -axis.x};
   const Vec2 off = flat(p->transform().position()) - route.spot;
   char buf[200];
   std::snprintf(buf, sizeof buf,
-                "off the spot: %.2f m along, %.2f m across, %.1f deg; corners %d%d%d%d front %d back %d; leg %zu of %zu",
+                "off the spot: %.2f m along, %.2f m across, %.1f deg; corners %d%d%d%d front %d "
+                "back %d; leg %zu of %zu",
                 dot2(off, axis), dot2(off, side),
-                engine::mathf::deltaAngle(route.spotYaw, p->transform().eulerAngles().y), m.t0, m.t1, m.t2, m.t3,
-                m.tFront, m.tBack, leg_ + 1, route.legs.size());
+                engine::mathf::deltaAngle(route.spotYaw, p->transform().eulerAngles().y), m.t0,
+                m.t1, m.t2, m.t3, m.tFront, m.tBack, leg_ + 1, route.legs.size());
   return buf;
 }
 
@@ -398,16 +401,20 @@ void Pilot::finishAll() {
     ok = ok && r.finished && r.hits <= 1;
   }
   if (results_.empty()) ok = false;
-  const double real = std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+  const double real =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
   const double game = engine::Time::timeAsDouble();
   char line[256];
   std::snprintf(line, sizeof line,
-                "summary: %s series, %d of %zu levels parked, %d hits, %d coins, game time %.1f s, real time %.2f s "
+                "summary: %s series, %d of %zu levels parked, %d hits, %d coins, game time %.1f s, "
+                "real time %.2f s "
                 "(%.1fx real time)",
-                kSeriesNames[opt_.series], parked, results_.size(), hits, coins, game, real, real > 0 ? game / real : 0.0);
+                kSeriesNames[opt_.series], parked, results_.size(), hits, coins, game, real,
+                real > 0 ? game / real : 0.0);
   say(line);
   auto& outcome = rt_.service<ParkingOutcome>();
   outcome.over = true;
+  outcome.summary.over = true;
   outcome.code = ok ? 0 : kExitParkingFailed;
   rt_.requestQuit(outcome.code);
 }
@@ -467,18 +474,26 @@ int routeCount(const std::string& contentDir, int series) {
 void installParking(engine::Runtime& runtime, const ParkingOptions& options) {
   runtime.service<ParkingOutcome>();
   auto routes = readRoutes(runtime.scenes().contentDir(), options.series);
-  if (routes.empty()) std::printf("parking: no routes for the %s series\n", kSeriesNames[options.series]);
+  if (routes.empty())
+    std::printf("parking: no routes for the %s series\n", kSeriesNames[options.series]);
   // A fresh store gets what the main menu would have stored on first run.
   MainUtility::storeFirstRunValues(kStartingCoins);
   engine::Prefs::setInt(kParkingSeries.name, options.series);
   if (!options.quiet)
     std::printf("parking: the %s series, %s\n", kSeriesNames[options.series],
-                options.levels.empty() ? "from the stored level on" : (std::to_string(options.levels.size()) + " level(s)").c_str());
+                options.levels.empty()
+                    ? "from the stored level on"
+                    : (std::to_string(options.levels.size()) + " level(s)").c_str());
   const SeriesKeys& keys = seriesKeys(static_cast<VehicleType>(options.series));
   if (!options.levels.empty()) engine::Prefs::setInt(keys.levelID.name, options.levels.front());
   auto pilot = std::make_shared<Pilot>(runtime, options, std::move(routes));
   engine::Input::get().setSource(std::make_unique<Source>(pilot));
   runtime.addFrameObserver([pilot] { pilot->afterFrame(); });
+}
+
+ParkingSummary parkingSummary(engine::Runtime& runtime) {
+  auto* o = runtime.findService<ParkingOutcome>();
+  return o ? o->summary : ParkingSummary{};
 }
 
 int parkingExitCode(engine::Runtime& runtime, int runCode) {

@@ -13,8 +13,9 @@
 namespace autopilot {
 
 struct ParkingOptions {
-  int series = 0;           // VehicleType: 0 car, 1 bus, 2 truck
-  std::vector<int> levels;  // level indices to play in order; empty: from the stored level to the end
+  int series = 0;  // VehicleType: 0 car, 1 bus, 2 truck
+  std::vector<int>
+      levels;  // level indices to play in order; empty: from the stored level to the end
   bool quiet = false;
   float levelSeconds = 240.0f;  // game seconds a level may take before it counts as not finished
 };
@@ -30,5 +31,14 @@ int routeCount(const std::string& contentDir, int series);
 
 void installParking(engine::Runtime& runtime, const ParkingOptions& options);
 int parkingExitCode(engine::Runtime& runtime, int runCode);
+
+// How the bot's run went so far (benchmarks, tools).
+struct ParkingSummary {
+  bool over = false;  // every level asked for has been played
+  int played = 0;
+  int parked = 0;  // finished with at most one hit
+  int hits = 0;
+};
+ParkingSummary parkingSummary(engine::Runtime& runtime);
 
 }  // namespace autopilot

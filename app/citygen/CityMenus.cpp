@@ -24,14 +24,16 @@ J padLayout(const std::string& prefix, const std::string& name, float side) {
   const Vec2 pedalCorner{side > 0 ? 1.0f : 0.0f, 0};
   const Vec2 steerCorner{side > 0 ? 0.0f : 1.0f, 0};
   J o = uiObject(prefix, name, fill());
-  child(o, holdControl(prefix + "Gas", "Accelerator", at(pedalCorner, {-40 * side, 40}, {130, 130}), "GAS", kGas,
-                       axisControl("Vertical", 1)));
-  child(o, holdControl(prefix + "Brake", "Brake", at(pedalCorner, {-190 * side, 30}, {110, 110}), "BRAKE", kBrake,
-                       axisControl("Vertical", -1)));
-  child(o, holdControl(prefix + "Left", "SteerLeft", at(steerCorner, {side > 0 ? 40.0f : -180.0f, 40}, {120, 120}),
-                       "<", kSteer, axisControl("Horizontal", -1)));
-  child(o, holdControl(prefix + "Right", "SteerRight", at(steerCorner, {side > 0 ? 180.0f : -40.0f, 40}, {120, 120}),
-                       ">", kSteer, axisControl("Horizontal", 1)));
+  child(o, holdControl(prefix + "Gas", "Accelerator", at(pedalCorner, {-40 * side, 40}, {130, 130}),
+                       "GAS", kGas, axisControl("Vertical", 1)));
+  child(o, holdControl(prefix + "Brake", "Brake", at(pedalCorner, {-190 * side, 30}, {110, 110}),
+                       "BRAKE", kBrake, axisControl("Vertical", -1)));
+  child(o, holdControl(prefix + "Left", "SteerLeft",
+                       at(steerCorner, {side > 0 ? 40.0f : -180.0f, 40}, {120, 120}), "<", kSteer,
+                       axisControl("Horizontal", -1)));
+  child(o, holdControl(prefix + "Right", "SteerRight",
+                       at(steerCorner, {side > 0 ? 180.0f : -40.0f, 40}, {120, 120}), ">", kSteer,
+                       axisControl("Horizontal", 1)));
   return o;
 }
 
@@ -44,10 +46,12 @@ J wheelLayout() {
   J hub = uiObject("wheelHub", "Hub", at({0.5f, 0.5f}, {0, 0}, {70, 70}));
   add(hub, image({0.25f, 0.25f, 0.3f, 0.9f}, "builtin/circle"));
   child(wheel, hub);
-  child(wheel, holdControl("wheelLeft", "SteerLeft", rect({0, 0}, {0.5f, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}), "<",
-                           {1, 1, 1, 0}, axisControl("Horizontal", -1), "builtin/white", 40));
-  child(wheel, holdControl("wheelRight", "SteerRight", rect({0.5f, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}), ">",
-                           {1, 1, 1, 0}, axisControl("Horizontal", 1), "builtin/white", 40));
+  child(wheel,
+        holdControl("wheelLeft", "SteerLeft", rect({0, 0}, {0.5f, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}),
+                    "<", {1, 1, 1, 0}, axisControl("Horizontal", -1), "builtin/white", 40));
+  child(wheel, holdControl("wheelRight", "SteerRight",
+                           rect({0.5f, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}), ">", {1, 1, 1, 0},
+                           axisControl("Horizontal", 1), "builtin/white", 40));
   child(o, wheel);
   child(o, holdControl("pedalGas", "Accelerator", at({1, 0}, {-40, 30}, {90, 150}), "GAS", kGas,
                        axisControl("Vertical", 1), "builtin/rounded"));
@@ -63,7 +67,8 @@ J& sliced(J& o) {
   return o;
 }
 
-J menuButton(const std::string& id, const std::string& name, float y, const std::string& caption, Color c, J clicks) {
+J menuButton(const std::string& id, const std::string& name, float y, const std::string& caption,
+             Color c, J clicks) {
   J b = button(id, name, at({0.5f, 1}, {0, y}, {300, 58}), caption, c, std::move(clicks));
   return sliced(b);
 }
@@ -90,16 +95,19 @@ J drivingControls() {
 
   J view = comp("TouchKeyButton");
   view["key"] = "c";
-  child(drive, holdControl("viewKey", "ViewKey", at({1, 1}, {-16, -76}, {70, 70}), "CAM", {0.2f, 0.3f, 0.5f, 0.7f}, view));
+  child(drive, holdControl("viewKey", "ViewKey", at({1, 1}, {-16, -76}, {70, 70}), "CAM",
+                           {0.2f, 0.3f, 0.5f, 0.7f}, view));
   J gear = uiObject("gear", "Gears", at({1, 0}, {-60, 190}, {90, 90}));
   J gc = comp("GearChange");
   gc["GearDD"] = "@gearD";
   gc["GearRR"] = "@gearR";
   add(gear, gc);
   child(gear, button("gearD", "DriveGear", fill(), "D", {0.15f, 0.45f, 0.8f, 0.85f},
-                     J::array({action("gear", "GearChange", "GearDClick"), action("mgr", "LevelMananger", "ButtonS")})));
+                     J::array({action("gear", "GearChange", "GearDClick"),
+                               action("mgr", "LevelMananger", "ButtonS")})));
   J gr = button("gearR", "ReverseGear", fill(), "R", {0.85f, 0.45f, 0.1f, 0.85f},
-                J::array({action("gear", "GearChange", "GearRClick"), action("mgr", "LevelMananger", "ButtonS")}));
+                J::array({action("gear", "GearChange", "GearRClick"),
+                          action("mgr", "LevelMananger", "ButtonS")}));
   gr["active"] = false;
   child(gear, gr);
   child(drive, gear);
@@ -116,12 +124,16 @@ J topMenu() {
   key["target"] = "@topMenuPanel";
   add(o, key);
   auto click = action("mgr", "LevelMananger", "ButtonS");
-  J open = button("topMenuOpen", "MenuButton", at({0, 1}, {16, -136}, {120, 48}), "MENU", {0.05f, 0.07f, 0.1f, 0.8f},
+  J open = button("topMenuOpen", "MenuButton", at({0, 1}, {16, -136}, {120, 48}), "MENU",
+                  {0.05f, 0.07f, 0.1f, 0.8f},
                   J::array({click, action("topMenu", "TOPMENU", "TopMenuuOPen")}));
   child(o, sliced(open));
 
   J panel = uiObject("topMenuPanel", "DropDown", fill(), false);
   add(panel, image({0.02f, 0.03f, 0.05f, 0.55f}));
+  J keys = comp("MainMenu_KeyboardController");
+  keys["currentSelectedGameobject"] = "@topMenuResume";
+  add(panel, keys);
   J box = uiObject("topMenuBox", "Menu", at({0.5f, 0.5f}, {0, 0}, {380, 440}));
   add(box, image({0.08f, 0.1f, 0.15f, 0.95f}, "builtin/rounded"));
   sliced(box);
@@ -130,13 +142,16 @@ J topMenu() {
   child(box, title);
   child(box, menuButton("topMenuResume", "ResumeButton", -84, "RESUME", {0.15f, 0.6f, 0.25f, 1},
                         J::array({click, action("topMenu", "TOPMENU", "TopMenuuClose")})));
-  child(box, menuButton("topMenuRestart", "RestartButton", -152, "RESTART", {0.16f, 0.42f, 0.85f, 1},
-                        J::array({click, action("topMenu", "TOPMENU", "BackGame")})));
+  child(box,
+        menuButton("topMenuRestart", "RestartButton", -152, "RESTART", {0.16f, 0.42f, 0.85f, 1},
+                   J::array({click, action("topMenu", "TOPMENU", "BackGame")})));
   child(box, menuButton("topMenuHub", "MainMenuButton", -220, "MAIN MENU", {0.3f, 0.35f, 0.48f, 1},
                         J::array({click, action("topMenu", "TOPMENU", "BackMENU")})));
-  child(box, menuButton("topMenuLeader", "LeaderboardButton", -288, "LEADERBOARD", {0.55f, 0.4f, 0.1f, 1},
+  child(box, menuButton("topMenuLeader", "LeaderboardButton", -288, "LEADERBOARD",
+                        {0.55f, 0.4f, 0.1f, 1},
                         J::array({click, action("topMenu", "TOPMENU", "Leader")})));
-  child(box, menuButton("topMenuLayout", "ControlsButton", -356, "SWITCH CONTROLS", {0.35f, 0.25f, 0.55f, 1},
+  child(box, menuButton("topMenuLayout", "ControlsButton", -356, "SWITCH CONTROLS",
+                        {0.35f, 0.25f, 0.55f, 1},
                         J::array({click, action("driverGui", "ChangeUi", "UIClick")})));
   child(panel, box);
   child(o, panel);
@@ -148,7 +163,7 @@ J settingsLoader(const std::string& ambientId, const std::string& seaId) {
   place(o, {});
   J s = comp("SettingsLoader");
   s["AmbiantSound"] = ref(ambientId);
-  s["Sea"] = ref(seaId);
+  if (!seaId.empty()) s["Sea"] = ref(seaId);
   add(o, s);
   return o;
 }

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "app/citygen/CityMenus.h"
 #include "app/citygen/People.h"
 #include "app/citygen/SceneJson.h"
 
@@ -412,6 +413,7 @@ J FreeRoamWriter::build() {
   objs.push_back(toyCar());
   objs.push_back(lighthouse());
   objs.push_back(hud());
+  objs.push_back(settingsLoader("ambience", "waterVis"));
   return scene;
 }
 

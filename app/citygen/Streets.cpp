@@ -78,7 +78,11 @@ class Dresser {
 
  private:
   Shape& solid(Vec3 p) { return solid_[chunk(p)]; }
-  Shape& glow(Vec3 p) { return glow_[chunk(p)]; }
+  // Lit windows and lamps are few triangles: four squares of town share a model, so fewer draws.
+  Shape& glow(Vec3 p) {
+    auto [i, j] = chunk(p);
+    return glow_[{i >= 0 ? i / 2 : -1, j >= 0 ? j / 2 : -1}];
+  }
   static std::pair<int, int> chunk(Vec3 p) {
     return {int(std::floor(p.x / kSpacing)), int(std::floor(p.z / kSpacing))};
   }

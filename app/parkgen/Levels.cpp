@@ -20,15 +20,20 @@ struct Design {
   const VehicleSpec& v;
   Level level;
   RouteBuilder route;
-  Design(const VehicleSpec& vehicle, const std::string& title, Pose start) : v(vehicle), route(vehicle, start) {
+  Design(const VehicleSpec& vehicle, const std::string& title, Pose start)
+      : v(vehicle), route(vehicle, start) {
     level.title = title;
     level.start = start;
   }
   float hw() const { return v.width * 0.5f; }
 
   void cone(Vec2 p) { level.obstacles.push_back({ObstacleKind::Cone, {p, 0}, {0.5f, 0.5f}}); }
-  void bollard(Vec2 p) { level.obstacles.push_back({ObstacleKind::Bollard, {p, 0}, {0.35f, 0.35f}}); }
-  void barrier(Pose p, float length) { level.obstacles.push_back({ObstacleKind::Barrier, p, {0.4f, length}}); }
+  void bollard(Vec2 p) {
+    level.obstacles.push_back({ObstacleKind::Bollard, {p, 0}, {0.35f, 0.35f}});
+  }
+  void barrier(Pose p, float length) {
+    level.obstacles.push_back({ObstacleKind::Barrier, p, {0.4f, length}});
+  }
   void planter(Vec2 p, Vec2 size, float yaw = 0) {
     level.obstacles.push_back({ObstacleKind::Planter, {p, yaw}, size});
   }
@@ -74,9 +79,10 @@ struct Design {
         const Pose bay{s.p + rightOf(s.yaw) * (static_cast<float>(side * i) * spacing), s.yaw};
         level.extraBays.push_back(bay);
         // Parked cars face either way, as drivers leave them.
-        if (i <= n) parked({bay.p + heading(s.yaw) * (spotLength() * 0.5f - size.y * 0.5f - 0.4f),
-                            (i + paintFrom) % 3 == 0 ? s.yaw + 180.0f : s.yaw},
-                           paintFrom + i + (side < 0 ? 3 : 0), size);
+        if (i <= n)
+          parked({bay.p + heading(s.yaw) * (spotLength() * 0.5f - size.y * 0.5f - 0.4f),
+                  (i + paintFrom) % 3 == 0 ? s.yaw + 180.0f : s.yaw},
+                 paintFrom + i + (side < 0 ? 3 : 0), size);
       }
     }
   }
@@ -110,8 +116,11 @@ struct Design {
   }
   Level finish(bool timeLimit, int index) {
     level.timeLimit = timeLimit;
-    const float base = (v.trailer ? 45.0f : v.style == BodyStyle::CityBus ? 38.0f : 30.0f) +
-                       (v.trailer ? 16.0f : 12.0f) * static_cast<float>(index) + (timeLimit ? 15.0f : 0.0f);
+    const float base = (v.trailer                       ? 45.0f
+                        : v.style == BodyStyle::CityBus ? 38.0f
+                                                        : 30.0f) +
+                       (v.trailer ? 16.0f : 12.0f) * static_cast<float>(index) +
+                       (timeLimit ? 15.0f : 0.0f);
     const int b = static_cast<int>(std::lround(base / 5.0f)) * 5;
     level.coins[0] = b;
     level.coins[1] = b * 6 / 10;
@@ -122,20 +131,26 @@ struct Design {
       // the hold), in whole minutes of the limit.
       float metres = 0.0f;
       for (const Segment& s : level.route)
-        for (size_t i = 1; i < s.poses.size(); ++i) metres += (s.poses[i].p - s.poses[i - 1].p).length();
-      const float need = 2.0f * (metres / 2.0f + 6.0f * static_cast<float>(level.route.size()) + 6.0f);
+        for (size_t i = 1; i < s.poses.size(); ++i)
+          metres += (s.poses[i].p - s.poses[i - 1].p).length();
+      const float need =
+          2.0f * (metres / 2.0f + 6.0f * static_cast<float>(level.route.size()) + 6.0f);
       level.minutes = std::max(0, static_cast<int>(std::ceil(need / 59.0f)) - 1);
     }
     return level;
   }
 };
 
-Pose south(float x, float z = -40.0f) { return {{x, z}, 0.0f}; }
+Pose south(float x, float z = -40.0f) {
+  return {{x, z}, 0.0f};
+}
 
 // ---- the car series ----
 std::vector<Level> carLevels(const VehicleSpec& v) {
   std::vector<Level> out;
-  auto add = [&](Design& d, bool timeLimit) { out.push_back(d.finish(timeLimit, static_cast<int>(out.size()))); };
+  auto add = [&](Design& d, bool timeLimit) {
+    out.push_back(d.finish(timeLimit, static_cast<int>(out.size())));
+  };
   {
     Design d(v, "First Bay", south(0, -34));
     d.route.straight(26);
@@ -299,7 +314,9 @@ constexpr Vec2 kBusSize{2.5f, 11.0f};
 
 std::vector<Level> busLevels(const VehicleSpec& v) {
   std::vector<Level> out;
-  auto add = [&](Design& d, bool timeLimit) { out.push_back(d.finish(timeLimit, static_cast<int>(out.size()))); };
+  auto add = [&](Design& d, bool timeLimit) {
+    out.push_back(d.finish(timeLimit, static_cast<int>(out.size())));
+  };
   {
     Design d(v, "Depot Bay", south(0, -44));
     d.route.straight(34);
@@ -446,7 +463,9 @@ constexpr Vec2 kTruckSize{2.5f, 16.0f};
 
 std::vector<Level> truckLevels(const VehicleSpec& v) {
   std::vector<Level> out;
-  auto add = [&](Design& d, bool timeLimit) { out.push_back(d.finish(timeLimit, static_cast<int>(out.size()))); };
+  auto add = [&](Design& d, bool timeLimit) {
+    out.push_back(d.finish(timeLimit, static_cast<int>(out.size())));
+  };
   {
     Design d(v, "Loading Dock", south(0, -52));
     d.route.straight(48);
@@ -543,7 +562,13 @@ std::vector<Level> truckLevels(const VehicleSpec& v) {
   }
   {
     Design d(v, "Zig-Zag", {{-36, -40}, 90.0f});
-    d.route.straight(8).arc(16.0f, -90).straight(6).arc(16.0f, 90).straight(8).arc(16.0f, -90).straight(30);
+    d.route.straight(8)
+        .arc(16.0f, -90)
+        .straight(6)
+        .arc(16.0f, 90)
+        .straight(8)
+        .arc(16.0f, -90)
+        .straight(30);
     d.park(1.5f, 1.5f);
     d.neighbours(4.4f, 1, 1, kTruckSize);
     add(d, false);
@@ -591,7 +616,8 @@ bool overlaps(const Box& a, const Box& b) {
   const Vec2 d = b.c - a.c;
   auto proj = [](const Box& x, Vec2 axis) {
     const Vec2 r = rightOf(x.yaw), f = heading(x.yaw);
-    return x.half.x * std::fabs(r.x * axis.x + r.y * axis.y) + x.half.y * std::fabs(f.x * axis.x + f.y * axis.y);
+    return x.half.x * std::fabs(r.x * axis.x + r.y * axis.y) +
+           x.half.y * std::fabs(f.x * axis.x + f.y * axis.y);
   };
   for (const Vec2& axis : axes) {
     const float dist = std::fabs(d.x * axis.x + d.y * axis.y);
@@ -629,7 +655,8 @@ std::vector<Level> buildLevels(Series series) {
   }
 }
 
-std::vector<std::string> clearanceProblems(const std::vector<Level>& levels, Series series, float margin) {
+std::vector<std::string> clearanceProblems(const std::vector<Level>& levels, Series series,
+                                           float margin) {
   std::vector<std::string> problems;
   const VehicleSpec& v = vehicles(series).front();
   for (size_t li = 0; li < levels.size(); ++li) {
@@ -637,7 +664,8 @@ std::vector<std::string> clearanceProblems(const std::vector<Level>& levels, Ser
     std::vector<Box> swept;
     for (const Segment& s : level.route)
       for (const Pose& p : s.poses)
-        swept.push_back({p.p + heading(p.yaw) * v.centreOffset(), p.yaw, {v.width * 0.5f, v.length * 0.5f}});
+        swept.push_back(
+            {p.p + heading(p.yaw) * v.centreOffset(), p.yaw, {v.width * 0.5f, v.length * 0.5f}});
     if (v.trailer)
       for (const Pose& t : trackTrailer(v, level.route).centres)
         swept.push_back({t.p, t.yaw, {v.width * 0.5f, v.trailerLength * 0.5f}});
@@ -645,15 +673,17 @@ std::vector<std::string> clearanceProblems(const std::vector<Level>& levels, Ser
     constexpr float kLot = 72.0f;
     for (const Box& b : swept)
       if (std::fabs(b.c.x) + b.half.y > kLot || std::fabs(b.c.y) + b.half.y > kLot) {
-        problems.push_back("level " + std::to_string(li) + " (" + level.title + "): the route leaves the lot at " +
-                           std::to_string(b.c.x) + ", " + std::to_string(b.c.y));
+        problems.push_back("level " + std::to_string(li) + " (" + level.title +
+                           "): the route leaves the lot at " + std::to_string(b.c.x) + ", " +
+                           std::to_string(b.c.y));
         break;
       }
     for (const Obstacle& o : level.obstacles) {
       const Box box{o.pose.p, o.pose.yaw, {o.size.x * 0.5f + margin, o.size.y * 0.5f + margin}};
       if (std::any_of(swept.begin(), swept.end(), [&](const Box& b) { return overlaps(b, box); }))
-        problems.push_back("level " + std::to_string(li) + " (" + level.title + "): " + kindName(o.kind) + " at " +
-                           std::to_string(o.pose.p.x) + ", " + std::to_string(o.pose.p.y));
+        problems.push_back("level " + std::to_string(li) + " (" + level.title +
+                           "): " + kindName(o.kind) + " at " + std::to_string(o.pose.p.x) + ", " +
+                           std::to_string(o.pose.p.y));
     }
   }
   return problems;

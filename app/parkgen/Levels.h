@@ -39,7 +39,7 @@ struct Level {
   std::string title;
   Pose start;  // rear axle at the start
   std::vector<Segment> route;
-  Pose spot;   // body centre when parked
+  Pose spot;              // body centre when parked
   engine::Vec2 spotSize;  // width, length of the painted bay
   float bodyLength = 0;   // bumper to bumper of the parked vehicle (with its trailer)
   std::vector<Obstacle> obstacles;
@@ -53,6 +53,7 @@ std::vector<Level> buildLevels(Series series);
 
 // Every obstacle that comes within `margin` of the vehicle (or its trailer)
 // anywhere along the route, as "level N: <kind> at x, z" lines.
-std::vector<std::string> clearanceProblems(const std::vector<Level>& levels, Series series, float margin);
+std::vector<std::string> clearanceProblems(const std::vector<Level>& levels, Series series,
+                                           float margin);
 
 }  // namespace parkgen

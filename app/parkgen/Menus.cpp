@@ -27,8 +27,12 @@ std::string lower(const char* s) {
   return out;
 }
 
-J show(const std::string& id) { return action("parkingLevels", "MainUtility", "SetTrue", "@" + id); }
-J hide(const std::string& id) { return action("parkingLevels", "MainUtility", "SetFalse", "@" + id); }
+J show(const std::string& id) {
+  return action("parkingLevels", "MainUtility", "SetTrue", "@" + id);
+}
+J hide(const std::string& id) {
+  return action("parkingLevels", "MainUtility", "SetFalse", "@" + id);
+}
 
 J title(const std::string& id, const std::string& caption) {
   J t = uiObject(id, "Title", at({0.5f, 1}, {0, -28}, {900, 60}));
@@ -41,20 +45,25 @@ J seriesMenu() {
   add(o, image(kPanel));
   child(o, title("pkSeriesTitle", "PARKING"));
   const char* names[] = {"CAR", "BUS", "TRUCK"};
-  const char* blurbs[] = {"Tight bays, parallel parking", "Long body, wide turns", "A trailer that follows you"};
+  const char* blurbs[] = {"Tight bays, parallel parking", "Long body, wide turns",
+                          "A trailer that follows you"};
   for (int i = 0; i < 3; ++i) {
     const std::string n = lower(seriesName(static_cast<Series>(i)));
-    J b = button("pkSeries" + std::to_string(i), names[i], at({0.5f, 0.5f}, {static_cast<float>(i - 1) * 330.0f, 20}, {300, 260}),
-                 names[i], i == 0 ? kBlue : i == 1 ? Color{0.85f, 0.55f, 0.1f, 1} : kGreen,
+    J b = button("pkSeries" + std::to_string(i), names[i],
+                 at({0.5f, 0.5f}, {static_cast<float>(i - 1) * 330.0f, 20}, {300, 260}), names[i],
+                 i == 0   ? kBlue
+                 : i == 1 ? Color{0.85f, 0.55f, 0.1f, 1}
+                          : kGreen,
                  J::array({show("pkLevels_" + n), hide("pkSeriesMenu")}), 44);
     b["components"][1]["sprite"] = "builtin/rounded";
-    J blurb = uiObject("pkSeriesBlurb" + std::to_string(i), "Blurb", at({0.5f, 0}, {0, 24}, {280, 40}));
+    J blurb =
+        uiObject("pkSeriesBlurb" + std::to_string(i), "Blurb", at({0.5f, 0}, {0, 24}, {280, 40}));
     add(blurb, text(blurbs[i], 20, Color::white()));
     child(b, blurb);
     child(o, b);
   }
-  J places = button("pkPlacesButton", "Places", at({0.5f, 0}, {0, 60}, {300, 64}), "MORE PLACES", kGrey,
-                    J::array({show("pkPlaces"), hide("pkSeriesMenu")}), 26);
+  J places = button("pkPlacesButton", "Places", at({0.5f, 0}, {0, 60}, {300, 64}), "MORE PLACES",
+                    kGrey, J::array({show("pkPlaces"), hide("pkSeriesMenu")}), 26);
   child(o, places);
   child(o, button("pkSeriesBack", "Back", at({0, 1}, {30, -30}, {160, 56}), "BACK", kGrey,
                   J::array({hide("parkingLevels")}), 24));
@@ -87,7 +96,9 @@ J levelMenu(Series s, const std::vector<Level>& levels) {
   const std::string select = id + "Select";
   J o = uiObject(id, std::string(seriesName(s)) + "Levels", fill(), false);
   add(o, image(kPanel));
-  child(o, title(id + "Title", std::string(seriesName(s)) == "Car" ? "CAR LEVELS" : s == Series::Bus ? "BUS LEVELS" : "TRUCK LEVELS"));
+  child(o, title(id + "Title", std::string(seriesName(s)) == "Car" ? "CAR LEVELS"
+                               : s == Series::Bus                  ? "BUS LEVELS"
+                                                                   : "TRUCK LEVELS"));
   J sel = uiObject(select, "LevelSelect", fill());
   J ls = comp("LevelSelect");
   ls["LevelSelectMenu"] = "@" + id;
@@ -98,7 +109,8 @@ J levelMenu(Series s, const std::vector<Level>& levels) {
   J grid = uiObject(id + "Grid", "Grid", at({0.5f, 0.5f}, {0, -10}, {1100, 480}));
   for (size_t i = 0; i < levels.size(); ++i) {
     const std::string t = id + "L" + std::to_string(i);
-    const float x = (static_cast<float>(i % 5) - 2.0f) * 215.0f, y = 160.0f - static_cast<float>(i / 5) * 160.0f;
+    const float x = (static_cast<float>(i % 5) - 2.0f) * 215.0f,
+                y = 160.0f - static_cast<float>(i / 5) * 160.0f;
     J tile = uiObject(t, "Level" + std::to_string(i + 1), at({0.5f, 0.5f}, {x, y}, {200, 145}));
     add(tile, image(levels[i].timeLimit ? Color{0.3f, 0.18f, 0.12f, 1} : kTile, "builtin/rounded"));
     J b = comp("Button");
@@ -136,7 +148,9 @@ J vehicleMenu(Series s) {
   const std::string id = "pkVehicle_" + n;
   J o = uiObject(id, std::string(seriesName(s)) + "VehicleMenu", fill(), false);
   add(o, image(kPanel));
-  child(o, title(id + "Title", "YOUR " + std::string(s == Series::Car ? "CAR" : s == Series::Bus ? "BUS" : "TRUCK")));
+  child(o, title(id + "Title", "YOUR " + std::string(s == Series::Car   ? "CAR"
+                                                     : s == Series::Bus ? "BUS"
+                                                                        : "TRUCK")));
   J name = uiObject(id + "Name", "VehicleName", at({0.5f, 0.5f}, {0, 60}, {800, 60}));
   add(name, text(vehicles(s).front().name, 36, Color::white(), "MiddleCenter", true));
   child(o, name);
@@ -146,8 +160,11 @@ J vehicleMenu(Series s) {
   child(o, button(id + "Drive", "Drive", at({0.5f, 0.5f}, {0, -60}, {280, 80}), "DRIVE", kGreen,
                   J::array({action(id, "StartLevelButton", "Play")}), 34));
   // The series' showroom: other vehicles, paints and rims, then into the level.
-  child(o, button(id + "Showroom", "Showroom", at({0.5f, 0.5f}, {0, -160}, {280, 70}), "SHOWROOM", kBlue,
-                  J::array({action("parkingLevels", "MainUtility", "LoadLevel", showroomScene(static_cast<int>(s)))}), 30));
+  child(o, button(id + "Showroom", "Showroom", at({0.5f, 0.5f}, {0, -160}, {280, 70}), "SHOWROOM",
+                  kBlue,
+                  J::array({action("parkingLevels", "MainUtility", "LoadLevel",
+                                   showroomScene(static_cast<int>(s)))}),
+                  30));
   child(o, button(id + "Back", "Back", at({0, 1}, {30, -30}, {160, 56}), "BACK", kGrey,
                   J::array({show("pkLevels_" + n), hide(id)}), 24));
   return o;
@@ -165,12 +182,24 @@ J places() {
   list["content"] = "@pkPlacesList";
   list["spacing"] = 150.0;
   list["levels"] = J::array({
-      {{"levelName", "Taxi City"}, {"hasSubLevel", true}, {"subLevelName", "Fares across town"}, {"isLocked", false},
-       {"levelToLoad", "LevelFin"}, {"levelImage", kLevelPicture}},
-      {{"levelName", "Car Park by Night"}, {"hasSubLevel", true}, {"subLevelName", "Your last series, after dark"},
-       {"isLocked", false}, {"levelToLoad", kNightScene}, {"levelImage", "textures/loading_parking_night.tga"}},
-      {{"levelName", "Harbour Docks"}, {"hasSubLevel", false}, {"subLevelName", ""}, {"isLocked", true},
-       {"levelToLoad", ""}, {"levelImage", kLoadingPicture}},
+      {{"levelName", "Taxi City"},
+       {"hasSubLevel", true},
+       {"subLevelName", "Fares across town"},
+       {"isLocked", false},
+       {"levelToLoad", "LevelFin"},
+       {"levelImage", kLevelPicture}},
+      {{"levelName", "Car Park by Night"},
+       {"hasSubLevel", true},
+       {"subLevelName", "Your last series, after dark"},
+       {"isLocked", false},
+       {"levelToLoad", kNightScene},
+       {"levelImage", "textures/loading_parking_night.tga"}},
+      {{"levelName", "Harbour Docks"},
+       {"hasSubLevel", false},
+       {"subLevelName", ""},
+       {"isLocked", true},
+       {"levelToLoad", ""},
+       {"levelImage", kLoadingPicture}},
   });
   add(o, list);
   child(o, button("pkPlacesBack", "Back", at({0, 1}, {30, -30}, {160, 56}), "BACK", kGrey,
@@ -199,9 +228,11 @@ J faderAnimator() {
   a["parameters"] = J::array();
   a["entry"] = "Open";
   J open = {{"name", "Open"}, {"length", 1.0}, {"loop", true}};
-  open["tracks"] = J::array({{{"path", "Curtain"}, {"rotation", J::array({{0, 0, 0, 90}, {1, 0, 0, 90}})}}});
+  open["tracks"] =
+      J::array({{{"path", "Curtain"}, {"rotation", J::array({{0, 0, 0, 90}, {1, 0, 0, 90}})}}});
   J in = {{"name", "Fader In"}, {"length", 1.0}, {"loop", false}};
-  in["tracks"] = J::array({{{"path", "Curtain"}, {"rotation", J::array({{0, 0, 0, 90}, {1, 0, 0, 0}})}}});
+  in["tracks"] =
+      J::array({{{"path", "Curtain"}, {"rotation", J::array({{0, 0, 0, 90}, {1, 0, 0, 0}})}}});
   a["states"] = J::array({open, in});
   a["transitions"] = J::array();
   return a;
@@ -227,7 +258,8 @@ J levelItem() {
   child(o, sub);
   J lock = uiObject("itemLock", "Lock", fill(), false);
   add(lock, image({0.02f, 0.03f, 0.05f, 0.8f}, "builtin/rounded"));
-  child(lock, label("itemLockText", "COMING SOON", 28, {0.85f, 0.85f, 0.9f, 1}, "MiddleCenter", true));
+  child(lock,
+        label("itemLockText", "COMING SOON", 28, {0.85f, 0.85f, 0.9f, 1}, "MiddleCenter", true));
   child(o, lock);
   J item = comp("LevelSelectItem");
   item["LevelImage"] = "@itemImage";

@@ -48,7 +48,8 @@ class Canvas {
       for (int col = 0; col < 5; ++col)
         if (rows[static_cast<size_t>(r)][col] == '#')
           rect(static_cast<float>(x0 + col * scale), static_cast<float>(y0 + (6 - r) * scale),
-               static_cast<float>(x0 + (col + 1) * scale), static_cast<float>(y0 + (7 - r) * scale), c);
+               static_cast<float>(x0 + (col + 1) * scale), static_cast<float>(y0 + (7 - r) * scale),
+               c);
   }
   // Uncompressed 32-bit TGA, bottom-left origin.
   std::string tga() const {
@@ -60,7 +61,9 @@ class Canvas {
     out[15] = static_cast<char>(h_ >> 8);
     out[16] = 32;
     out[17] = 8;
-    auto byte = [](float v) { return static_cast<char>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); };
+    auto byte = [](float v) {
+      return static_cast<char>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
+    };
     for (const Rgba& p : px_) {
       out += byte(p.b);
       out += byte(p.g);
@@ -75,8 +78,10 @@ class Canvas {
   std::vector<Rgba> px_;
 };
 
-constexpr std::array<const char*, 7> kD = {"###..", "#..#.", "#...#", "#...#", "#...#", "#..#.", "###.."};
-constexpr std::array<const char*, 7> kR = {"####.", "#...#", "#...#", "####.", "#.#..", "#..#.", "#...#"};
+constexpr std::array<const char*, 7> kD = {"###..", "#..#.", "#...#", "#...#",
+                                           "#...#", "#..#.", "###.."};
+constexpr std::array<const char*, 7> kR = {"####.", "#...#", "#...#", "####.",
+                                           "#.#..", "#..#.", "#...#"};
 
 // White frame, faint fill: tinted white or green by the spot's colour.
 std::string bayFrame() {
@@ -113,15 +118,19 @@ std::string lotPicture(bool night) {
   Canvas c(480, 270, night ? Rgba{0.08f, 0.09f, 0.13f, 1} : Rgba{0.30f, 0.31f, 0.33f, 1});
   for (int y = 0; y < 270; ++y)
     for (int x = 0; x < 480; x += 3) {
-      const uint32_t h = static_cast<uint32_t>(x) * 73856093u ^ static_cast<uint32_t>(y) * 19349663u;
+      const uint32_t h =
+          static_cast<uint32_t>(x) * 73856093u ^ static_cast<uint32_t>(y) * 19349663u;
       const float n = static_cast<float>(h & 255u) / 255.0f;
       c.set(x, y, {0, 0, 0, 0.05f * n});
     }
   c.rect(0, 0, 480, 28, night ? Rgba{0.10f, 0.20f, 0.12f, 1} : Rgba{0.30f, 0.55f, 0.28f, 1});
   c.rect(0, 242, 480, 270, night ? Rgba{0.10f, 0.20f, 0.12f, 1} : Rgba{0.30f, 0.55f, 0.28f, 1});
   const Rgba line{0.95f, 0.95f, 0.92f, 0.9f};
-  const Rgba paints[] = {{0.15f, 0.35f, 0.7f, 1}, {0.85f, 0.85f, 0.88f, 1}, {0.2f, 0.5f, 0.3f, 1},
-                         {0.1f, 0.1f, 0.12f, 1}, {0.9f, 0.6f, 0.1f, 1}};
+  const Rgba paints[] = {{0.15f, 0.35f, 0.7f, 1},
+                         {0.85f, 0.85f, 0.88f, 1},
+                         {0.2f, 0.5f, 0.3f, 1},
+                         {0.1f, 0.1f, 0.12f, 1},
+                         {0.9f, 0.6f, 0.1f, 1}};
   for (int i = 0; i <= 9; ++i) {
     const float x = 30.0f + static_cast<float>(i) * 46.0f;
     c.rect(x, 160, x + 3, 238, line);
@@ -153,13 +162,16 @@ std::string lotPicture(bool night) {
 std::string cityPicture() {
   Canvas c(480, 270, {0.35f, 0.55f, 0.3f, 1});
   for (int i = 0; i < 5; ++i) {
-    c.rect(static_cast<float>(i * 110), 0, static_cast<float>(i * 110 + 30), 270, {0.25f, 0.25f, 0.27f, 1});
-    c.rect(0, static_cast<float>(i * 80), 480, static_cast<float>(i * 80 + 26), {0.25f, 0.25f, 0.27f, 1});
+    c.rect(static_cast<float>(i * 110), 0, static_cast<float>(i * 110 + 30), 270,
+           {0.25f, 0.25f, 0.27f, 1});
+    c.rect(0, static_cast<float>(i * 80), 480, static_cast<float>(i * 80 + 26),
+           {0.25f, 0.25f, 0.27f, 1});
   }
   for (int bx = 0; bx < 5; ++bx)
     for (int by = 0; by < 4; ++by)
-      c.rect(static_cast<float>(bx * 110 + 38), static_cast<float>(by * 80 + 34), static_cast<float>(bx * 110 + 102),
-             static_cast<float>(by * 80 + 72), {0.7f - 0.05f * static_cast<float>(bx), 0.62f, 0.55f, 1});
+      c.rect(static_cast<float>(bx * 110 + 38), static_cast<float>(by * 80 + 34),
+             static_cast<float>(bx * 110 + 102), static_cast<float>(by * 80 + 72),
+             {0.7f - 0.05f * static_cast<float>(bx), 0.62f, 0.55f, 1});
   c.box(140, 13, 14, 7, 90, {0.98f, 0.78f, 0.1f, 1});
   return c.tga();
 }

@@ -6,14 +6,20 @@ namespace parkgen {
 
 using engine::Vec2;
 
-Vec2 heading(float yaw) { return {std::sin(yaw * engine::kDeg2Rad), std::cos(yaw * engine::kDeg2Rad)}; }
-Vec2 rightOf(float yaw) { return heading(yaw + 90.0f); }
+Vec2 heading(float yaw) {
+  return {std::sin(yaw * engine::kDeg2Rad), std::cos(yaw * engine::kDeg2Rad)};
+}
+Vec2 rightOf(float yaw) {
+  return heading(yaw + 90.0f);
+}
 
 namespace {
 constexpr float kStep = 0.2f;
 }
 
-RouteBuilder::RouteBuilder(const VehicleSpec& v, Pose start) : v_(v), pose_(start) { drive(); }
+RouteBuilder::RouteBuilder(const VehicleSpec& v, Pose start) : v_(v), pose_(start) {
+  drive();
+}
 
 RouteBuilder& RouteBuilder::drive() {
   if (segments_.empty() || segments_.back().reverse) {
@@ -49,7 +55,9 @@ RouteBuilder& RouteBuilder::arc(float radius, float degrees) {
   return *this;
 }
 
-Pose RouteBuilder::centre() const { return {pose_.p + heading(pose_.yaw) * v_.centreOffset(), pose_.yaw}; }
+Pose RouteBuilder::centre() const {
+  return {pose_.p + heading(pose_.yaw) * v_.centreOffset(), pose_.yaw};
+}
 
 TrailerTrack trackTrailer(const VehicleSpec& v, const std::vector<Segment>& route) {
   TrailerTrack t;

@@ -18,6 +18,7 @@ struct SeriesLevels {
   std::vector<Level> levels;
 };
 
-void emitScenes(const std::vector<SeriesLevels>& all, citygen::Files& files, citygen::Materials& mats);
+void emitScenes(const std::vector<SeriesLevels>& all, citygen::Files& files,
+                citygen::Materials& mats);
 
 }  // namespace parkgen

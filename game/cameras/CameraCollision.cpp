@@ -20,8 +20,9 @@ void CameraCollision::onFrameTick() {
     distance = engine::mathf::clamp(hit.distance * 0.87f, minDistance, maxDistance);
   else
     distance = maxDistance;
-  transform().setLocalPosition(engine::lerp(transform().localPosition(), dollyDir * distance,
-                                            engine::mathf::clamp01(engine::Time::deltaTime() * smooth)));
+  transform().setLocalPosition(
+      engine::lerp(transform().localPosition(), dollyDir * distance,
+                   engine::mathf::clamp01(engine::Time::deltaTime() * smooth)));
 }
 
 ENGINE_REGISTER_TYPE(CameraCollision, "CameraCollision") {

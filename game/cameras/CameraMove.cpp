@@ -6,7 +6,9 @@
 #include "engine/reflect/Registry.h"
 #include "engine/render/Camera.h"
 
-void CameraMove::onFirstFrame() { startSequence(startUp()); }
+void CameraMove::onFirstFrame() {
+  startSequence(startUp());
+}
 
 engine::Sequence CameraMove::startUp() {
   engine::Vec3 euler = transform().eulerAngles();

@@ -18,7 +18,9 @@ struct ScreenSize {
 constexpr ScreenSize kResolutions[] = {{506, 900}, {720, 1280}, {1080, 1920}};
 }  // namespace
 
-void SmoothFollow::onFirstFrame() { startSequence(startUp()); }
+void SmoothFollow::onFirstFrame() {
+  startSequence(startUp());
+}
 
 engine::Sequence SmoothFollow::startUp() {
   const int32_t chosen = engine::Prefs::getInt(kResolution.name, kResolution.def);
@@ -46,8 +48,8 @@ void SmoothFollow::onFrameTick() {
   heading = engine::mathf::lerpAngle(heading, wantedHeading, rotationDamping * dt);
   currentHeight = engine::mathf::lerp(currentHeight, wantedHeight, heightDamping * dt);
 
-  engine::Vec3 p =
-      lookPoint - engine::Quat::angleAxis(heading, engine::Vec3::up()) * engine::Vec3::forward() * distance;
+  engine::Vec3 p = lookPoint - engine::Quat::angleAxis(heading, engine::Vec3::up()) *
+                                   engine::Vec3::forward() * distance;
   p.y = currentHeight;
   transform().setPosition(p);
   transform().lookAt(lookPoint);

@@ -29,7 +29,9 @@ void LevelSelect::LoadLevel(int32_t id) {
   if (auto* menu = LevelSelectMenu.get()) menu->setActive(false);
 }
 
-void LevelSelect::SetNightMode() { startSequence(saveNightMode()); }
+void LevelSelect::SetNightMode() {
+  startSequence(saveNightMode());
+}
 
 engine::Sequence LevelSelect::saveNightMode() {
   co_await engine::waitSeconds(0.3f);

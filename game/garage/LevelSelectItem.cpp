@@ -10,8 +10,9 @@
 #include "game/state/PrefKeys.h"
 
 void LevelSelectItem::setLevelItem(std::shared_ptr<engine::Sprite> levelImg, int32_t levelC,
-                                   const std::string& levelNm, bool hasSubName, const std::string& subName,
-                                   const std::string& sceneToLoad, bool locked) {
+                                   const std::string& levelNm, bool hasSubName,
+                                   const std::string& subName, const std::string& sceneToLoad,
+                                   bool locked) {
   if (auto* image = LevelImage.get()) image->setSprite(std::move(levelImg));
   if (auto* t = levelCount.get()) t->setText(std::to_string(levelC));
   if (auto* t = levelName.get()) t->setText(levelNm);
@@ -42,8 +43,8 @@ void LevelItemList::onFirstFrame() {
       rect->anchoredPosition = {0.0f, -spacing * static_cast<float>(i)};
     const LevelItemsConfiguration& c = levels[i];
     if (auto* item = entry->getComponentInChildren<LevelSelectItem>(true))
-      item->setLevelItem(c.levelImage, static_cast<int32_t>(i + 1), c.levelName, c.hasSubLevel, c.subLevelName,
-                         c.levelToLoad, c.isLocked);
+      item->setLevelItem(c.levelImage, static_cast<int32_t>(i + 1), c.levelName, c.hasSubLevel,
+                         c.subLevelName, c.levelToLoad, c.isLocked);
   }
 }
 

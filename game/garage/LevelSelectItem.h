@@ -37,8 +37,9 @@ class LevelSelectItem : public engine::Behaviour {
   bool isLocked = false;
   std::string levelToLoad;
 
-  void setLevelItem(std::shared_ptr<engine::Sprite> levelImg, int32_t levelC, const std::string& levelNm,
-                    bool hasSubName, const std::string& subName, const std::string& sceneToLoad, bool locked);
+  void setLevelItem(std::shared_ptr<engine::Sprite> levelImg, int32_t levelC,
+                    const std::string& levelNm, bool hasSubName, const std::string& subName,
+                    const std::string& sceneToLoad, bool locked);
   void loadThisLevel();
 };
 

@@ -18,7 +18,8 @@ constexpr int32_t kDeveloperCoins = 14000;
 void MainUtility::storeFirstRunValues(int32_t startingCoins) {
   if (engine::Prefs::getInt(kFirstRun.name, kFirstRun.def) == kYes) return;
   engine::Prefs::setInt(kFirstRun.name, kYes);
-  for (const IntKey* key : {&kCarLevelNum, &kBusLevelNum, &kTruckLevelNum}) engine::Prefs::setInt(key->name, 1);
+  for (const IntKey* key : {&kCarLevelNum, &kBusLevelNum, &kTruckLevelNum})
+    engine::Prefs::setInt(key->name, 1);
   engine::Prefs::setInt(kAmbientSound.name, kYes);
   engine::Prefs::setInt(kSea.name, kYes);
   for (const char* prefix : {kCarPrefix, kBusPrefix, kTruckPrefix})
@@ -40,11 +41,14 @@ void MainUtility::onFrameTick() {
   }
   if (in.getKeyDown("e")) {
     const int64_t coins = int64_t{engine::Prefs::getInt(kCoins.name, kCoins.def)} + kDeveloperCoins;
-    engine::Prefs::setInt(kCoins.name, static_cast<int32_t>(std::min<int64_t>(coins, std::numeric_limits<int32_t>::max())));
+    engine::Prefs::setInt(kCoins.name, static_cast<int32_t>(std::min<int64_t>(
+                                           coins, std::numeric_limits<int32_t>::max())));
   }
 }
 
-void MainUtility::Exit() { engine::Application::quit(); }
+void MainUtility::Exit() {
+  engine::Application::quit();
+}
 
 void MainUtility::SetTrue(engine::SceneObject* obj) {
   if (auto* o = obj) o->setActive(true);
@@ -64,7 +68,9 @@ void MainUtility::LoadLevel(std::string name) {
   if (scenes.canLoad(name)) scenes.load(name);
 }
 
-void MainUtility::OpenURL(std::string url) { engine::Application::openUrl(url); }
+void MainUtility::OpenURL(std::string url) {
+  engine::Application::openUrl(url);
+}
 
 ENGINE_REGISTER_TYPE(MainUtility, "MainUtility") {
   type.field("Loading", &MainUtility::Loading)

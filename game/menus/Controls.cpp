@@ -8,7 +8,8 @@
 
 void ChangeUi::show(int32_t layout) {
   if (layout < 0 || layout > 2) return;
-  const engine::Ref<engine::SceneObject>* pairs[3][2] = {{&UIR, &MUIR}, {&UIL, &MUIL}, {&AUI, &MAUI}};
+  const engine::Ref<engine::SceneObject>* pairs[3][2] = {
+      {&UIR, &MUIR}, {&UIL, &MUIL}, {&AUI, &MAUI}};
   for (int32_t l = 0; l < 3; ++l)
     for (const auto* o : pairs[l])
       if (*o) (*o)->setActive(l == layout);

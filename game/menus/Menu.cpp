@@ -29,10 +29,18 @@ void Menu::Leader() {
   platform::Leaderboard::showLeaderboard();
 }
 
-void Menu::FB() { openLink(Links::current().menuFB); }
-void Menu::More() { openLink(Links::current().menuMore); }
-void Menu::rate() { openLink(Links::current().menuRate); }
-void Menu::AD() { openLink(Links::current().menuAD); }
+void Menu::FB() {
+  openLink(Links::current().menuFB);
+}
+void Menu::More() {
+  openLink(Links::current().menuMore);
+}
+void Menu::rate() {
+  openLink(Links::current().menuRate);
+}
+void Menu::AD() {
+  openLink(Links::current().menuAD);
+}
 
 ENGINE_REGISTER_TYPE(Menu, "Menu") {
   type.field("BTSound", &Menu::BTSound)

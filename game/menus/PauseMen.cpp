@@ -31,7 +31,8 @@ constexpr const char* kPleaseWait = "Please Wait...";
 
 void PauseMen::Pause() {
   setActive(PauseMenu, true);
-  setText(AllScore, "Total Score is :   " + std::to_string(engine::Prefs::getInt(kCoins.name, kCoins.def)));
+  setText(AllScore,
+          "Total Score is :   " + std::to_string(engine::Prefs::getInt(kCoins.name, kCoins.def)));
   setTimeScale(0.0f);
 }
 

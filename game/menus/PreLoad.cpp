@@ -12,8 +12,16 @@ void relayTo(const std::string& scene) {
 }
 }  // namespace
 
-void PreLoadGame::onFirstFrame() { relayTo("LevelFin"); }
-void PreLoadMenu::onFirstFrame() { relayTo("MainMenu"); }
+void PreLoadGame::onFirstFrame() {
+  relayTo("LevelFin");
+}
+void PreLoadMenu::onFirstFrame() {
+  relayTo("MainMenu");
+}
 
-ENGINE_REGISTER_TYPE(PreLoadGame, "PreLoadGame") { (void)type; }
-ENGINE_REGISTER_TYPE(PreLoadMenu, "PreLoadMenu") { (void)type; }
+ENGINE_REGISTER_TYPE(PreLoadGame, "PreLoadGame") {
+  (void)type;
+}
+ENGINE_REGISTER_TYPE(PreLoadMenu, "PreLoadMenu") {
+  (void)type;
+}

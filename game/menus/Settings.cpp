@@ -55,9 +55,15 @@ engine::Sequence Settings::storeToggleLater(const char* key, engine::Ref<engine:
   if (toggle) engine::Prefs::setInt(key, toggle->isOn ? kYes : kNo);
 }
 
-void Settings::Set_AmbientSound() { startSequence(storeToggleLater(kAmbientSound.name, AmbientSound)); }
-void Settings::Set_Sea() { startSequence(storeToggleLater(kSea.name, Sea)); }
-void Settings::amplifyColor_Sea() { startSequence(storeToggleLater(kAmplifyColor.name, amplifyColor)); }
+void Settings::Set_AmbientSound() {
+  startSequence(storeToggleLater(kAmbientSound.name, AmbientSound));
+}
+void Settings::Set_Sea() {
+  startSequence(storeToggleLater(kSea.name, Sea));
+}
+void Settings::amplifyColor_Sea() {
+  startSequence(storeToggleLater(kAmplifyColor.name, amplifyColor));
+}
 
 void Settings::SetQualityLevel(int32_t level) {
   engine::Prefs::setInt(kQuality.name, level);
@@ -74,20 +80,34 @@ void Settings::SetResolution(int32_t height) {
 void Settings::showQuality(int32_t level) {
   if (!qualityState) return;
   switch (level) {
-    case 0: qualityState->setText("Fastest"); break;
-    case 3: qualityState->setText("Good"); break;
-    case 5: qualityState->setText("Fantastic"); break;
-    default: break;
+    case 0:
+      qualityState->setText("Fastest");
+      break;
+    case 3:
+      qualityState->setText("Good");
+      break;
+    case 5:
+      qualityState->setText("Fantastic");
+      break;
+    default:
+      break;
   }
 }
 
 void Settings::showResolution(int32_t height) {
   if (!resolutionState) return;
   switch (height) {
-    case 506: resolutionState->setText("506"); break;
-    case 720: resolutionState->setText("720P"); break;
-    case 1080: resolutionState->setText("1080P"); break;
-    default: break;
+    case 506:
+      resolutionState->setText("506");
+      break;
+    case 720:
+      resolutionState->setText("720P");
+      break;
+    case 1080:
+      resolutionState->setText("1080P");
+      break;
+    default:
+      break;
   }
 }
 

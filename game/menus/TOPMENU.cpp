@@ -19,9 +19,13 @@ void TOPMENU::TopMenuuClose() {
   if (topmenub) topmenub->setActive(false);
 }
 
-void TOPMENU::BackMENU() { loadIfBuilt("PreLoadMenu"); }
+void TOPMENU::BackMENU() {
+  loadIfBuilt("PreLoadMenu");
+}
 
-void TOPMENU::BackGame() { loadIfBuilt("PreLoadGame"); }
+void TOPMENU::BackGame() {
+  loadIfBuilt("PreLoadGame");
+}
 
 void TOPMENU::Leader() {
   platform::Leaderboard::showLeaderboard();

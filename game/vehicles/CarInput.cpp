@@ -19,7 +19,9 @@ constexpr float kBrakeLit = 0.4343f;
 constexpr float kBrakeDim = 0.1f;
 }  // namespace
 
-void CarInput::onFirstFrame() { startSequence(startUp()); }
+void CarInput::onFirstFrame() {
+  startSequence(startUp());
+}
 
 engine::Sequence CarInput::startUp() {
   co_await engine::waitSeconds(0.03f);
@@ -76,8 +78,8 @@ void CarInput::onFrameTick() {
   if (in.getKey("e"))
     engine::Log::info("SteerInput: " + std::to_string(SteerInput) + " ThrottleInput : " +
                       std::to_string(ThrottleInput) + "BrakeInput: " + std::to_string(BrakeInput) +
-                      " HandBrakeInput : " + std::to_string(HandBrakeInput) + " isReverseTemp : " +
-                      (isReverseTemp ? "True" : "False"));
+                      " HandBrakeInput : " + std::to_string(HandBrakeInput) +
+                      " isReverseTemp : " + (isReverseTemp ? "True" : "False"));
   if (in.getKey("w"))
     Throttle();
   else
@@ -112,24 +114,32 @@ void CarInput::Brake(bool press) {
   if (auto* car = carController.get()) {
     for (size_t i = 0; i < car->backLights.size() && i < 2; ++i)
       if (auto* light = car->backLights[i].get()) light->intensity = HandBrakeInput;
-    if (auto* m = car->backLightMaterial()) m->setFloat("_Intensity", press ? kBrakeLit : kBrakeDim);
+    if (auto* m = car->backLightMaterial())
+      m->setFloat("_Intensity", press ? kBrakeLit : kBrakeDim);
   }
 }
 
-void CarInput::HandBrake(bool press) { HandBrakeInput = press ? 1.0f : 0.0f; }
+void CarInput::HandBrake(bool press) {
+  HandBrakeInput = press ? 1.0f : 0.0f;
+}
 
 void CarInput::ToggleReverse() {
   ReverseGear = !ReverseGear;
-  if (auto* image = ReverseTarget.get()) image->setSprite(ReverseGear ? ReverseSprite_R : ReverseSprite_D);
+  if (auto* image = ReverseTarget.get())
+    image->setSprite(ReverseGear ? ReverseSprite_R : ReverseSprite_D);
 }
 
 void CarInput::ToggleHelper() {
   if (auto* arrow = helperArrow.get()) arrow->setActive(!arrow->activeSelf());
 }
 
-void CarInput::Steer(bool left) { SteerInput = left ? -1.0f : 1.0f; }
+void CarInput::Steer(bool left) {
+  SteerInput = left ? -1.0f : 1.0f;
+}
 
-void CarInput::SteerRelease() { SteerInput = 0.0f; }
+void CarInput::SteerRelease() {
+  SteerInput = 0.0f;
+}
 
 void CarInput::ResetAxes() {
   zeroAc = curAc;

@@ -5,7 +5,9 @@
 #include "engine/reflect/Registry.h"
 #include "engine/render/MeshRenderer.h"
 
-void Helper::onFirstFrame() { startSequence(startUp()); }
+void Helper::onFirstFrame() {
+  startSequence(startUp());
+}
 
 engine::Sequence Helper::startUp() {
   if (engine::Runtime::current().scenes().activeSceneName() == "Garage") {

@@ -74,7 +74,8 @@ void SteeringWheel::reportAxis() {
   auto& touch = platform::TouchInput::get();
   const bool turned = !engine::mathf::approximately(wheelAngle, 0.0f);
   if (turned) {
-    if (!axisHeld_ || reported_ != GetClampedValue()) touch.pressAxis(this, "Horizontal", GetClampedValue());
+    if (!axisHeld_ || reported_ != GetClampedValue())
+      touch.pressAxis(this, "Horizontal", GetClampedValue());
     reported_ = GetClampedValue();
     axisHeld_ = true;
   } else if (axisHeld_) {

@@ -35,12 +35,14 @@ void LoadingScreen::onFrameTick() {
   const float real = load_->progress() >= 0.9f ? 1.0f : load_->progress();
   shown_ = std::min(real, shown_ + fillSpeed * engine::Time::unscaledDeltaTime());
   if (auto* bar = progressBar.get()) bar->fillAmount = shown_;
-  if (auto* text = progressText.get()) text->setText(std::to_string(std::lround(shown_ * 100.0f)) + " %");
+  if (auto* text = progressText.get())
+    text->setText(std::to_string(std::lround(shown_ * 100.0f)) + " %");
   if (shown_ >= 1.0f) load_->allowActivation = true;
 }
 
 ENGINE_REGISTER_RECORD(SceneSpecificLoading, "SceneSpecificLoading") {
-  type.field("sceneName", &SceneSpecificLoading::sceneName).field("loadingImage", &SceneSpecificLoading::loadingImage);
+  type.field("sceneName", &SceneSpecificLoading::sceneName)
+      .field("loadingImage", &SceneSpecificLoading::loadingImage);
 }
 ENGINE_REGISTER_TYPE(LoadingScreen, "LoadingScreen") {
   type.field("scenePictures", &LoadingScreen::scenePictures)

@@ -86,7 +86,8 @@ void ParkingCarController::onPhysicsTick() {
 }
 
 void ParkingCarController::onFrameTick() {
-  engine::WheelCollider* wheels[] = {FrontLeft.get(), FrontRight.get(), RearLeft.get(), RearRight.get()};
+  engine::WheelCollider* wheels[] = {FrontLeft.get(), FrontRight.get(), RearLeft.get(),
+                                     RearRight.get()};
   size_t i = 0;
   auto pose = [&](engine::WheelCollider* w) {
     if (i < wheelModels.size())

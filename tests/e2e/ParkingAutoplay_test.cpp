@@ -19,9 +19,11 @@ struct BotRun {
   std::map<std::string, std::string> prefs;  // key -> "type value"
 };
 
-BotRun park(const std::string& series, const std::string& levels, const std::filesystem::path& dataDir) {
-  const std::string cmd = std::string(CURBSIDE_BINARY) + " --headless --autoplay --series " + series + " --levels " +
-                          levels + " --data-dir " + dataDir.string() + " --dump-prefs --frames 40000 2>&1";
+BotRun park(const std::string& series, const std::string& levels,
+            const std::filesystem::path& dataDir) {
+  const std::string cmd = std::string(CURBSIDE_BINARY) + " --headless --autoplay --series " +
+                          series + " --levels " + levels + " --data-dir " + dataDir.string() +
+                          " --dump-prefs --frames 40000 2>&1";
   BotRun r;
   FILE* p = popen(cmd.c_str(), "r");
   if (!p) return r;

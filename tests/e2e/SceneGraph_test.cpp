@@ -22,8 +22,8 @@
 #include "engine/input/ScriptedInputSource.h"
 #include "engine/net/Net.h"
 #include "engine/physics/Collider.h"
-#include "engine/prefs/Prefs.h"
 #include "engine/prefs/PreferenceStore.h"
+#include "engine/prefs/Prefs.h"
 #include "engine/render/Renderer.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Selectable.h"
@@ -41,10 +41,10 @@ struct Edge {
 
 // The scene graph: where the code goes from each scene.
 const Edge kGraph[] = {
-    {"Start", "Menu"},          {"Menu", "PreLoadGame"},      {"MainMenu", "PreLoadGame"},
-    {"MainMenu", "*"},          {"PreLoadGame", "LevelFin"},  {"PreLoadMenu", "MainMenu"},
+    {"Start", "Menu"},           {"Menu", "PreLoadGame"},     {"MainMenu", "PreLoadGame"},
+    {"MainMenu", "*"},           {"PreLoadGame", "LevelFin"}, {"PreLoadMenu", "MainMenu"},
     {"LevelFin", "PreLoadMenu"}, {"LevelFin", "PreLoadGame"}, {"Garage Bus", "MainLevel"},
-    {"MainLevel", "MainLevel"}, {"MainLevel", "Garage Bus"},  {"*", "LoadingScreen"},
+    {"MainLevel", "MainLevel"},  {"MainLevel", "Garage Bus"}, {"*", "LoadingScreen"},
 };
 
 struct Walk : ::testing::Test {
@@ -53,7 +53,7 @@ struct Walk : ::testing::Test {
   std::vector<std::string> path;  // "From -(how)-> To"
   std::vector<Edge> taken;
   std::string how = "start";
-  std::vector<std::string> notYet;     // pieces of other scenes still to come
+  std::vector<std::string> notYet;    // pieces of other scenes still to come
   std::set<std::string> notYetEdges;  // "From>To" that need them
   std::string lastScene;
 
@@ -101,7 +101,8 @@ struct Walk : ::testing::Test {
   engine::ScriptedInputSource& in() { return engine::Input::get().scripted(); }
   engine::SceneObject* shown(const std::string& name) {
     for (auto* o : rt->scene().objects())
-      if (o->name() == name && o->activeInHierarchy() && o->getComponent<engine::RectTransform>()) return o;
+      if (o->name() == name && o->activeInHierarchy() && o->getComponent<engine::RectTransform>())
+        return o;
     return nullptr;
   }
   // A mouse click in the middle of the control.
@@ -166,7 +167,8 @@ TEST_F(Walk, TheWholeSceneGraphAsAPlayerWalksIt) {
     key("escape");
     seconds(0.1f);
     for (int l = 0; l < 3; ++l)
-      EXPECT_EQ(shown(layouts[l]) != nullptr, l == step % 3) << layouts[l] << " after " << step << " switches";
+      EXPECT_EQ(shown(layouts[l]) != nullptr, l == step % 3)
+          << layouts[l] << " after " << step << " switches";
   }
   EXPECT_EQ(engine::Prefs::getInt("CUIRmember"), 3);
 
@@ -234,7 +236,8 @@ TEST_F(Walk, TheWholeSceneGraphAsAPlayerWalksIt) {
       auto* b = o->getComponent<engine::Button>();
       if (!b || !o->activeInHierarchy()) continue;
       for (const auto& e : b->onClick.entries)
-        if (e.method == "LoadLevel" && e.argument.describe().find("MainMenu") != std::string::npos) {
+        if (e.method == "LoadLevel" &&
+            e.argument.describe().find("MainMenu") != std::string::npos) {
           how = o->name();
           b->press();
         }
@@ -271,10 +274,12 @@ TEST_F(Walk, TheWholeSceneGraphAsAPlayerWalksIt) {
     else
       key("escape");
     if (!shown("PausePanel")) {
-      notYet.push_back("the pause panel in MainLevel (so MainLevel -> MainLevel and MainLevel -> Garage Bus)");
+      notYet.push_back(
+          "the pause panel in MainLevel (so MainLevel -> MainLevel and MainLevel -> Garage Bus)");
       notYetEdges.insert("MainLevel>MainLevel");
       notYetEdges.insert("MainLevel>Garage Bus");
-      notYetEdges.insert("Garage Bus>MainLevel");  // the walk reaches the garage from the pause panel
+      notYetEdges.insert(
+          "Garage Bus>MainLevel");  // the walk reaches the garage from the pause panel
     } else {
       EXPECT_EQ(rt->timeScale(), 0.0f);
       EXPECT_EQ(text("AllScore"), "Total Score is :   1234");
@@ -316,7 +321,8 @@ TEST_F(Walk, TheWholeSceneGraphAsAPlayerWalksIt) {
 
   // Back on the taxi: the hub's taxi browser plays the chosen taxi.
   if (scene() != "MainMenu") {
-    notYet.push_back("a way from " + scene() + " back to the hub (taken by loading \"MainMenu\" directly)");
+    notYet.push_back("a way from " + scene() +
+                     " back to the hub (taken by loading \"MainMenu\" directly)");
     rt->scenes().load("MainMenu");
     how = "(direct load: no way back yet)";
     ASSERT_TRUE(waitFor("MainMenu"));
@@ -362,7 +368,8 @@ TEST_F(Walk, TheWholeSceneGraphAsAPlayerWalksIt) {
     }
     if (notYetEdges.count(e.from + ">" + e.to)) continue;
     bool seen = std::any_of(taken.begin(), taken.end(), [&](const Edge& t) {
-      return (e.from == "*" || t.from == e.from) && (e.to == "*" ? t.from == e.from && t.to != "PreLoadGame" : t.to == e.to);
+      return (e.from == "*" || t.from == e.from) &&
+             (e.to == "*" ? t.from == e.from && t.to != "PreLoadGame" : t.to == e.to);
     });
     if (!seen) missing.push_back(e.from + " -> " + e.to);
   }

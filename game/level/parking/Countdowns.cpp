@@ -9,7 +9,9 @@
 #include "game/level/parking/ParkingManager.h"
 
 namespace {
-std::string whole(float v) { return std::to_string(static_cast<long>(v)); }
+std::string whole(float v) {
+  return std::to_string(static_cast<long>(v));
+}
 }  // namespace
 
 void TimeDown::onFrameTick() {
@@ -23,7 +25,8 @@ void TimeDown::onFrameTick() {
     }
   } else {
     seconds -= engine::Time::deltaTime();
-    if (auto* t = _text.get()) t->setText(whole(minutes) + ":" + whole(std::floor(std::max(0.0f, seconds))));
+    if (auto* t = _text.get())
+      t->setText(whole(minutes) + ":" + whole(std::floor(std::max(0.0f, seconds))));
   }
   if (minutes <= 0.0f && seconds <= 0.0f)
     if (auto* m = object().getComponent<ParkingManager>()) m->TimeFailed();
@@ -56,7 +59,8 @@ engine::Sequence CountDown::display() {
     // "{0:0}:{1:00}": whole minutes, then seconds rounded to two digits.
     if (auto* t = text.get()) {
       const long s = std::lround(seconds);
-      t->setText(std::to_string(static_cast<long>(minutes)) + ":" + (s < 10 ? "0" : "") + std::to_string(s));
+      t->setText(std::to_string(static_cast<long>(minutes)) + ":" + (s < 10 ? "0" : "") +
+                 std::to_string(s));
     }
     co_await pause;
   }
@@ -64,7 +68,9 @@ engine::Sequence CountDown::display() {
 }
 
 ENGINE_REGISTER_TYPE(TimeDown, "TimeDown") {
-  type.field("_text", &TimeDown::_text).field("seconds", &TimeDown::seconds).field("minutes", &TimeDown::minutes);
+  type.field("_text", &TimeDown::_text)
+      .field("seconds", &TimeDown::seconds)
+      .field("minutes", &TimeDown::minutes);
 }
 ENGINE_REGISTER_TYPE(CountDown, "CountDown") {
   type.field("timeLeft", &CountDown::timeLeft)

@@ -56,5 +56,6 @@ ENGINE_REGISTER_TYPE(CollisionItem, "CollisionItem") {
   type.field("triggerManager", &CollisionItem::triggerManager);
 }
 ENGINE_REGISTER_TYPE(CollisionItemCar, "CollisionItemCar") {
-  type.field("AlarmLights", &CollisionItemCar::AlarmLights).field("AlarmDelay", &CollisionItemCar::AlarmDelay);
+  type.field("AlarmLights", &CollisionItemCar::AlarmLights)
+      .field("AlarmDelay", &CollisionItemCar::AlarmDelay);
 }

@@ -38,7 +38,9 @@ int32_t addCoins(int32_t coins, int32_t award) {
 
 }  // namespace
 
-void ParkingManager::onFirstFrame() { startSequence(startUp()); }
+void ParkingManager::onFirstFrame() {
+  startSequence(startUp());
+}
 
 engine::Sequence ParkingManager::startUp() {
   setActive(TimeDownMenu, timeLimit);
@@ -87,7 +89,8 @@ void ParkingManager::score() {
     const int32_t awards[] = {CollisionScore0, CollisionScore1, CollisionScore2, CollisionScore3};
     const engine::Ref<engine::SceneObject>* stars[] = {&star3, &star2, &star1, nullptr};
     const int32_t award = awards[CollisionCount];
-    engine::Prefs::setInt(kCoins.name, addCoins(engine::Prefs::getInt(kCoins.name, kCoins.def), award));
+    engine::Prefs::setInt(kCoins.name,
+                          addCoins(engine::Prefs::getInt(kCoins.name, kCoins.def), award));
     if (stars[CollisionCount]) setActive(*stars[CollisionCount], true);
     setText(FinishScoreText, "Awarded Coins : " + std::to_string(award));
     playJingle(CollisionCount < 3 ? clipSucces : clipLost);
@@ -111,7 +114,8 @@ void ParkingManager::updateBestRecord() {
   const int32_t level = engine::Prefs::getInt(keys.levelID.name, keys.levelID.def);
   const float m = engine::Prefs::getFloat(keys.minutes(level), kBestTimeDefault);
   const float s = engine::Prefs::getFloat(keys.seconds(level), kBestTimeDefault);
-  if (m == minutes && s != seconds && s < seconds) engine::Prefs::setFloat(keys.seconds(level), seconds);
+  if (m == minutes && s != seconds && s < seconds)
+    engine::Prefs::setFloat(keys.seconds(level), seconds);
   if (m < minutes) {
     engine::Prefs::setFloat(keys.minutes(level), minutes);
     engine::Prefs::setFloat(keys.seconds(level), seconds);

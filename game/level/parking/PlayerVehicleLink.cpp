@@ -64,5 +64,9 @@ ENGINE_REGISTER_TYPE(PlayerVehicleLink, "PlayerVehicleLink") {
       .method("ToggleHelper", &PlayerVehicleLink::ToggleHelper)
       .method("ResetAxes", &PlayerVehicleLink::ResetAxes);
 }
-ENGINE_REGISTER_TYPE(PauseRelay, "PauseRelay") { type.method("Pause", &PauseRelay::Pause); }
-ENGINE_REGISTER_TYPE(SeriesSelect, "SeriesSelect") { type.field("Series", &SeriesSelect::Series); }
+ENGINE_REGISTER_TYPE(PauseRelay, "PauseRelay") {
+  type.method("Pause", &PauseRelay::Pause);
+}
+ENGINE_REGISTER_TYPE(SeriesSelect, "SeriesSelect") {
+  type.field("Series", &SeriesSelect::Series);
+}

@@ -24,5 +24,6 @@ ENGINE_REGISTER_ENUM(TriggerType, "TriggerType") {
   type.value("Front", TriggerType::Front).value("Back", TriggerType::Back);
 }
 ENGINE_REGISTER_TYPE(TriggerFrontBack, "TriggerFrontBack") {
-  type.field("manager", &TriggerFrontBack::manager).field("triggerType", &TriggerFrontBack::triggerType);
+  type.field("manager", &TriggerFrontBack::manager)
+      .field("triggerType", &TriggerFrontBack::triggerType);
 }

@@ -6,7 +6,9 @@
 #include "engine/reflect/Registry.h"
 #include "game/garage/SeriesKeys.h"
 
-void Success::onFirstFrame() { startSequence(findManager()); }
+void Success::onFirstFrame() {
+  startSequence(findManager());
+}
 
 engine::Sequence Success::findManager() {
   co_await engine::waitSeconds(0.3f);

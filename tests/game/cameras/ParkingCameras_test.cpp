@@ -114,7 +114,8 @@ TEST_F(OrbitRig, LevelCameraTakesThePlayerAfterTheWaitAndBothJumpToYawMinus15) {
   EXPECT_FLOAT_EQ(move.x, -15.0f);
   frames(1);
   // Placed at once (cameraSpeed 5 clamps to 1): 1.5 from the target at pitch 30.
-  EXPECT_NEAR(engine::distance(cam.transform().position(), player.transform().position()), 1.5f, 1e-3f);
+  EXPECT_NEAR(engine::distance(cam.transform().position(), player.transform().position()), 1.5f,
+              1e-3f);
   EXPECT_NEAR(cam.transform().eulerAngles().x, 30.0f, 0.01f);
 }
 
@@ -230,8 +231,11 @@ TEST_F(Rig, StoredResolutionIsAppliedWithAWideAspectAndZeroChangesNothing) {
     int32_t stored;
     int width, height;
     bool aspectSet;
-  } cases[] = {{0, 640, 480, false}, {720, 1280, 720, true}, {1080, 1920, 1080, true},
-               {506, 900, 506, true}, {800, 640, 480, false}};
+  } cases[] = {{0, 640, 480, false},
+               {720, 1280, 720, true},
+               {1080, 1920, 1080, true},
+               {506, 900, 506, true},
+               {800, 640, 480, false}};
   for (const Case& c : cases) {
     rt.scene().destroyAll();
     engine::Window::get().setResolution(640, 480, false);

@@ -11,9 +11,9 @@
 
 #include "engine/net/Net.h"
 #include "engine/render/Texture.h"
-#include "engine/ui/Selectable.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/Selectable.h"
 #include "game/state/Links.h"
 #include "tests/game/menus/MenuTestSupport.h"
 #include "tests/support/LocalHttpServer.h"
@@ -31,7 +31,9 @@ std::string picture(int w, int h) {
   std::vector<unsigned char> rgba(static_cast<size_t>(w * h * 4), 200);
   std::string out;
   stbi_write_png_to_func(
-      [](void* ctx, void* data, int size) { static_cast<std::string*>(ctx)->append(static_cast<char*>(data), size); },
+      [](void* ctx, void* data, int size) {
+        static_cast<std::string*>(ctx)->append(static_cast<char*>(data), size);
+      },
       &out, w, h, 4, rgba.data(), w * 4);
   return out;
 }
@@ -67,7 +69,8 @@ struct PromoWorld : MenuWorld {
 
 TEST(PromotionScreen, EveryOpeningPicksOneOfTheFivePicturesAndShowsItWhole) {
   PromoWorld w;
-  for (int n = 1; n <= 5; ++n) w.server.set("/promo/00" + std::to_string(n) + ".jpg", picture(8 * n, 6));
+  for (int n = 1; n <= 5; ++n)
+    w.server.set("/promo/00" + std::to_string(n) + ".jpg", picture(8 * n, 6));
   w.start("Start");
   std::set<int> seen;
   for (int opening = 0; opening < 40; ++opening) {
@@ -99,7 +102,8 @@ TEST(PromotionScreen, AFailedOrBrokenPictureKeepsTheShippedOne) {
   ASSERT_TRUE(w.idle());
   EXPECT_FALSE(w.comp<engine::Image>("Picture").sprite);
   EXPECT_EQ(w.comp<engine::Image>("Picture").color.a, 0.0f);
-  for (int n = 1; n <= 5; ++n) w.server.set("/promo/00" + std::to_string(n) + ".jpg", "not an image");
+  for (int n = 1; n <= 5; ++n)
+    w.server.set("/promo/00" + std::to_string(n) + ".jpg", "not an image");
   w.rt.scenes().load("Start");
   w.frames(2);
   ASSERT_TRUE(w.idle());
@@ -114,14 +118,20 @@ TEST(PromotionScreen, ATapOpensThePicturesLinkAsDownloadedOrLogsWhyNot) {
     const char* logged;
   };
   const Case cases[] = {
-      {"a store page", "https://store.example/game", true, "Found ... ==>https://store.example/game<=="},
-      {"a trailing line break is kept", "https://store.example/game\n", true, "Found ... ==>https://store.example/game\n<=="},
+      {"a store page", "https://store.example/game", true,
+       "Found ... ==>https://store.example/game<=="},
+      {"a trailing line break is kept", "https://store.example/game\n", true,
+       "Found ... ==>https://store.example/game\n<=="},
       {"a market link", "market://details?id=other.game", true, "Found ... ==>market://"},
       {"a failed download", "", false, "Error .. HTTP 500"},
-      {"a file link", "file:///etc/passwd", false, "promotion link not opened: only http, https and market"},
-      {"a script link", "javascript:alert(1)", false, "promotion link not opened: only http, https and market"},
-      {"a shell command", "https://store.example/$(rm -rf ~)", false, "promotion link not opened: it holds the shell"},
-      {"a second line", "https://store.example/a\nhttps://evil.example/b", false, "promotion link not opened: it holds spaces"},
+      {"a file link", "file:///etc/passwd", false,
+       "promotion link not opened: only http, https and market"},
+      {"a script link", "javascript:alert(1)", false,
+       "promotion link not opened: only http, https and market"},
+      {"a shell command", "https://store.example/$(rm -rf ~)", false,
+       "promotion link not opened: it holds the shell"},
+      {"a second line", "https://store.example/a\nhttps://evil.example/b", false,
+       "promotion link not opened: it holds spaces"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -151,7 +161,11 @@ TEST(PromotionScreen, ATapOpensThePicturesLinkAsDownloadedOrLogsWhyNot) {
 
 TEST(PromotionScreen, RateAndTheStoreButtonsOpenTheirSettings) {
   PromoWorld w;
-  w.addScene("Menu", MenuWorld::scene("Menu", R"({"id": "ads", "name": "Ads", "components": [{"type": "ADS"}, {"type": "ADDD"}]})"));
+  w.addScene(
+      "Menu",
+      MenuWorld::scene(
+          "Menu",
+          R"({"id": "ads", "name": "Ads", "components": [{"type": "ADS"}, {"type": "ADDD"}]})"));
   w.start("Start");
   w.frames(1);
   w.screen().RA();
@@ -161,7 +175,8 @@ TEST(PromotionScreen, RateAndTheStoreButtonsOpenTheirSettings) {
   w.comp<ADS>("Ads").APPAD();
   w.comp<ADDD>("Ads").adDDDd();
   EXPECT_EQ(engine::Application::openedUrls(),
-            (std::vector<std::string>{"market://details?id=curbside.rate", "https://store.example/notice-game",
+            (std::vector<std::string>{"market://details?id=curbside.rate",
+                                      "https://store.example/notice-game",
                                       "https://store.example/button-game"}));
 }
 
@@ -172,7 +187,8 @@ TEST(PromotionScreen, OfflineTheShippedScreenStillStartsTheGame) {
   ASSERT_TRUE(engine::installContent(w.rt, err)) << err;
   w.rt.scenes().load(w.rt.scenes().buildList().front().name);
   w.frames(3);
-  ASSERT_NE(w.rt.scene().findComponent<img>(), nullptr) << "the first scene is the promotion screen";
+  ASSERT_NE(w.rt.scene().findComponent<img>(), nullptr)
+      << "the first scene is the promotion screen";
   EXPECT_EQ(w.comp<engine::Image>("Picture").color.a, 0.0f);
   EXPECT_TRUE(w.active("ShippedPicture"));
   const engine::Vec2 start = w.comp<engine::RectTransform>("StartButton").screenCenter();
@@ -200,8 +216,9 @@ TEST(PromotionNotice, ShowsAfterSeventySecondsAndAsksForAnInterstitialThreeSecon
     bool notice;
     int requests;
   };
-  const Mark marks[] = {{1, false, 0},     {69.9f, false, 0},  {70.1f, true, 0},   {72.9f, true, 0},
-                        {73.1f, false, 1}, {142.9f, false, 1}, {143.1f, true, 1}, {146.1f, false, 2}};
+  const Mark marks[] = {{1, false, 0},     {69.9f, false, 0}, {70.1f, true, 0},
+                        {72.9f, true, 0},  {73.1f, false, 1}, {142.9f, false, 1},
+                        {143.1f, true, 1}, {146.1f, false, 2}};
   w.frames(1);  // the cycle starts on the first frame tick
   float now = 0;
   for (const Mark& m : marks) {

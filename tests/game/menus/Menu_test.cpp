@@ -28,15 +28,18 @@ constexpr const char* kHub = R"(
 
 struct HubWorld : MenuWorld {
   HubWorld() {
-    addScene("MainMenu", scene("MainMenu", std::string(kHub) + uiButton("first", -300) + "," +
-                                               uiButton("second", 0) + "," + uiButton("third", 300) + "]}"));
+    addScene("MainMenu",
+             scene("MainMenu", std::string(kHub) + uiButton("first", -300) + "," +
+                                   uiButton("second", 0) + "," + uiButton("third", 300) + "]}"));
     addScene("MainLevel", scene("MainLevel", R"({"id": "l", "name": "Level"})"));
     start("MainMenu");
     frames(1);
   }
   engine::Selectable* selected() { return engine::EventSystem::get().selected(); }
   engine::Selectable* control(const std::string& name) { return &comp<engine::Button>(name); }
-  engine::Vec2 centre(const std::string& name) { return comp<engine::RectTransform>(name).screenCenter(); }
+  engine::Vec2 centre(const std::string& name) {
+    return comp<engine::RectTransform>(name).screenCenter();
+  }
 };
 
 }  // namespace
@@ -102,7 +105,9 @@ TEST(Menu, OpensWithAnInterstitialAndTheBannerAndStartsTheCity) {
   settings->localConfig.IsSkipInterstitial = false;
   zor::ad::AdsMaster::Initialize(settings);
   zor::ad::AdsMaster::allInterstitialsEvent.subscribe([&](zor::ad::ShowAdResult) { ++requests; });
-  w.addScene("Menu", MenuWorld::scene("Menu", R"({"id": "m", "name": "Menu", "components": [{"type": "Menu"}]})"));
+  w.addScene(
+      "Menu",
+      MenuWorld::scene("Menu", R"({"id": "m", "name": "Menu", "components": [{"type": "Menu"}]})"));
   w.addScene("PreLoadGame", MenuWorld::scene("PreLoadGame", R"({"id": "r", "name": "Relay"})"));
   w.start("Menu");
   w.frames(1);
@@ -120,7 +125,9 @@ TEST(Menu, LinksComeFromTheSettingsAndTheLeaderboardOpens) {
   links.menuRate = "market://details?id=maker.game";
   links.menuAD = "";  // unset: opens nothing
   Links::use(links);
-  w.addScene("Menu", MenuWorld::scene("Menu", R"({"id": "m", "name": "Menu", "components": [{"type": "Menu"}]})"));
+  w.addScene(
+      "Menu",
+      MenuWorld::scene("Menu", R"({"id": "m", "name": "Menu", "components": [{"type": "Menu"}]})"));
   w.start("Menu");
   w.frames(1);
   auto& menu = w.comp<Menu>("Menu");
@@ -137,8 +144,9 @@ TEST(Menu, LinksComeFromTheSettingsAndTheLeaderboardOpens) {
 TEST(Links, TheShippedSettingsNameEveryAddress) {
   MenuWorld w;
   const Links& l = Links::current();
-  for (const std::string* url : {&l.promotionBase, &l.promotionRate, &l.noticeGame, &l.buttonGame, &l.menuFB,
-                                 &l.menuMore, &l.menuRate, &l.menuAD, &l.cityRate, &l.cityMoreGames}) {
+  for (const std::string* url :
+       {&l.promotionBase, &l.promotionRate, &l.noticeGame, &l.buttonGame, &l.menuFB, &l.menuMore,
+        &l.menuRate, &l.menuAD, &l.cityRate, &l.cityMoreGames}) {
     EXPECT_TRUE(engine::Application::isAllowedUrl(*url)) << "'" << *url << "'";
   }
   EXPECT_TRUE(l.promotionBase.ends_with("/"));

@@ -31,7 +31,9 @@ constexpr const char* kPanel = R"(
   {"id": "res", "name": "Resolution", "components": [{"type": "Text", "text": "-"}]},
   {"id": "quality", "name": "Quality", "components": [{"type": "Text", "text": "-"}]})";
 
-int pref(const char* key) { return engine::Prefs::getInt(key, 0); }
+int pref(const char* key) {
+  return engine::Prefs::getInt(key, 0);
+}
 
 }  // namespace
 
@@ -78,7 +80,8 @@ TEST(Settings, FirstOpeningStores720AndShowsTheOptionsOff) {
   EXPECT_EQ(pref("Resolution"), 720);
   EXPECT_EQ(w.text("Resolution"), "720P");
   EXPECT_EQ(w.text("Quality"), "Fastest");  // "Quality" absent reads as 0
-  for (const char* t : {"AmbientToggle", "SeaToggle", "GradingToggle"}) EXPECT_FALSE(w.toggle(t).isOn) << t;
+  for (const char* t : {"AmbientToggle", "SeaToggle", "GradingToggle"})
+    EXPECT_FALSE(w.toggle(t).isOn) << t;
   // Opening stores nothing else.
   EXPECT_FALSE(engine::Prefs::hasKey("AmbientSound"));
 }
@@ -131,7 +134,11 @@ TEST(Settings, QualityAndResolutionButtonsStoreAndLabelOnlyListedValues) {
     const char* label;  // after the step; unlisted values keep the previous one
     int engineLevel;
   };
-  const Step quality[] = {{3, "Good", 3}, {5, "Fantastic", 5}, {2, "Fantastic", 2}, {0, "Fastest", 0}, {9, "Fastest", 0}};
+  const Step quality[] = {{3, "Good", 3},
+                          {5, "Fantastic", 5},
+                          {2, "Fantastic", 2},
+                          {0, "Fastest", 0},
+                          {9, "Fastest", 0}};
   for (const Step& s : quality) {
     SCOPED_TRACE(s.quality);
     w.settings().SetQualityLevel(s.quality);
@@ -143,7 +150,8 @@ TEST(Settings, QualityAndResolutionButtonsStoreAndLabelOnlyListedValues) {
     int height;
     const char* label;
   };
-  const Height heights[] = {{506, "506"}, {1080, "1080P"}, {600, "1080P"}, {720, "720P"}, {0, "720P"}};
+  const Height heights[] = {
+      {506, "506"}, {1080, "1080P"}, {600, "1080P"}, {720, "720P"}, {0, "720P"}};
   for (const Height& h : heights) {
     SCOPED_TRACE(h.height);
     w.settings().SetResolution(h.height);

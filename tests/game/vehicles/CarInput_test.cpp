@@ -1,5 +1,7 @@
 // The parking vehicle's controls: gears and the reverse alarm, brake
 // lights, control schemes, the way-finding arrow and the steering wheel.
+#include "game/vehicles/CarInput.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -18,7 +20,6 @@
 #include "engine/render/Material.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
-#include "game/vehicles/CarInput.h"
 #include "game/vehicles/SteeringWheel.h"
 
 namespace {
@@ -50,11 +51,13 @@ struct Rig : ::testing::Test {
   void load(int controll = 0) {
     engine::Prefs::setInt("Controll", controll);
     std::string err;
-    ASSERT_TRUE(engine::loadSceneFromString(rt.scene(), kVehicle, "car_input_test.json", err)) << err;
+    ASSERT_TRUE(engine::loadSceneFromString(rt.scene(), kVehicle, "car_input_test.json", err))
+        << err;
     input = rt.scene().findComponent<CarInput>();
     car = rt.scene().findComponent<ParkingCarController>();
     std::vector<float> beep(800, 0.0f);
-    obj("alarm").getComponent<engine::AudioSource>()->clip = engine::AudioClip::fromFloats("beep", 8000, 1, beep);
+    obj("alarm").getComponent<engine::AudioSource>()->clip =
+        engine::AudioClip::fromFloats("beep", 8000, 1, beep);
   }
   engine::SceneObject& obj(const std::string& name) {
     for (auto* o : rt.scene().objects())
@@ -123,7 +126,8 @@ TEST_F(Rig, ControlSchemeChoosesTheOnScreenSteeringSet) {
     int controll;
     bool arrows, wheel;
     int scheme;
-  } cases[] = {{0, true, false, 0}, {1, false, true, 1}, {2, false, false, 2}, {7, false, false, 0}};
+  } cases[] = {
+      {0, true, false, 0}, {1, false, true, 1}, {2, false, false, 2}, {7, false, false, 0}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.controll);
     rt.scene().destroyAll();
@@ -155,7 +159,8 @@ struct WheelRig : ::testing::Test {
   engine::Vec2 centre;
   WheelRig() {
     std::string err;
-    const char* scene = R"({"objects": [{"id": "ui", "name": "ui", "components": [{"type": "RectTransform"},
+    const char* scene =
+        R"({"objects": [{"id": "ui", "name": "ui", "components": [{"type": "RectTransform"},
         {"type": "Canvas"}], "children": [{"id": "w", "name": "w", "components": [{"type": "RectTransform",
         "sizeDelta": [200, 200]}, {"type": "Image"}, {"type": "SteeringWheel", "UI_Element": "@w"}]}]}]})";
     EXPECT_TRUE(engine::loadSceneFromString(rt.scene(), scene, "wheel_test.json", err)) << err;

@@ -1,10 +1,11 @@
 // The stand-alone countdown label.
+#include "game/level/parking/Countdowns.h"
+
 #include <gtest/gtest.h>
 
 #include "engine/core/Runtime.h"
 #include "engine/core/Scene.h"
 #include "engine/ui/Text.h"
-#include "game/level/parking/Countdowns.h"
 
 namespace {
 

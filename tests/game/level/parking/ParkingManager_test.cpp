@@ -1,15 +1,18 @@
 // The parking level's rules through real trigger volumes and collisions.
-#include "tests/game/level/parking/ParkingTestSupport.h"
-
 #include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
+#include "tests/game/level/parking/ParkingTestSupport.h"
 
 namespace {
 
 using parkingtest::ParkingWorld;
 
-engine::Color spotColour(ParkingWorld& w) { return w.obj("paint").getComponent<engine::MeshRenderer>()->material().color; }
-bool green(ParkingWorld& w) { return spotColour(w).g > 0.8f && spotColour(w).r < 0.5f; }
+engine::Color spotColour(ParkingWorld& w) {
+  return w.obj("paint").getComponent<engine::MeshRenderer>()->material().color;
+}
+bool green(ParkingWorld& w) {
+  return spotColour(w).g > 0.8f && spotColour(w).r < 0.5f;
+}
 
 TEST(ParkingRules, ParkedWithZeroToThreeHitsPaysStarsJingleRecordAndFreezes) {
   const struct {
@@ -17,7 +20,9 @@ TEST(ParkingRules, ParkedWithZeroToThreeHitsPaysStarsJingleRecordAndFreezes) {
     int coins;
     const char* star;  // shown, or null
     const char* jingle;
-  } cases[] = {{0, 30, "star3", "complete"}, {1, 20, "star2", "complete"}, {2, 10, "star1", "complete"},
+  } cases[] = {{0, 30, "star3", "complete"},
+               {1, 20, "star2", "complete"},
+               {2, 10, "star1", "complete"},
                {3, 5, nullptr, "fail"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.hits);

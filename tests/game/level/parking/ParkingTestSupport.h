@@ -25,17 +25,18 @@
 
 namespace parkingtest {
 
-inline std::string box(const std::string& id, const std::string& tag, float x, float y, float z, float sx, float sy,
-                       float sz, bool trigger, const std::string& extra = "") {
-  return R"({"id": ")" + id + R"(", "name": ")" + id + R"(", "tag": ")" + tag + R"(", "position": [)" +
-         std::to_string(x) + "," + std::to_string(y) + "," + std::to_string(z) +
-         R"(], "components": [{"type": "BoxCollider", "isTrigger": )" + (trigger ? "true" : "false") +
-         R"(, "size": [)" + std::to_string(sx) + "," + std::to_string(sy) + "," + std::to_string(sz) + "]}" + extra +
-         "]}";
+inline std::string box(const std::string& id, const std::string& tag, float x, float y, float z,
+                       float sx, float sy, float sz, bool trigger, const std::string& extra = "") {
+  return R"({"id": ")" + id + R"(", "name": ")" + id + R"(", "tag": ")" + tag +
+         R"(", "position": [)" + std::to_string(x) + "," + std::to_string(y) + "," +
+         std::to_string(z) + R"(], "components": [{"type": "BoxCollider", "isTrigger": )" +
+         (trigger ? "true" : "false") + R"(, "size": [)" + std::to_string(sx) + "," +
+         std::to_string(sy) + "," + std::to_string(sz) + "]}" + extra + "]}";
 }
 inline std::string ui(const std::string& id, bool active = true, const std::string& children = "") {
-  return R"({"id": ")" + id + R"(", "name": ")" + id + R"(", "active": )" + (active ? "true" : "false") +
-         R"(, "components": [{"type": "Text"}], "children": [)" + children + "]}";
+  return R"({"id": ")" + id + R"(", "name": ")" + id + R"(", "active": )" +
+         (active ? "true" : "false") + R"(, "components": [{"type": "Text"}], "children": [)" +
+         children + "]}";
 }
 
 inline std::string levelScene(bool timeLimit = false, float minutes = 0) {
@@ -46,9 +47,11 @@ inline std::string levelScene(bool timeLimit = false, float minutes = 0) {
       "CountDownText": "@digit", "CollistionCountText": "@hits", "FinishScoreText": "@score",
       "ParkRenderer": "@paint", "AlarmSound": "@alarm", "star1": "@star1", "star2": "@star2", "star3": "@star3",
       "clipSucces": "audio/complete.sfx.json", "clipLost": "audio/fail.sfx.json",
-      "timeLimit": )" + std::string(timeLimit ? "true" : "false") +
+      "timeLimit": )" +
+                  std::string(timeLimit ? "true" : "false") +
                   R"(, "TimeDownMenu": "@timePanel", "bestTime": "@best", "currentTime": "@current",
-      "vType": "Car", "_text": "@time", "minutes": )" + std::to_string(minutes) + R"(}]},
+      "vType": "Car", "_text": "@time", "minutes": )" +
+                  std::to_string(minutes) + R"(}]},
     {"id": "spot", "name": "spot", "tag": "ParkPlace", "children": [
       {"id": "paint", "name": "paint", "components": [{"type": "MeshRenderer", "mesh": "builtin/box"}]},)";
   const struct {
@@ -57,10 +60,12 @@ inline std::string levelScene(bool timeLimit = false, float minutes = 0) {
   } corners[] = {{1, -1, 2}, {2, 1, 2}, {3, -1, -2}, {4, 1, -2}};
   for (const auto& c : corners)
     s += box("corner" + std::to_string(c.n), "Untagged", c.x, 1, c.z, 0.4f, 1, 0.4f, true,
-             R"(, {"type": "ParkingTrigger", "tNum": )" + std::to_string(c.n) + R"(, "tManager": "@mgr"})") +
+             R"(, {"type": "ParkingTrigger", "tNum": )" + std::to_string(c.n) +
+                 R"(, "tManager": "@mgr"})") +
          ",";
   s += box("frontVol", "Untagged", 0, 1, 2.3f, 2.4f, 1, 0.8f, true,
-           R"(, {"type": "TriggerFrontBack", "manager": "@mgr", "triggerType": "Front"})") + ",";
+           R"(, {"type": "TriggerFrontBack", "manager": "@mgr", "triggerType": "Front"})") +
+       ",";
   s += box("backVol", "Untagged", 0, 1, -2.3f, 2.4f, 1, 0.8f, true,
            R"(, {"type": "TriggerFrontBack", "manager": "@mgr", "triggerType": "Back"})");
   s += R"(]},
@@ -75,12 +80,14 @@ inline std::string levelScene(bool timeLimit = false, float minutes = 0) {
          R"(", "position": [)" + std::to_string(20 + i * 5) + R"(, 0, 0], "components": [
          {"type": "Rigidbody", "mass": 5, "useGravity": false},
          {"type": "BoxCollider", "size": [0.5, 1, 0.5], "center": [0, 0.5, 0]}, {"type": "CollisionItem"}]},)";
-  s += ui("finish", false, ui("star1", false) + "," + ui("star2", false) + "," + ui("star3", false) + "," +
-                               ui("score") + "," + ui("best") + "," + ui("current")) +
+  s += ui("finish", false,
+          ui("star1", false) + "," + ui("star2", false) + "," + ui("star3", false) + "," +
+              ui("score") + "," + ui("best") + "," + ui("current")) +
        ",";
-  s += ui("fail", false) + "," + ui("hold", false, ui("digit")) + "," + ui("controls") + "," + ui("hits") + "," +
-       ui("timePanel", false, ui("time")) + ",";
-  s += R"({"id": "alarm", "name": "alarm", "components": [{"type": "AudioSource", "playOnAwake": false}]}]})";
+  s += ui("fail", false) + "," + ui("hold", false, ui("digit")) + "," + ui("controls") + "," +
+       ui("hits") + "," + ui("timePanel", false, ui("time")) + ",";
+  s +=
+      R"({"id": "alarm", "name": "alarm", "components": [{"type": "AudioSource", "playOnAwake": false}]}]})";
   return s;
 }
 
@@ -95,14 +102,16 @@ struct ParkingWorld {
     o.fixedFrameTime = 0.02;
     o.dataDir = ":memory:";
     o.seed = 3;
-    if (const char* src = std::getenv("CURBSIDE_SOURCE_DIR")) o.contentDir = std::string(src) + "/content";
+    if (const char* src = std::getenv("CURBSIDE_SOURCE_DIR"))
+      o.contentDir = std::string(src) + "/content";
     return o;
   }
   explicit ParkingWorld(const std::string& json) : rt(options()) {
     engine::Log::setQuiet(true);
     resetSharedStateForTests();
     std::string err;
-    if (!engine::loadSceneFromString(rt.scene(), json, "parking_test.json", err)) throw std::runtime_error(err);
+    if (!engine::loadSceneFromString(rt.scene(), json, "parking_test.json", err))
+      throw std::runtime_error(err);
     mgr = rt.scene().findComponent<ParkingManager>();
   }
   ~ParkingWorld() { resetSharedStateForTests(); }
@@ -114,7 +123,9 @@ struct ParkingWorld {
   }
   bool active(const std::string& name) { return obj(name).activeInHierarchy(); }
   std::string text(const std::string& name) { return obj(name).getComponent<engine::Text>()->text; }
-  engine::Rigidbody& body(const std::string& name) { return *obj(name).getComponent<engine::Rigidbody>(); }
+  engine::Rigidbody& body(const std::string& name) {
+    return *obj(name).getComponent<engine::Rigidbody>();
+  }
   void frames(int n) {
     for (int i = 0; i < n; ++i) rt.frame();
   }
@@ -145,7 +156,8 @@ struct ParkingWorld {
     auto* audio = engine::AudioSystem::find();
     if (!audio) return 0;
     int n = 0;
-    for (const auto& r : audio->played()) n += (r.object == "mgr" && r.clip.find(clip) != std::string::npos) ? 1 : 0;
+    for (const auto& r : audio->played())
+      n += (r.object == "mgr" && r.clip.find(clip) != std::string::npos) ? 1 : 0;
     return n;
   }
 };

@@ -77,6 +77,19 @@ TEST_F(TaxiTest, LevelStartShowsStoredMoneyHidesCoinAndRequestsAnInterstitial) {
   EXPECT_EQ(ads.count, 1);
 }
 
+// A restart reloads the city in the middle of a run: what the last run left
+// set (a pickup, the warning, a completed mission, the countdown's opening)
+// does not reach the new one.
+TEST_F(TaxiTest, LevelStartClearsWhatARestartWouldCarryOver) {
+  LevelMananger::Parking = LevelMananger::SecOver = true;
+  GoalCom::LevelComPre = GoalCom::TimerCan = true;
+  load(taxitest::managerScene({}));
+  frames(3);
+  EXPECT_FALSE(LevelMananger::Parking || LevelMananger::SecOver || GoalCom::LevelComPre || GoalCom::TimerCan);
+  EXPECT_FALSE(active("com")) << "the complete panel opened again";
+  EXPECT_EQ(plays("sfx_sec"), 0) << "the countdown warning sounded";
+}
+
 TEST_F(TaxiTest, FreshStoreStartsAtMissionOneWithMoneyZero) {
   load(taxitest::managerScene({}));
   frames(1);
