@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/core/Runtime.h"
+#include "engine/core/SystemOrder.h"
 
 namespace engine {
 
@@ -15,7 +16,7 @@ class AnimationSystem final : public System {
   static AnimationSystem& get();
   static AnimationSystem* find();
 
-  int order() const override { return -500; }
+  int order() const override { return system_order::kAnimation; }
   void render() override;
 
   void add(Animator& animator);

@@ -19,6 +19,7 @@
 #include "engine/core/Math.h"
 #include "engine/core/Object.h"
 #include "engine/core/Runtime.h"
+#include "engine/core/SystemOrder.h"
 
 namespace engine {
 
@@ -46,7 +47,7 @@ class AudioSystem final : public System {
   static AudioSystem& get();
   static AudioSystem* find();
 
-  int order() const override { return 50; }
+  int order() const override { return system_order::kAudio; }
   void beginFrame() override;
   void endFrame() override;
 

@@ -43,7 +43,7 @@ class Runtime;
 class System {
  public:
   virtual ~System() = default;
-  // Lower runs first within each step.
+  // Lower runs first within each step (engine/core/SystemOrder.h names the places).
   virtual int order() const { return 0; }
   virtual void beginFrame() {}
   virtual void physicsStep(float /*dt*/) {}

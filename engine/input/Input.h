@@ -37,6 +37,7 @@
 #include "engine/core/Runtime.h"
 #include "engine/input/InputSource.h"
 #include "engine/input/Keys.h"
+#include "engine/core/SystemOrder.h"
 
 union SDL_Event;
 
@@ -113,7 +114,7 @@ class Input final : public System {
   // The input system of the current runtime.
   static Input& get();
 
-  int order() const override { return -1000; }
+  int order() const override { return system_order::kInput; }
   void beginFrame() override;
 
   // --- keyboard ---

@@ -15,6 +15,7 @@
 
 #include "engine/core/Runtime.h"
 #include "engine/net/DownloadRequest.h"
+#include "engine/core/SystemOrder.h"
 
 namespace engine {
 
@@ -29,7 +30,7 @@ class Downloads final : public System {
   Downloads(const Downloads&) = delete;
   Downloads& operator=(const Downloads&) = delete;
 
-  int order() const override { return -100; }
+  int order() const override { return system_order::kDownloads; }
   void beginFrame() override { deliver(); }
 
   // Starts a GET. Only http and https URLs are fetched; anything else, or

@@ -7,6 +7,7 @@
 
 #include "engine/core/Math.h"
 #include "engine/core/Runtime.h"
+#include "engine/core/SystemOrder.h"
 
 namespace engine {
 
@@ -26,7 +27,7 @@ class PhysicsWorld : public System {
   // The current runtime's world (created on first use).
   static PhysicsWorld& get();
 
-  int order() const override { return -100; }
+  int order() const override { return system_order::kPhysics; }
   void beginFrame() override;
   void physicsStep(float dt) override;
   void afterPhysicsStep() override;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/core/Runtime.h"
+#include "engine/core/SystemOrder.h"
 
 union SDL_Event;
 struct SDL_Window;
@@ -49,7 +50,7 @@ class Window : public System {
   static Window& get();
 
   // Before input, so events pumped here reach it the same frame.
-  int order() const override { return -1100; }
+  int order() const override { return system_order::kWindow; }
   void beginFrame() override;
 
   // Opens the real window (windowed runs). In headless runs this only

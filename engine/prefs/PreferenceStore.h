@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "engine/core/Runtime.h"
+#include "engine/core/SystemOrder.h"
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -64,7 +65,7 @@ class PreferenceStore final : public System {
   PreferenceStore& operator=(const PreferenceStore&) = delete;
 
   // Commits after everything else at the end of the frame.
-  int order() const override { return 1000; }
+  int order() const override { return system_order::kPreferences; }
   void endFrame() override { commit(); }
 
   // A missing key, or one written with another type, gives `def`; the

@@ -17,6 +17,7 @@
 
 #include "engine/core/Math.h"
 #include "engine/core/Runtime.h"
+#include "engine/core/SystemOrder.h"
 
 namespace engine {
 
@@ -58,7 +59,7 @@ class Renderer : public System {
 
   static Renderer& get();
 
-  int order() const override { return 100; }
+  int order() const override { return system_order::kRenderer; }
   void render() override;
   void endFrame() override;
 

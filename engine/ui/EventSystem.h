@@ -15,6 +15,7 @@
 #include "engine/core/Object.h"
 #include "engine/core/Runtime.h"
 #include "engine/ui/UiTypes.h"
+#include "engine/core/SystemOrder.h"
 
 namespace engine {
 
@@ -27,7 +28,7 @@ class EventSystem : public System {
  public:
   static EventSystem& get();
 
-  int order() const override { return -900; }  // after input, before behaviours
+  int order() const override { return system_order::kEventSystem; }  // after input, before behaviours
   void beginFrame() override;
   void sceneUnloading() override;
 

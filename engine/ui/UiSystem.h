@@ -11,6 +11,7 @@
 #include "engine/core/Runtime.h"
 #include "engine/ui/Font.h"
 #include "engine/ui/UiTypes.h"
+#include "engine/core/SystemOrder.h"
 
 namespace engine {
 
@@ -26,7 +27,7 @@ class UiSystem : public System {
   ~UiSystem() override;
   static UiSystem& get();
 
-  int order() const override { return 200; }  // draws after the renderer
+  int order() const override { return system_order::kUi; }  // draws after the renderer
   void render() override;
   void beginGui() override;
   void endGui() override;

@@ -9,6 +9,7 @@
 #include "engine/core/Runtime.h"
 #include "engine/ui/UiTypes.h"
 #include "platform/admob_sdk/Ads.h"
+#include "engine/core/SystemOrder.h"
 
 namespace platform::admob {
 
@@ -22,7 +23,7 @@ engine::Rect closeButtonRect(int screenWidth, int screenHeight);
 class AdOverlay final : public engine::System {
  public:
   // Before the UI system's end of the immediate pass: drawn over everything else.
-  int order() const override { return 150; }
+  int order() const override { return engine::system_order::kAdOverlay; }
   void endGui() override;
 };
 

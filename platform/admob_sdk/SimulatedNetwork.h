@@ -27,6 +27,7 @@
 
 #include "engine/core/Runtime.h"
 #include "platform/admob_sdk/Ads.h"
+#include "engine/core/SystemOrder.h"
 
 namespace platform::admob {
 
@@ -125,7 +126,7 @@ class SimulatedNetwork final : public engine::System {
   // The network of the current runtime (created on first use).
   static SimulatedNetwork& current();
 
-  int order() const override { return -500; }
+  int order() const override { return engine::system_order::kAdNetwork; }
   void beginFrame() override;
 
   NetworkSettings& settings() { return core_->settings; }

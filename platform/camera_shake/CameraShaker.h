@@ -16,6 +16,7 @@
 #include "engine/core/Object.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Transform.h"
+#include "engine/core/SystemOrder.h"
 
 namespace platform {
 
@@ -71,7 +72,7 @@ class CameraShaker final : public engine::System {
   void stopAll() { shakes_.clear(); }
 
   // Before the renderer draws.
-  int order() const override { return -500; }
+  int order() const override { return engine::system_order::kCameraShake; }
   void render() override;
   void endGui() override;
   void sceneUnloading() override;

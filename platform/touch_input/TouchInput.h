@@ -14,6 +14,7 @@
 
 #include "engine/core/Runtime.h"
 #include "engine/input/Keys.h"
+#include "engine/core/SystemOrder.h"
 
 namespace platform {
 
@@ -22,7 +23,7 @@ class TouchInput final : public engine::System {
   // The package of the current runtime (created on first use).
   static TouchInput& get();
 
-  int order() const override { return -900; }  // right after engine input
+  int order() const override { return engine::system_order::kTouchInput; }  // right after engine input
   void beginFrame() override;
   void sceneUnloading() override;
 

@@ -221,4 +221,19 @@ TEST_F(Menus, LoadingScreenFallsBackToTheMainMenuWithoutAKey) {
   EXPECT_EQ(screen->target(), "MainMenu");
 }
 
+TEST_F(Menus, LoadingScreenShowsThePictureRecordedForItsScene) {
+  std::string err;
+  ASSERT_TRUE(engine::installContent(rt, err)) << err;
+  engine::Prefs::setString("sceneToLoad", "MainLevelNight");
+  rt.scenes().load("LoadingScreen");
+  frames(2);
+  auto* screen = rt.scene().findComponent<LoadingScreen>();
+  ASSERT_NE(screen, nullptr);
+  EXPECT_EQ(screen->target(), "MainLevelNight");
+  auto* picture = screen->picture.get();
+  ASSERT_NE(picture, nullptr);
+  ASSERT_NE(picture->sprite, nullptr);
+  EXPECT_EQ(picture->sprite->name, "textures/loading_parking_night.tga");
+}
+
 }  // namespace
