@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <exception>
+#include <thread>
 
 #include "engine/core/Content.h"
 #include "engine/core/Log.h"
@@ -27,6 +28,7 @@ Runtime::Runtime(RuntimeOptions options, std::unique_ptr<Clock> clock)
     clock_ = std::make_unique<ManualClock>(options_.fixedFrameTime);
   else
     clock_ = std::make_unique<SystemClock>();
+  paced_ = !clock && options_.fixedFrameTime <= 0.0;
   lastReal_ = clock_->realSeconds();
   realTime_ = 0.0;
   startReal_ = lastReal_;
@@ -133,6 +135,7 @@ void Runtime::dispatch(DispatchList list, void (Behaviour::*hook)(), const char*
 }
 
 void Runtime::frame() {
+  const auto frameStart = std::chrono::steady_clock::now();
   ++frameCount_;
   pastFirstFrameStep_ = false;
 
@@ -203,10 +206,21 @@ void Runtime::frame() {
   for (System* s : orderedSystems()) s->endFrame();
 
   for (size_t i = 0; i < observers_.size(); ++i) observers_[i]();
+  lastFrameSeconds_ = std::chrono::duration<double>(std::chrono::steady_clock::now() - frameStart).count();
 }
 
 int Runtime::run(int64_t maxFrames) {
-  for (int64_t n = 0; !quit_ && (maxFrames < 0 || n < maxFrames); ++n) frame();
+  using Steady = std::chrono::steady_clock;
+  for (int64_t n = 0; !quit_ && (maxFrames < 0 || n < maxFrames); ++n) {
+    const Steady::time_point start = Steady::now();
+    frame();
+    if (!paced_) continue;
+    double period = frameRateCap_ > 0.0 ? 1.0 / frameRateCap_ : 0.0;
+    if (timeScale_ == 0.0f) period = std::max(period, 1.0 / kPausedFrameRate);
+    if (period > 0.0)
+      std::this_thread::sleep_until(start + std::chrono::duration_cast<Steady::duration>(
+                                                std::chrono::duration<double>(period)));
+  }
   return exitCode_;
 }
 
