@@ -45,6 +45,9 @@ const char* usage() {
          "  --size WxH          window or screenshot size (default 1280x720)\n"
          "  --fullscreen        full screen window\n"
          "  --quality N         graphics quality 0 (Fastest) to 5 (Fantastic)\n"
+         "  --render-scale S    3D view at S (0.7 to 1) of the window; default: lowered while\n"
+         "                      frames run late, never below 0.7\n"
+         "  --max-fps N         frames a second at most (default: the display's rate, else 60; 0: no cap)\n"
          "  --autoplay          the autopilot drives the taxi (or parks, in a parking level)\n"
          "  --missions N        with --autoplay: exit after N deliveries\n"
          "  --series S          with --autoplay: park the car, bus or truck series\n"
@@ -111,6 +114,16 @@ bool parseOptions(const std::vector<std::string>& args, Options& o, std::string&
       if (!value(v)) return false;
       if (!number(v, o.quality) || o.quality < 0 || o.quality > 5)
         return error = "--quality takes a level from 0 to 5", false;
+    } else if (a == "--render-scale") {
+      if (!value(v)) return false;
+      double scale = 0;
+      if (!decimal(v, scale) || scale < 0.7 || scale > 1.0)
+        return error = "--render-scale takes a fraction from 0.7 to 1", false;
+      o.renderScale = static_cast<float>(scale);
+    } else if (a == "--max-fps") {
+      if (!value(v)) return false;
+      if (!number(v, o.maxFps) || o.maxFps < 0 || o.maxFps > 1000)
+        return error = "--max-fps takes a number from 0 (no cap) to 1000", false;
     } else if (a == "--fullscreen") {
       o.fullscreen = true;
     } else if (a == "--autoplay") {

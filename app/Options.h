@@ -32,6 +32,8 @@ struct Options {
   int width = 0, height = 0;  // --size WxH
   bool fullscreen = false;
   int quality = -1;  // --quality 0..5; -1 chooses for the machine
+  float renderScale = -1;  // --render-scale 0.7..1; -1: adjusted to hold the frame rate
+  int maxFps = -1;   // --max-fps; -1: the display's refresh rate, else 60; 0: no cap
 };
 
 // Parses argv; false with `error` set on a bad or unknown flag.

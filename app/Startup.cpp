@@ -28,6 +28,12 @@
 namespace app {
 
 namespace {
+// Frames a second the window is paced to.
+double frameRateCap(int asked, int displayHz) {
+  if (asked >= 0) return asked;
+  return displayHz > 0 ? displayHz : 60;
+}
+
 // A relative --scene-file is looked for in the current folder first, as on
 // any command line, then in the content folder.
 std::string sceneFilePath(const std::string& given) {
@@ -107,11 +113,16 @@ int runGame(Options o) {
                       " (--quality N chooses another)");
   }
   if (quality >= 0) win.setQualityLevel(quality);
+  if (!o.headless) runtime.setFrameRateCap(frameRateCap(o.maxFps, win.refreshRate()));
   runtime.service<engine::Input>();
   if (!o.recordAudio.empty())
     runtime.installService(std::make_unique<engine::AudioSystem>(std::make_unique<engine::RecordingAudioBackend>()));
   runtime.service<engine::AudioSystem>();
-  runtime.service<engine::Renderer>();
+  auto& renderer = runtime.service<engine::Renderer>();
+  if (o.renderScale > 0)
+    renderer.setRenderScale(o.renderScale);
+  else
+    renderer.setDynamicRenderScale(!o.headless);
   if (o.logFrames) stampLogWithFrames(runtime);
   if (o.dumpSounds) recordSounds(runtime);
   if (o.adLog) zor::CLog::SetEnabledDeviceLog(true);

@@ -97,6 +97,15 @@ class Runtime {
   void frame();
   // Runs frames until quit is requested or `maxFrames` (when >= 0) have run.
   int run(int64_t maxFrames = -1);
+  // Frame pacing of run() on the system clock: at most `fps` frames a second
+  // (0: as many as it can); frames at time scale 0 (a pause panel, a
+  // full-screen ad) come at most kPausedFrameRate times a second. Runs on a
+  // fixed frame time or an injected clock are never paced.
+  static constexpr double kPausedFrameRate = 30.0;
+  void setFrameRateCap(double fps) { frameRateCap_ = fps > 0.0 ? fps : 0.0; }
+  double frameRateCap() const { return frameRateCap_; }
+  // Seconds the last frame took to run (run()'s waits come after it).
+  double lastFrameSeconds() const { return lastFrameSeconds_; }
   void requestQuit(int exitCode = 0);
   bool quitRequested() const { return quit_; }
   int exitCode() const { return exitCode_; }
@@ -133,7 +142,7 @@ class Runtime {
   void swapScene(std::unique_ptr<Scene> next);
 
  private:
-  void dispatch(DispatchList list, void (Behaviour::*hook)());
+  void dispatch(DispatchList list, void (Behaviour::*hook)(), const char* name);
   void compactDispatchLists();
   const std::vector<System*>& orderedSystems();
 
@@ -165,6 +174,9 @@ class Runtime {
   float deltaTime_ = 0.0f;
   float unscaledDeltaTime_ = 0.0f;
   float timeScale_ = 1.0f;
+  double frameRateCap_ = 0.0;
+  double lastFrameSeconds_ = 0.0;
+  bool paced_ = false;  // the system clock: run() may wait between frames
   float maximumDeltaTime_ = 1.0f / 3.0f;
   int64_t frameCount_ = 0;
   int64_t physicsSteps_ = 0;

@@ -162,6 +162,14 @@ bool Window::ensureContext() {
   return true;
 }
 
+int Window::refreshRate() const {
+  if (!window_ || headless_) return 0;
+  SDL_DisplayMode mode{};
+  int display = SDL_GetWindowDisplayIndex(window_);
+  if (display < 0 || SDL_GetCurrentDisplayMode(display, &mode) != 0) return 0;
+  return mode.refresh_rate;
+}
+
 void Window::makeCurrent() {
   if (window_ && context_) SDL_GL_MakeCurrent(window_, static_cast<SDL_GLContext>(context_));
 }

@@ -69,6 +69,8 @@ class Window : public System {
 
   // Drawable size in pixels.
   int width() const { return width_; }
+  // The display's refresh rate in hertz, 0 when unknown (or headless).
+  int refreshRate() const;
   int height() const { return height_; }
   float aspect() const { return height_ > 0 ? float(width_) / float(height_) : 1.0f; }
   bool fullscreen() const { return fullscreen_; }

@@ -85,6 +85,7 @@ Renderer::Gpu::~Gpu() {
   if (instanceVbo) glDeleteBuffers(1, &instanceVbo);
   scene.release();
   resolve.release();
+  view.release();
   if (shadowFbo) glDeleteFramebuffers(1, &shadowFbo);
   if (shadowTex) glDeleteTextures(1, &shadowTex);
 }

@@ -82,6 +82,7 @@ struct Renderer::Gpu {
   size_t instanceCapacity = 0;
   render::Target scene;    // drawn into (multisampled when anti-aliasing)
   render::Target resolve;  // single-sample copy for read-back
+  render::Target view;     // the 3D view when drawn apart: scaled, or kept while paused
   GLuint shadowFbo = 0, shadowTex = 0;
   int shadowSize = 0;
   bool shadowSmooth = true;

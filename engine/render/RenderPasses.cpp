@@ -52,9 +52,9 @@ void Renderer::setUpView(View& v) {
   }
   v.rs = rs;
 
-  v.vx = int(cam.rect.x * float(targetW_)), v.vy = int(cam.rect.y * float(targetH_));
-  v.vw = std::max(1, int(cam.rect.z * float(targetW_)));
-  v.vh = std::max(1, int(cam.rect.w * float(targetH_)));
+  v.vx = int(cam.rect.x * float(viewW_)), v.vy = int(cam.rect.y * float(viewH_));
+  v.vw = std::max(1, int(cam.rect.z * float(viewW_)));
+  v.vh = std::max(1, int(cam.rect.w * float(viewH_)));
   glViewport(v.vx, v.vy, v.vw, v.vh);
   glEnable(GL_SCISSOR_TEST);
   glScissor(v.vx, v.vy, v.vw, v.vh);

@@ -161,6 +161,11 @@ bool Renderer::beginDraw() {
 
 void Renderer::bindFrameTarget() {
   if (!gpu_) return;
+  if (inViews_ && viewOffscreen_) {
+    glBindFramebuffer(GL_FRAMEBUFFER, gpu_->view.fbo);
+    glViewport(0, 0, viewW_, viewH_);
+    return;
+  }
   glBindFramebuffer(GL_FRAMEBUFFER, gpu_->scene.fbo);  // 0: the window
   glViewport(0, 0, targetW_, targetH_);
 }
@@ -177,13 +182,31 @@ void Renderer::render() {
     captureRequested_ = false;
     return;
   }
+  chooseView();
+  if (keptViewStillShows() && !pausedFrameDue()) return;  // the window still shows it
   drawing_ = true;
   stats_ = {};
+  lastDrawReal_ = Runtime::current().realTime();
+  if (keptViewStillShows()) {
+    ++reusedViews_;
+  } else {
+    drawViews();
+  }
+  stats_.cameras = int(cameras_.size());
+  upscaleView();
+
+  // Leave the state the UI pass expects.
+  bindFrameTarget();
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_CULL_FACE);
+}
+
+void Renderer::drawViews() {
+  inViews_ = true;
   bindFrameTarget();
   glDepthMask(GL_TRUE);
   glClearColor(0, 0, 0, 1);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-
   // Cameras in depth order; stable for equal depths.
   // Insertion sort: stable, allocation-free, and there are few cameras.
   std::vector<Camera*>& cams = cameras_;
@@ -191,12 +214,9 @@ void Renderer::render() {
     for (size_t j = i; j > 0 && cams[j]->depth < cams[j - 1]->depth; --j)
       std::swap(cams[j], cams[j - 1]);
   for (size_t i = 0; i < cams.size(); ++i) drawCamera(*cams[i]);
-  stats_.cameras = int(cams.size());
-
-  // Leave the state the UI pass expects.
-  bindFrameTarget();
-  glDisable(GL_DEPTH_TEST);
-  glDisable(GL_CULL_FACE);
+  inViews_ = false;
+  viewKept_ = viewOffscreen_;
+  lastViewSignature_ = viewSignature_;
 }
 
 void Renderer::endFrame() {

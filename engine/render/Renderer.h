@@ -82,6 +82,19 @@ class Renderer : public System {
 
   const RenderStats& stats() const { return stats_; }
 
+  // The 3D view is drawn at this fraction of the window's size and scaled
+  // up (the UI stays sharp); never below kMinRenderScale. Dynamic: the
+  // renderer lowers it while frames take longer than the frame budget
+  // (the runtime's frame-rate cap, else 60 a second) and raises it again
+  // when they have time to spare. Windowed frames without anti-aliasing only.
+  static constexpr float kMinRenderScale = 0.7f;
+  void setRenderScale(float scale);
+  void setDynamicRenderScale(bool on) { dynamicScale_ = on; }
+  bool dynamicRenderScale() const { return dynamicScale_; }
+  float renderScale() const { return renderScale_; }
+  // Frames drawn from the kept 3D view (a pause with nothing moving).
+  int64_t reusedViews() const { return reusedViews_; }
+
   // Registration by the components (active and enabled ones only).
   void add(MeshRenderer& r);
   void remove(MeshRenderer& r);
@@ -112,6 +125,17 @@ class Renderer : public System {
   void drawInstances(Mesh& mesh, size_t firstInstance, size_t count);
   void finishFrame();
   void writePending();
+  // The 3D view's size and where it is drawn this frame (RenderScale.cpp).
+  void chooseView();
+  void adjustRenderScale();
+  // The frame is paused and no camera, renderer or view size changed since
+  // the kept view was drawn.
+  bool keptViewStillShows();
+  // While paused and still: draw again on input, or now and then for UI
+  // that moves in real time.
+  bool pausedFrameDue() const;
+  void drawViews();
+  void upscaleView();
 
   std::vector<MeshRenderer*> renderers_;
   std::vector<Camera*> cameras_;
@@ -127,6 +151,17 @@ class Renderer : public System {
   int screenshotsWritten_ = 0;
   std::string screenshotError_;
   int targetW_ = 0, targetH_ = 0;
+  int viewW_ = 0, viewH_ = 0;  // the 3D view's size
+  bool viewOffscreen_ = false;  // drawn into its own target this frame
+  bool inViews_ = false;        // between the first and the last camera
+  bool viewKept_ = false;       // the view target holds the last 3D frame
+  float renderScale_ = 1.0f;
+  bool dynamicScale_ = false;
+  double frameEma_ = 0.0;
+  int framesSinceAdjust_ = 0;
+  int64_t reusedViews_ = 0;
+  double lastDrawReal_ = -1.0;
+  std::vector<float> viewSignature_, lastViewSignature_;
   RenderStats stats_;
 };
 

@@ -39,6 +39,12 @@ class Texture {
   int width() const { return width_; }
   int height() const { return height_; }
   const std::vector<uint8_t>& pixels() const;
+  // The pixels to change in place; uploaded again on next use.
+  std::vector<uint8_t>& editPixels() {
+    pixels();
+    dirty_ = true;
+    return pixels_;
+  }
   // Replaces the pixels; uploaded again on next use.
   void setPixels(int width, int height, std::vector<uint8_t> rgba);
   Color pixel(int x, int y) const;

@@ -1,6 +1,5 @@
 #include "engine/ui/Font.h"
 
-#include <stb/stb_rect_pack.h>
 #include <stb/stb_truetype.h>
 
 #include <algorithm>
@@ -155,6 +154,9 @@ std::shared_ptr<Font> Font::get(std::string_view name) {
   return font;
 }
 
+// The atlas keeps a cell for every glyph of its set, sized from the glyph
+// boxes alone; a glyph is drawn into its cell the first time a text lays it
+// out, so start-up and headless runs rasterize only what they show.
 FontAtlas& Font::atlas(int pixelSize) {
   pixelSize = std::clamp(pixelSize, 4, 160);
   auto it = atlases_.find(pixelSize);
@@ -162,58 +164,46 @@ FontAtlas& Font::atlas(int pixelSize) {
   auto a = std::make_unique<FontAtlas>();
   a->pixelSize = pixelSize;
   auto* info = static_cast<stbtt_fontinfo*>(info_);
-  float scale = stbtt_ScaleForPixelHeight(info, float(pixelSize));
+  a->scale = stbtt_ScaleForPixelHeight(info, float(pixelSize));
   int asc = 0, desc = 0, gap = 0;
   stbtt_GetFontVMetrics(info, &asc, &desc, &gap);
-  a->ascent = float(asc) * scale;
-  a->descent = float(desc) * scale;
-  a->lineGap = float(gap) * scale;
+  a->ascent = float(asc) * a->scale;
+  a->descent = float(desc) * a->scale;
+  a->lineGap = float(gap) * a->scale;
 
   // Latin-1 plus a few common symbols.
-  static const int kExtra[] = {0x20AC, 0x2022, 0x2026, 0x2013, 0x2014, 0x2018, 0x2019,
-                               0x201C, 0x201D, 0x2190, 0x2191, 0x2192, 0x2193, 0x2605};
-  stbtt_pack_range ranges[3] = {};
-  std::vector<stbtt_packedchar> ascii(95), latin(96), extra(std::size(kExtra));
-  ranges[0].font_size = float(pixelSize);
-  ranges[0].first_unicode_codepoint_in_range = 32;
-  ranges[0].num_chars = 95;
-  ranges[0].chardata_for_range = ascii.data();
-  ranges[1].font_size = float(pixelSize);
-  ranges[1].first_unicode_codepoint_in_range = 160;
-  ranges[1].num_chars = 96;
-  ranges[1].chardata_for_range = latin.data();
-  std::vector<int> extraCodes(std::begin(kExtra), std::end(kExtra));
-  ranges[2].font_size = float(pixelSize);
-  ranges[2].array_of_unicode_codepoints = extraCodes.data();
-  ranges[2].num_chars = int(extraCodes.size());
-  ranges[2].chardata_for_range = extra.data();
+  static const uint32_t kExtra[] = {0x20AC, 0x2022, 0x2026, 0x2013, 0x2014, 0x2018, 0x2019,
+                                    0x201C, 0x201D, 0x2190, 0x2191, 0x2192, 0x2193, 0x2605};
+  std::vector<uint32_t> codes;
+  for (uint32_t c = 32; c < 127; ++c) codes.push_back(c);
+  for (uint32_t c = 160; c < 256; ++c) codes.push_back(c);
+  codes.insert(codes.end(), std::begin(kExtra), std::end(kExtra));
 
-  int glyphCount = 95 + 96 + int(extraCodes.size());
-  int side = 64;
-  while (side * side < glyphCount * (pixelSize + 3) * (pixelSize + 3)) side *= 2;
-  std::vector<uint8_t> bitmap;
-  for (;;) {
-    bitmap.assign(size_t(side) * size_t(side), 0);
-    stbtt_pack_context pc;
-    stbtt_PackBegin(&pc, bitmap.data(), side, side, 0, 1, nullptr);
-    int ok = stbtt_PackFontRanges(&pc, data_.data(), 0, ranges, 3);
-    stbtt_PackEnd(&pc);
-    if (ok || side >= 4096) break;
-    side *= 2;
-  }
-  auto add = [&](uint32_t cp, const stbtt_packedchar& p) {
-    a->glyphs[cp] = {p.x0, p.y0, p.x1, p.y1, p.xoff, p.yoff, p.xoff2, p.yoff2, p.xadvance};
+  struct Box {
+    int x0, y0, x1, y1, advance;
   };
-  for (int i = 0; i < 95; ++i) add(uint32_t(32 + i), ascii[size_t(i)]);
-  for (int i = 0; i < 96; ++i) add(uint32_t(160 + i), latin[size_t(i)]);
-  for (size_t i = 0; i < extraCodes.size(); ++i) add(uint32_t(extraCodes[i]), extra[i]);
-
-  // White glyphs with coverage in alpha; rows bottom first for GL.
+  std::vector<Box> boxes(codes.size());
+  int cellW = 1, cellH = 1;
+  for (size_t i = 0; i < codes.size(); ++i) {
+    Box& b = boxes[i];
+    int lsb = 0;
+    stbtt_GetCodepointHMetrics(info, int(codes[i]), &b.advance, &lsb);
+    stbtt_GetCodepointBitmapBox(info, int(codes[i]), a->scale, a->scale, &b.x0, &b.y0, &b.x1, &b.y1);
+    cellW = std::max(cellW, b.x1 - b.x0 + 1);  // a blank column and row between cells
+    cellH = std::max(cellH, b.y1 - b.y0 + 1);
+  }
+  int side = 64;
+  while ((side / cellW) * (side / cellH) < int(codes.size()) && side < 4096) side *= 2;
+  const int columns = std::max(1, side / cellW);
+  for (size_t i = 0; i < codes.size(); ++i) {
+    const Box& b = boxes[i];
+    auto x = uint16_t(int(i) % columns * cellW), y = uint16_t(int(i) / columns * cellH);
+    a->glyphs[codes[i]] = {x, y, uint16_t(x + b.x1 - b.x0), uint16_t(y + b.y1 - b.y0),
+                           float(b.x0), float(b.y0), float(b.x1), float(b.y1), float(b.advance) * a->scale, codes[i]};
+  }
+  // White glyphs with coverage in alpha, painted in as they are first used.
   std::vector<uint8_t> rgba(size_t(side) * size_t(side) * 4, 255);
-  for (int y = 0; y < side; ++y)
-    for (int x = 0; x < side; ++x)
-      rgba[(size_t(side - 1 - y) * size_t(side) + size_t(x)) * 4 + 3] =
-          bitmap[size_t(y) * size_t(side) + size_t(x)];
+  for (size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 0;
   a->texture = std::make_shared<Texture>(side, side, std::move(rgba));
   a->texture->wrap = TextureWrap::Clamp;
   a->texture->mipmaps = false;
@@ -221,6 +211,22 @@ FontAtlas& Font::atlas(int pixelSize) {
   FontAtlas& ref = *a;
   atlases_[pixelSize] = std::move(a);
   return ref;
+}
+
+void Font::bake(FontAtlas& a, FontAtlas::Glyph& g) {
+  g.baked = true;
+  const int w = g.x1 - g.x0, h = g.y1 - g.y0;
+  if (w <= 0 || h <= 0) return;
+  bakeScratch_.assign(size_t(w) * size_t(h), 0);
+  stbtt_MakeCodepointBitmap(static_cast<stbtt_fontinfo*>(info_), bakeScratch_.data(), w, h, w, a.scale, a.scale,
+                            int(g.codepoint));
+  // Rows bottom first for GL: atlas row y (from the top) is texture row side - 1 - y.
+  const int side = a.texture->width();
+  std::vector<uint8_t>& px = a.texture->editPixels();
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      px[(size_t(side - 1 - (g.y0 + y)) * size_t(side) + size_t(g.x0 + x)) * 4 + 3] =
+          bakeScratch_[size_t(y) * size_t(w) + size_t(x)];
 }
 
 size_t Font::layout(std::string_view text, int pixelSize, const TextLayoutOptions& o,
@@ -302,9 +308,10 @@ size_t Font::layout(std::string_view text, int pixelSize, const TextLayoutOption
     if (col == 2) x = boxW - lw;
     float baseline = top - a.ascent * k - lh * float(li);
     for (size_t j = L.begin; j < L.end; ++j) {
-      const FontAtlas::Glyph* g = a.find(cps[j]);
+      FontAtlas::Glyph* g = a.find(cps[j]);
       if (!g) continue;
       if (g->x1 > g->x0 && cps[j] != ' ') {
+        if (!g->baked) bake(a, *g);
         float side = float(a.texture->width());
         GlyphQuad q;
         q.min = {x + g->xoff * k, baseline - g->yoff2 * k};

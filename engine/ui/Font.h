@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "engine/core/Math.h"
@@ -48,14 +49,18 @@ struct TextLayoutOptions {
 class FontAtlas {
  public:
   int pixelSize = 0;
+  float scale = 0;                              // font units to pixels
   float ascent = 0, descent = 0, lineGap = 0;  // pixels (descent negative)
   std::shared_ptr<Texture> texture;
   struct Glyph {
     uint16_t x0, y0, x1, y1;  // atlas pixels (y from the top)
     float xoff, yoff, xoff2, yoff2, advance;
+    uint32_t codepoint = 0;
+    bool baked = false;  // drawn into the atlas yet
   };
   std::unordered_map<uint32_t, Glyph> glyphs;
   const Glyph* find(uint32_t codepoint) const;
+  Glyph* find(uint32_t codepoint) { return const_cast<Glyph*>(std::as_const(*this).find(codepoint)); }
   float lineHeight() const { return ascent - descent + lineGap; }
 };
 
@@ -68,7 +73,8 @@ class Font {
   static std::string locate(std::string_view name);
 
   const std::string& path() const { return path_; }
-  // The atlas for a pixel size (clamped to 4 .. 160), baked on first use.
+  // The atlas for a pixel size (clamped to 4 .. 160): made on first use,
+  // each glyph drawn into it when a layout first places it.
   FontAtlas& atlas(int pixelSize);
 
   // Lays `text` (UTF-8) out in a box; glyph quads are in pixels with the
@@ -94,6 +100,8 @@ class Font {
   };
   std::vector<LineSpan> lines_;
   std::vector<uint32_t> codepoints_;
+  std::vector<uint8_t> bakeScratch_;
+  void bake(FontAtlas& atlas, FontAtlas::Glyph& glyph);
 };
 
 // Decodes UTF-8; invalid bytes become U+FFFD.

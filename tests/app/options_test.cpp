@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "app/Options.h"
 
 namespace {
@@ -66,6 +69,21 @@ TEST(Quality, SoftwareRenderersWithFewThreadsStartWithoutShadows) {
   EXPECT_FALSE(app::parseOptions({"--quality", "6"}, o, err));
   ASSERT_TRUE(app::parseOptions({"--quality", "0"}, o, err)) << err;
   EXPECT_EQ(o.quality, 0);
+}
+
+TEST(Options, FrameCapAndRenderScaleTakeOnlySaneValues) {
+  app::Options o;
+  std::string err;
+  EXPECT_EQ(o.maxFps, -1) << "the display's rate by default";
+  EXPECT_LT(o.renderScale, 0) << "dynamic by default";
+  ASSERT_TRUE(app::parseOptions({"--max-fps", "0", "--render-scale", "0.8"}, o, err)) << err;
+  EXPECT_EQ(o.maxFps, 0);
+  EXPECT_FLOAT_EQ(o.renderScale, 0.8f);
+  for (auto bad : std::vector<std::vector<std::string>>{
+           {"--max-fps", "-5"}, {"--max-fps", "fast"}, {"--render-scale", "0.5"}, {"--render-scale", "1.5"}}) {
+    app::Options fresh;
+    EXPECT_FALSE(app::parseOptions(bad, fresh, err)) << bad[0] << " " << bad[1];
+  }
 }
 
 TEST(Options, SwitchesThatShowInsideARun) {

@@ -11,8 +11,10 @@
 //   and, for N > 1, x_of_1x (its median over the 1x median of the same run).
 // AutopilotHeadless: game seconds per real second while the autopilot
 //   delivers passengers ("x_realtime").
-// CityFrameWindowed/Q: frames per second of the drawn city at 1280 x 720 at
-//   quality Q (1 Fast, 3 Good), the camera on a fixed loop along the streets.
+// CityFrameWindowed/Q/D: frames per second of the drawn city at 1280 x 720
+//   at quality Q (1 Fast, 3 Good), the camera on a fixed loop along the
+//   streets; D = 0 at native size, D = 1 with the dynamic render scale
+//   (render_scale is where it ended).
 // ColdStart: from nothing to the first drawn frame of the first scene, and
 //   to the first drawn frame of the city, inside this process.
 // ProcessColdStart: the game as a whole new process (needs a display) until
@@ -176,12 +178,14 @@ void CityFrameWindowed(benchmark::State& state) {
     return;
   }
   engine::Window::get().setQualityLevel(static_cast<int>(state.range(0)));
+  engine::Renderer::get().setDynamicRenderScale(state.range(1) != 0);
   for (auto* cam : g.rt->scene().findComponents<engine::Camera>()) cam->setEnabled(false);
   auto& eye = g.rt->scene().createObject("BenchCamera");
   eye.setTag("MainCamera");
   eye.addComponent<engine::Camera>().farClipPlane = 400;
   int64_t n = 0;
-  for (; n < 120; ++n) {
+  // Long enough for a dynamic scale to settle (a step every 30 frames).
+  for (; n < 300; ++n) {
     placeOnLoop(eye.transform(), n);
     g.rt->frame();
   }
@@ -193,8 +197,15 @@ void CityFrameWindowed(benchmark::State& state) {
   state.counters["draws"] = engine::Renderer::get().stats().drawCalls;
   state.counters["visible"] = engine::Renderer::get().stats().visible;
   state.counters["peak_MB"] = peakMegabytes();
+  state.counters["render_scale"] = engine::Renderer::get().renderScale();
 }
-BENCHMARK(CityFrameWindowed)->Arg(1)->Arg(3)->MinTime(5.0)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(CityFrameWindowed)
+    ->Args({1, 0})
+    ->Args({3, 0})
+    ->Args({3, 1})
+    ->MinTime(5.0)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 void ColdStart(benchmark::State& state) {
   double toFirst = 0, toCity = 0;

@@ -1,6 +1,8 @@
 // Text layout: wrapping, alignment and sizes with the system font.
 #include "engine/ui/Font.h"
 
+#include "engine/render/Texture.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -92,6 +94,35 @@ TEST(Font, BiggerSizesMeasureBigger) {
   EXPECT_NEAR(big.y / small.y, 3.0f, 0.3f);
   // Two lines are taller than one.
   EXPECT_GT(f->measure("a\nb", 20).y, f->measure("a", 20).y * 1.8f);
+}
+
+// Glyphs are drawn into the atlas when first laid out, into their own
+// cells: the quads' texture rectangles cover exactly the coverage drawn.
+TEST(Font, GlyphsArePaintedIntoTheAtlasWhenFirstLaidOut) {
+  auto f = Font::get();
+  ASSERT_NE(f, nullptr);
+  FontAtlas& atlas = f->atlas(37);  // a size nothing else uses
+  auto coverage = [&](const GlyphQuad& q) {
+    const Texture& t = *atlas.texture;
+    int x0 = int(q.uvMin.x * float(t.width())), x1 = int(q.uvMax.x * float(t.width()));
+    int y0 = int(q.uvMin.y * float(t.height())), y1 = int(q.uvMax.y * float(t.height()));
+    float sum = 0;
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x) sum += t.pixel(x, y).a;
+    return sum;
+  };
+  EXPECT_FALSE(atlas.find('W')->baked);
+  EXPECT_FALSE(atlas.find('i')->baked);
+  std::vector<GlyphQuad> quads;
+  ASSERT_EQ(f->layout("W", 37, {}, quads), 1u);
+  EXPECT_TRUE(atlas.find('W')->baked);
+  EXPECT_FALSE(atlas.find('i')->baked) << "only what is laid out";
+  float w = coverage(quads[0]);
+  EXPECT_GT(w, 20.0f);
+  ASSERT_EQ(f->layout("iW", 37, {}, quads), 2u);
+  EXPECT_GT(coverage(quads[0]), 5.0f);
+  EXPECT_LT(coverage(quads[0]), w) << "an i covers less than a W, in its own cell";
+  EXPECT_FLOAT_EQ(coverage(quads[1]), w) << "painted once, unchanged by later glyphs";
 }
 
 }  // namespace
