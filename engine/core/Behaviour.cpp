@@ -16,6 +16,11 @@ std::string_view Component::typeName() const {
 const std::string& Component::tag() const { return owner_->tag(); }
 bool Component::compareTag(std::string_view tag) const { return owner_->compareTag(tag); }
 
+void reportHookFailure(const Behaviour& b, const char* hook, const char* what) {
+  std::string where = b.hasOwner() ? " on '" + b.object().name() + "'" : std::string();
+  Log::error(std::string(hook) + " of " + std::string(b.typeName()) + where + " threw: " + what);
+}
+
 bool Behaviour::isActiveAndEnabled() const {
   return enabled_ && owner_ && owner_->activeInHierarchy();
 }
@@ -36,16 +41,16 @@ void Behaviour::setEnabled(bool enabled) {
   if (enabled) {
     if (!created_) {
       created_ = true;
-      onCreate();
+      callHook(*this, "onCreate", [this] { onCreate(); });
     }
     if (enabled_ && !activated_ && o->activeInHierarchy()) {
       activated_ = true;
-      onActivate();
+      callHook(*this, "onActivate", [this] { onActivate(); });
       rt.queueFirstFrame(*this);
     }
   } else if (activated_) {
     activated_ = false;
-    onDeactivate();
+    callHook(*this, "onDeactivate", [this] { onDeactivate(); });
   }
 }
 

@@ -3,6 +3,7 @@
 // engine component with hooks (colliders, renderers, audio sources, UI) and
 // every game behaviour derives from Behaviour.
 #include <cstdint>
+#include <exception>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -22,6 +23,7 @@ class Component : public Object {
  public:
   ~Component() override = default;
   SceneObject& object() const { return *owner_; }
+  bool hasOwner() const { return owner_ != nullptr; }
   Transform& transform() const;
   // The registered type name ("LevelMananger", "zor.ad.AdsMaster"), or empty.
   std::string_view typeName() const;
@@ -127,6 +129,19 @@ class Behaviour : public Component {
   int64_t heldFrame_ = -1;  // became active late in this frame: no ticks in it
   int32_t dispatchSlot_[static_cast<int>(DispatchList::Count)] = {-1, -1, -1, -1};
 };
+
+// Hooks are user code: `call` runs one of `b`'s hooks, and a hook that
+// throws is logged (naming the hook, the behaviour and its object) and the
+// engine goes on.
+void reportHookFailure(const Behaviour& b, const char* hook, const char* what);
+template <class Call>
+void callHook(Behaviour& b, const char* hook, Call&& call) {
+  try {
+    call();
+  } catch (const std::exception& e) {
+    reportHookFailure(b, hook, e.what());
+  }
+}
 
 template <class T>
 constexpr uint32_t hookMaskOf() {

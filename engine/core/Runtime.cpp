@@ -123,18 +123,14 @@ void Runtime::noteActivated(Behaviour& b) {
 
 bool Runtime::isHeld(const Behaviour& b) const { return b.heldFrame_ == frameCount_; }
 
-void Runtime::dispatch(DispatchList list, void (Behaviour::*hook)()) {
+void Runtime::dispatch(DispatchList list, void (Behaviour::*hook)(), const char* name) {
   auto& l = lists_[static_cast<int>(list)];
   // Behaviours added during the pass wait for the next one.
   const size_t n = l.size();
   for (size_t k = 0; k < n; ++k) {
     Behaviour* b = l[k];
     if (!b || !b->live_ || b->heldFrame_ == frameCount_) continue;
-    try {
-      (b->*hook)();
-    } catch (const std::exception& e) {
-      Log::error(std::string(b->typeName()) + " on '" + b->object().name() + "' threw: " + e.what());
-    }
+    callHook(*b, name, [b, hook] { (b->*hook)(); });
   }
 }
 
@@ -161,7 +157,7 @@ void Runtime::frame() {
   while (physicsAccumulator_ + 1e-7 >= kFixedStep) {
     physicsAccumulator_ -= kFixedStep;
     inPhysics_ = true;
-    dispatch(DispatchList::PhysicsTick, &Behaviour::onPhysicsTick);
+    dispatch(DispatchList::PhysicsTick, &Behaviour::onPhysicsTick, "onPhysicsTick");
     for (System* s : orderedSystems()) s->physicsStep(Time::kFixedDeltaTime);
     for (System* s : orderedSystems()) s->afterPhysicsStep();
     scheduler_.resumePhysicsStep();
@@ -177,30 +173,26 @@ void Runtime::frame() {
     b->startQueued_ = false;
     if (b->started_ || !b->isActiveAndEnabled()) continue;
     b->started_ = true;
-    try {
-      b->onFirstFrame();
-    } catch (const std::exception& e) {
-      Log::error(std::string(b->typeName()) + " onFirstFrame threw: " + e.what());
-    }
+    callHook(*b, "onFirstFrame", [b] { b->onFirstFrame(); });
   }
   firstFrame_.clear();
   pastFirstFrameStep_ = true;
 
   // 4. Frame ticks.
-  dispatch(DispatchList::FrameTick, &Behaviour::onFrameTick);
+  dispatch(DispatchList::FrameTick, &Behaviour::onFrameTick, "onFrameTick");
 
   // 5. Sequences and delayed calls.
   scheduler_.resumeFrame(frameCount_, time_, realTime_);
   scheduler_.runInvokes(time_);
 
   // 6. Late ticks.
-  dispatch(DispatchList::LateTick, &Behaviour::onLateTick);
+  dispatch(DispatchList::LateTick, &Behaviour::onLateTick, "onLateTick");
 
   // 7. Rendering and the immediate-mode pass.
   const std::vector<System*>& systems = orderedSystems();
   for (System* s : systems) s->render();
   for (System* s : systems) s->beginGui();
-  dispatch(DispatchList::Gui, &Behaviour::onGui);
+  dispatch(DispatchList::Gui, &Behaviour::onGui, "onGui");
   for (System* s : systems) s->endGui();
 
   // 8. End of frame.

@@ -142,7 +142,7 @@ class Runtime {
   void swapScene(std::unique_ptr<Scene> next);
 
  private:
-  void dispatch(DispatchList list, void (Behaviour::*hook)());
+  void dispatch(DispatchList list, void (Behaviour::*hook)(), const char* name);
   void compactDispatchLists();
   const std::vector<System*>& orderedSystems();
 

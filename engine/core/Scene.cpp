@@ -153,13 +153,8 @@ void Scene::destroyBatch(const std::vector<SceneObject*>& roots) {
         if (!b) continue;
         rt.scheduler().stopAll(b);
         rt.scheduler().cancelInvoke(b, {});
-        if (b->created_ && b->hasHook(kHookDestroy)) {
-          try {
-            b->onDestroy();
-          } catch (const std::exception& e) {
-            Log::error("onDestroy of " + std::string(b->typeName()) + " threw: " + e.what());
-          }
-        }
+        if (b->created_ && b->hasHook(kHookDestroy))
+          callHook(*b, "onDestroy", [b] { b->onDestroy(); });
       }
     }
     object->transform().setParent(nullptr, false);

@@ -9,19 +9,6 @@
 
 namespace engine {
 
-namespace {
-// Hooks are user code: a throwing hook is logged and the engine goes on.
-template <class F>
-void guarded(Behaviour& b, const char* hook, F&& f) {
-  try {
-    f();
-  } catch (const std::exception& e) {
-    Log::error(std::string(hook) + " of " + std::string(b.typeName()) + " on '" +
-               b.object().name() + "' threw: " + e.what());
-  }
-}
-}  // namespace
-
 SceneObject::SceneObject(Scene& scene, std::string name)
     : scene_(&scene), transform_(*this), name_(std::move(name)) {}
 
@@ -68,11 +55,11 @@ void SceneObject::refreshActiveInHierarchy(bool parentActive) {
       if (!b) continue;
       if (!b->created_) {
         b->created_ = true;
-        if (b->hasHook(kHookCreate)) guarded(*b, "onCreate", [b] { b->onCreate(); });
+        if (b->hasHook(kHookCreate)) callHook(*b, "onCreate", [b] { b->onCreate(); });
       }
       if (b->enabled_ && !b->activated_ && activeInHierarchy_) {
         b->activated_ = true;
-        if (b->hasHook(kHookActivate)) guarded(*b, "onActivate", [b] { b->onActivate(); });
+        if (b->hasHook(kHookActivate)) callHook(*b, "onActivate", [b] { b->onActivate(); });
         rt.queueFirstFrame(*b);
       }
     }
@@ -82,7 +69,7 @@ void SceneObject::refreshActiveInHierarchy(bool parentActive) {
       if (!b) continue;
       if (b->activated_) {
         b->activated_ = false;
-        if (b->hasHook(kHookDeactivate)) guarded(*b, "onDeactivate", [b] { b->onDeactivate(); });
+        if (b->hasHook(kHookDeactivate)) callHook(*b, "onDeactivate", [b] { b->onDeactivate(); });
       }
       rt.scheduler().stopAll(b);
     }
@@ -106,10 +93,10 @@ void SceneObject::attach(std::unique_ptr<Component> component, const TypeInfo* t
   rt.registerBehaviour(*b);
   if (!activeInHierarchy_) return;
   b->created_ = true;
-  if (b->hasHook(kHookCreate)) guarded(*b, "onCreate", [b] { b->onCreate(); });
+  if (b->hasHook(kHookCreate)) callHook(*b, "onCreate", [b] { b->onCreate(); });
   if (b->enabled_ && activeInHierarchy_ && !b->activated_) {
     b->activated_ = true;
-    if (b->hasHook(kHookActivate)) guarded(*b, "onActivate", [b] { b->onActivate(); });
+    if (b->hasHook(kHookActivate)) callHook(*b, "onActivate", [b] { b->onActivate(); });
     rt.queueFirstFrame(*b);
   }
 }
@@ -134,7 +121,7 @@ bool SceneObject::deliverMessage(std::string_view method, const Value& arg) {
     received = true;
     std::string error;
     bool ok = true;
-    guarded(*b, "message", [&] { ok = m->call(static_cast<Component*>(b), arg, error); });
+    callHook(*b, "message", [&] { ok = m->call(static_cast<Component*>(b), arg, error); });
     if (!ok) Log::error("Message '" + std::string(method) + "': " + error);
   }
   return received;

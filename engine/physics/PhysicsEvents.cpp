@@ -29,17 +29,13 @@ uint32_t keyHi(uint64_t k) {
   return static_cast<uint32_t>(k & 0xffffffffu);
 }
 
-void callTriggerHook(Behaviour* b, HookBit bit, Collider& other, SceneObject& target) {
-  try {
-    if (bit == kHookTriggerEnter)
-      b->onTriggerEnter(other);
-    else if (bit == kHookTriggerStay)
-      b->onTriggerStay(other);
-    else
-      b->onTriggerExit(other);
-  } catch (const std::exception& e) {
-    Log::error(std::string(b->typeName()) + " on '" + target.name() + "' threw: " + e.what());
-  }
+void callTriggerHook(Behaviour* b, HookBit bit, Collider& other) {
+  if (bit == kHookTriggerEnter)
+    callHook(*b, "onTriggerEnter", [&] { b->onTriggerEnter(other); });
+  else if (bit == kHookTriggerStay)
+    callHook(*b, "onTriggerStay", [&] { b->onTriggerStay(other); });
+  else
+    callHook(*b, "onTriggerExit", [&] { b->onTriggerExit(other); });
 }
 
 // Calls the hook on the target's behaviours while `stillValid()`; false
@@ -54,7 +50,7 @@ bool deliverTo(SceneObject& target, HookBit bit, Collider& other, const Valid& s
     if (!b || !b->hasHook(bit) || !b->isActiveAndEnabled()) continue;
     if (!stillValid()) return false;
     reached(b);
-    callTriggerHook(b, bit, other, target);
+    callTriggerHook(b, bit, other);
   }
   return true;
 }
@@ -225,7 +221,7 @@ void PhysicsWorld::Impl::dispatchTrigger(HookBit bit, const TriggerEvent& e) {
     if (!beh || !refA.get() || !refB.get() || !beh->hasHook(kHookTriggerExit) ||
         !beh->isActiveAndEnabled())
       continue;
-    callTriggerHook(beh, kHookTriggerExit, rc.firstSide ? *refB.get() : *refA.get(), beh->object());
+    callTriggerHook(beh, kHookTriggerExit, rc.firstSide ? *refB.get() : *refA.get());
   }
   owed.clear();
   reached.swap(owed);
@@ -278,12 +274,7 @@ void PhysicsWorld::Impl::dispatchCollision(const CollisionEvent& e) {
         auto* beh = dynamic_cast<Behaviour*>(comps[i].get());
         if (!beh || !beh->hasHook(kHookCollisionEnter) || !beh->isActiveAndEnabled()) continue;
         if (!valid()) return;
-        try {
-          beh->onCollisionEnter(c);
-        } catch (const std::exception& ex) {
-          Log::error(std::string(beh->typeName()) + " on '" + target->name() +
-                     "' threw: " + ex.what());
-        }
+        callHook(*beh, "onCollisionEnter", [&] { beh->onCollisionEnter(c); });
       }
     }
   }
