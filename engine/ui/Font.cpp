@@ -183,24 +183,33 @@ FontAtlas& Font::atlas(int pixelSize) {
     int x0, y0, x1, y1, advance;
   };
   std::vector<Box> boxes(codes.size());
-  int cellW = 1, cellH = 1;
+  int cellH = 1;
   for (size_t i = 0; i < codes.size(); ++i) {
     Box& b = boxes[i];
     int lsb = 0;
     stbtt_GetCodepointHMetrics(info, int(codes[i]), &b.advance, &lsb);
     stbtt_GetCodepointBitmapBox(info, int(codes[i]), a->scale, a->scale, &b.x0, &b.y0, &b.x1, &b.y1);
-    cellW = std::max(cellW, b.x1 - b.x0 + 1);  // a blank column and row between cells
-    cellH = std::max(cellH, b.y1 - b.y0 + 1);
+    cellH = std::max(cellH, b.y1 - b.y0 + 1);  // a blank row and column between glyphs
   }
+  // Rows of glyphs, each as wide as it is, as tall as the tallest: the
+  // smallest square that holds them all.
+  auto place = [&](int side, auto&& at) {
+    int x = 0, y = 0;
+    for (size_t i = 0; i < codes.size(); ++i) {
+      int w = boxes[i].x1 - boxes[i].x0 + 1;
+      if (x + w > side) x = 0, y += cellH;
+      at(i, x, y);
+      x += w;
+    }
+    return y + cellH <= side;
+  };
   int side = 64;
-  while ((side / cellW) * (side / cellH) < int(codes.size()) && side < 4096) side *= 2;
-  const int columns = std::max(1, side / cellW);
-  for (size_t i = 0; i < codes.size(); ++i) {
+  while (!place(side, [](size_t, int, int) {}) && side < 4096) side *= 2;
+  place(side, [&](size_t i, int x, int y) {
     const Box& b = boxes[i];
-    auto x = uint16_t(int(i) % columns * cellW), y = uint16_t(int(i) / columns * cellH);
-    a->glyphs[codes[i]] = {x, y, uint16_t(x + b.x1 - b.x0), uint16_t(y + b.y1 - b.y0),
+    a->glyphs[codes[i]] = {uint16_t(x), uint16_t(y), uint16_t(x + b.x1 - b.x0), uint16_t(y + b.y1 - b.y0),
                            float(b.x0), float(b.y0), float(b.x1), float(b.y1), float(b.advance) * a->scale, codes[i]};
-  }
+  });
   // White glyphs with coverage in alpha, painted in as they are first used.
   std::vector<uint8_t> rgba(size_t(side) * size_t(side) * 4, 255);
   for (size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 0;
