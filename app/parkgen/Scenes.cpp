@@ -72,7 +72,9 @@ Look makeLook(bool night, Materials& mats) {
   l.glass =
       mats.add("parking_glass", {0.16f, 0.22f, 0.28f, 1}, "Standard", {}, 0, Color::black(), 0.92f);
   l.bay = mats.add("parking_bay", {1, 1, 1, 1}, "Transparent/Diffuse", kBayTexture);
-  l.marking = mats.add("parking_bay_neighbour", {0.95f, 0.95f, 0.92f, 0.9f}, "Transparent/Diffuse",
+  // The neighbours' markings are faded and yellowish, so the one bright white
+  // bay (green once parked) is the target from the first view.
+  l.marking = mats.add("parking_bay_neighbour", {0.75f, 0.68f, 0.35f, 0.45f}, "Transparent/Diffuse",
                        kBayTexture);
   l.tyre = mats.add("parking_dark", {0.07f, 0.07f, 0.08f, 1});
   const Color paints[6] = {{0.15f, 0.3f, 0.65f, 1}, {0.8f, 0.8f, 0.82f, 1},
