@@ -9,7 +9,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -150,30 +149,76 @@ TEST(SavesAreKept, WritesThatFailAreRetriedWholeUntilTheyLand) {
   EXPECT_EQ(seen, "pending=1 fullDisk=3/250 pendingAfter=0 landed=4/400");
 }
 
-// Another process holds the store's write lock: frames go on without
-// waiting for it, and the writes land on the first frame after it lets go.
+namespace {
+
+// Every wait SQLite makes for a lock goes through its file layer's sleep;
+// this layer passes everything to the default one and counts the sleeps.
+struct CountingSleeps {
+  CountingSleeps() : base(sqlite3_vfs_find(nullptr)), layer(*base) {
+    layer.zName = "curbside-counting-sleeps";
+    // The default layer keeps its own state in pAppData, so the count
+    // lives outside it.
+    counter = this;
+    layer.xSleep = [](sqlite3_vfs*, int micros) {
+      ++counter->sleeps;
+      return counter->base->xSleep(counter->base, micros);
+    };
+    sqlite3_vfs_register(&layer, 1);
+  }
+  ~CountingSleeps() {
+    sqlite3_vfs_unregister(&layer);
+    sqlite3_vfs_register(base, 1);
+    counter = nullptr;
+  }
+  static inline CountingSleeps* counter = nullptr;
+  sqlite3_vfs* base;
+  sqlite3_vfs layer;
+  int sleeps = 0;
+};
+
+// What the file holds for `key`, read through the connection `db`.
+std::string storedValue(sqlite3* db, const char* key) {
+  sqlite3_stmt* read = nullptr;
+  sqlite3_prepare_v2(db, "SELECT value FROM prefs WHERE key = ?", -1, &read, nullptr);
+  sqlite3_bind_text(read, 1, key, -1, SQLITE_STATIC);
+  std::string value = "(none)";
+  if (sqlite3_step(read) == SQLITE_ROW)
+    value = reinterpret_cast<const char*>(sqlite3_column_text(read, 0));
+  sqlite3_finalize(read);
+  return value;
+}
+
+}  // namespace
+
+// Another process holds the store's write lock: a frame's commit gives up at
+// once (no wait for the lock), keeps the writes pending and plays on; the
+// first frame after the lock is let go lands them together.
 TEST(SavesAreKept, ALockHeldElsewhereDoesNotStallAFrame) {
   StoreDir dir;
   dir.saveProgress();
+  CountingSleeps waits;
   engine::Log::Capture log;
   engine::Runtime rt({.headless = true, .fixedFrameTime = 0.02, .dataDir = dir.path().string()});
   auto& store = rt.service<PreferenceStore>();
   sqlite3* other = nullptr;
   ASSERT_EQ(sqlite3_open(dir.store().c_str(), &other), SQLITE_OK);
   ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
-  store.setInt("Coins", 9);
-  auto start = std::chrono::steady_clock::now();
+  store.setInt("Passen", 4);
+  store.setInt("MoneyPre", 400);
+  waits.sleeps = 0;
   for (int i = 0; i < 3; ++i) rt.frame();
-  double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  // Waiting for the lock used to take two seconds a frame.
-  EXPECT_LT(seconds, 1.0);
+  EXPECT_EQ(waits.sleeps, 0) << "a frame waited for the lock";
   EXPECT_TRUE(store.hasPendingWrites());
+  EXPECT_EQ(store.getInt("MoneyPre"), 400) << "played from memory meanwhile";
+  EXPECT_EQ(storedValue(other, "Passen") + "/" + storedValue(other, "MoneyPre"), "3/250");
   EXPECT_EQ(log.count("cannot write"), 1) << "said once, not every frame";
-  sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
-  sqlite3_close(other);
+
+  ASSERT_EQ(sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr), SQLITE_OK);
   rt.frame();
   EXPECT_FALSE(store.hasPendingWrites());
+  EXPECT_EQ(storedValue(other, "Passen") + "/" + storedValue(other, "MoneyPre"), "4/400");
   EXPECT_TRUE(log.contains("works again"));
+  sqlite3_close(other);
 }
 
 TEST(SavesAreKept, AValueOfAnotherTypeIsReportedOnce) {
