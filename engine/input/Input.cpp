@@ -8,6 +8,7 @@
 #include "engine/core/Log.h"
 #include "engine/input/ScriptedInputSource.h"
 #include "engine/input/SdlInputSource.h"
+#include "engine/platform/Window.h"
 
 namespace engine {
 
@@ -42,6 +43,10 @@ Input::Input() : keys_(static_cast<size_t>(keyCount())), sdlQueue_(std::make_uni
     source_ = std::make_unique<ScriptedInputSource>();
   else
     source_ = std::make_unique<SdlInputSource>();
+  // Fed by the window's pump in every run, drawn or not. The listener is
+  // never called once the runtime winds down, so it is not removed.
+  if (Runtime::exists())
+    Window::get().addEventListener([this](const SDL_Event& e) { handleSdlEvent(e); });
 }
 
 Input::~Input() = default;
@@ -139,7 +144,7 @@ void Input::beginFrame() {
     t.framePosition = t.position;
   }
 
-  pumpSdlEvents();
+  applySdlEvents();
   if (source_) source_->poll(*this);
 
   mouseDelta_ = mousePosition_ - mouseFrameStart_;
@@ -148,38 +153,15 @@ void Input::beginFrame() {
   updateButtons();
 }
 
-void Input::pumpSdlEvents() {
+void Input::applySdlEvents() {
   auto* sdl = dynamic_cast<SdlInputSource*>(source_.get());
-  auto deliver = [&](const SDL_Event& e) {
-    if (sdl) sdl->translate(*this, e);
-    for (auto& [id, listener] : sdlListeners_) listener(e);
-  };
-  if (externalPump_) {
-    // Forwarded by the window owner, which handled its own events already.
-    for (const SDL_Event& e : sdlQueue_->events)
-      if (sdl) sdl->translate(*this, e);
-    sdlQueue_->events.clear();
-    return;
-  }
-  // Pumped whatever the source: with a scripted source in a window the
-  // window still needs its events; only the SDL source turns them into input.
-  if (SDL_WasInit(SDL_INIT_EVENTS) == 0) return;
-  SDL_Event e;
-  while (SDL_PollEvent(&e)) deliver(e);
+  if (sdl)
+    for (const SDL_Event& e : sdlQueue_->events) sdl->translate(*this, e);
+  sdlQueue_->events.clear();
 }
 
 void Input::handleSdlEvent(const SDL_Event& event) {
   sdlQueue_->events.push_back(event);
-}
-
-int Input::addSdlEventListener(SdlEventListener listener) {
-  int id = nextListenerId_++;
-  sdlListeners_.emplace_back(id, std::move(listener));
-  return id;
-}
-
-void Input::removeSdlEventListener(int id) {
-  std::erase_if(sdlListeners_, [id](const auto& p) { return p.first == id; });
 }
 
 void Input::updateTouches() {

@@ -12,19 +12,15 @@
 // every behaviour sees the same state for the whole frame.
 //
 // Sources: a headless runtime gets a ScriptedInputSource (scripted()), a
-// windowed one an SdlInputSource. SDL events: whenever SDL's event
-// subsystem is up, Input pumps the SDL queue itself (first thing in the
-// frame) and hands every event (quit and window events included) to the
-// listeners added with addSdlEventListener, so the window owner sees them
-// too; only the SDL source turns them into input. A window owner that prefers to pump calls
-// setExternalEventPump(true) once and forwards each event with handleSdlEvent(); Input then applies
-// them at the start of the next frame.
+// windowed one an SdlInputSource. SDL events: Input listens to the window's
+// event pump (the one SDL pump, run just before input each frame), whether
+// or not anything is drawn, and applies the events at the start of the
+// next input frame; only the SDL source turns them into input.
 //
 // Screen coordinates (mouse and touches) are pixels with the origin at the
 // bottom-left corner, y up.
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -173,13 +169,7 @@ class Input final : public System {
   // The scripted source; installs one (replacing any other) when needed.
   ScriptedInputSource& scripted();
 
-  // --- SDL event hand-over (windowed runs) ---
-  using SdlEventListener = std::function<void(const SDL_Event&)>;
-  int addSdlEventListener(SdlEventListener listener);
-  void removeSdlEventListener(int id);
-  void setExternalEventPump(bool external) { externalPump_ = external; }
-  bool externalEventPump() const { return externalPump_; }
-  // Queues one event for the next frame (external pumps call this).
+  // Queues one SDL event for the next frame (the window's pump calls this).
   void handleSdlEvent(const SDL_Event& event);
 
   // --- raw input, reported by sources (and tools) between frames ---
@@ -262,10 +252,7 @@ class Input final : public System {
   mutable NameMap<bool> warned_;
 
   struct SdlQueue;  // SDL_Event is incomplete here
-  void pumpSdlEvents();
-  std::vector<std::pair<int, SdlEventListener>> sdlListeners_;
-  int nextListenerId_ = 1;
-  bool externalPump_ = false;
+  void applySdlEvents();
   std::unique_ptr<SdlQueue> sdlQueue_;
 };
 

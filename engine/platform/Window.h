@@ -100,8 +100,7 @@ class Window : public System {
   // Feeds an event as if the pump had delivered it (tests, tools).
   void dispatchEvent(const SDL_Event& event);
 
-  // The window pumps SDL for the whole process (the renderer hands every
-  // event on to input). Another pump would switch this one off and pass
+  // The window pumps SDL for the whole process (input listens here). Another pump would switch this one off and pass
   // events in with dispatchEvent.
   void setPumpEvents(bool pump) { pumpEvents_ = pump; }
   bool pumpsEvents() const { return pumpEvents_; }

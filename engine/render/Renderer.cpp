@@ -8,7 +8,6 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
-#include "engine/input/Input.h"
 #include "engine/platform/Window.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
@@ -63,12 +62,6 @@ Renderer::Renderer() {
   if (!Runtime::exists()) return;
   Runtime& rt = Runtime::current();
   rt.addFrameObserver([this] { writePending(); });
-  // The window is the one SDL pump (it runs first each frame) and hands
-  // every event to input, whatever input's source is.
-  Window& win = Window::get();
-  Input& in = Input::get();
-  in.setExternalEventPump(true);
-  win.addEventListener([&in](const SDL_Event& e) { in.handleSdlEvent(e); });
 }
 
 Renderer::~Renderer() {

@@ -80,22 +80,27 @@ TEST(Window, EventsReachListenersAndCloseQuits) {
   EXPECT_EQ(seen, 2);
 }
 
+// Input takes its events from the window whether anything is drawn or not.
 TEST(Window, ItsEventsReachInputTheSameFrame) {
-  Runtime rt({.headless = true, .fixedFrameTime = 0.02});
-  Renderer::get();  // connects the window's pump to input
-  Input& in = Input::get();
-  in.setSource(std::make_unique<SdlInputSource>());
-  SDL_Event key{};
-  key.type = SDL_KEYDOWN;
-  key.key.keysym.sym = SDLK_c;
-  key.key.keysym.scancode = SDL_SCANCODE_C;
-  Window::get().dispatchEvent(key);
-  rt.frame();
-  EXPECT_TRUE(in.getKeyDown("c"));
-  key.type = SDL_KEYUP;
-  Window::get().dispatchEvent(key);
-  rt.frame();
-  EXPECT_FALSE(in.getKey("c"));
+  for (bool drawn : {true, false}) {
+    SCOPED_TRACE(drawn ? "with a renderer" : "without a renderer");
+    Runtime rt({.headless = true, .fixedFrameTime = 0.02});
+    if (drawn) Renderer::get();
+    Input& in = Input::get();
+    in.setSource(std::make_unique<SdlInputSource>());
+    SDL_Event key{};
+    key.type = SDL_KEYDOWN;
+    key.key.keysym.sym = SDLK_c;
+    key.key.keysym.scancode = SDL_SCANCODE_C;
+    Window::get().dispatchEvent(key);
+    rt.frame();
+    EXPECT_TRUE(in.getKeyDown("c"));
+    key.type = SDL_KEYUP;
+    Window::get().dispatchEvent(key);
+    rt.frame();
+    EXPECT_FALSE(in.getKey("c"));
+    EXPECT_EQ(rt.findService<Renderer>() != nullptr, drawn);
+  }
 }
 
 TEST(RenderAssets, ModelFilesMadeOfPrimitiveParts) {
