@@ -56,13 +56,13 @@ const Color kTrafficPaints[8] = {
     {0.70f, 0.12f, 0.12f, 1}, {0.15f, 0.30f, 0.65f, 1}, {0.75f, 0.75f, 0.78f, 1}, {0.20f, 0.45f, 0.30f, 1},
     {0.12f, 0.12f, 0.14f, 1}, {0.93f, 0.93f, 0.92f, 1}, {0.45f, 0.20f, 0.45f, 1}, {0.85f, 0.55f, 0.15f, 1}};
 
-const vehiclegen::VehicleSpec& vehicle(const char* name) {
-  const vehiclegen::VehicleSpec* v = vehiclegen::findVehicle(name);
+const vehiclegen::BodyDesign& vehicle(const char* name) {
+  const vehiclegen::BodyDesign* v = vehiclegen::findVehicle(name);
   if (!v) throw std::runtime_error(std::string("no vehicle \"") + name + "\" in the catalogue");
   return *v;
 }
 
-J wheelCollider(const std::string& id, const std::string& name, const vehiclegen::VehicleSpec& v,
+J wheelCollider(const std::string& id, const std::string& name, const vehiclegen::BodyDesign& v,
                 const vehiclegen::Layout& l, Vec3 centre) {
   J o = object(id, name);
   place(o, {centre.x, l.mountHeight, centre.z});
@@ -119,7 +119,7 @@ J passengerAnimator() {
 
 J taxiTemplate(int n, Materials& mats) {
   const Look& look = kTaxiLooks[n];
-  const vehiclegen::VehicleSpec& v = vehicle(look.body);
+  const vehiclegen::BodyDesign& v = vehicle(look.body);
   const vehiclegen::Layout l = vehiclegen::layout(v);
   std::string paint = mats.add("taxi" + std::to_string(n + 1) + "_paint", v.paint, "Standard", {}, 0,
                                Color::black(), 0.7f);
@@ -231,7 +231,7 @@ J taxiTemplate(int n, Materials& mats) {
   return o;
 }
 
-J trafficTemplate(const vehiclegen::VehicleSpec& v) {
+J trafficTemplate(const vehiclegen::BodyDesign& v) {
   const vehiclegen::Layout l = vehiclegen::layout(v);
   J o = object("car", "TrafficCar");
   o["tag"] = "Vehicle";

@@ -18,17 +18,18 @@ using Json = nlohmann::ordered_json;
 const char* const kTaxiBodies[4] = {"taxi_classic", "taxi_green", "taxi_black", "taxi_van"};
 
 std::string displayModel(int n) {
-  const vehiclegen::VehicleSpec* spec = vehiclegen::findVehicle(kTaxiBodies[n]);
-  if (!spec) return {};
+  const vehiclegen::BodyDesign* design = vehiclegen::findVehicle(kTaxiBodies[n]);
+  if (!design) return {};
   Json o;
   o["id"] = "display";
   o["name"] = "Taxi" + std::to_string(n + 1) + "Display";
   o["position"] = Json::array({0, 0, 0});
-  for (Json& part : vehiclegen::visualParts(*spec)) o["children"].push_back(std::move(part));
+  for (Json& part : vehiclegen::visualParts(*design)) o["children"].push_back(std::move(part));
   std::vector<std::string> ids;
-  for (size_t i = 0; i < vehiclegen::layout(*spec).wheels.size(); ++i)
+  for (size_t i = 0; i < vehiclegen::layout(*design).wheels.size(); ++i)
     ids.push_back("wheel" + std::to_string(i));
-  for (Json& wheel : vehiclegen::wheelModels(*spec, ids)) o["children"].push_back(std::move(wheel));
+  for (Json& wheel : vehiclegen::wheelModels(*design, ids))
+    o["children"].push_back(std::move(wheel));
   return "// Taxi " + std::to_string(n + 1) + " to look at, written by garagegen.\n" + o.dump(1) +
          "\n";
 }

@@ -17,10 +17,10 @@ constexpr Vec2 kCarSize{1.85f, 4.3f};  // a parked car
 // ---- level building blocks ----
 
 struct Design {
-  const VehicleSpec& v;
+  const ParkingVehicle& v;
   Level level;
   RouteBuilder route;
-  Design(const VehicleSpec& vehicle, const std::string& title, Pose start)
+  Design(const ParkingVehicle& vehicle, const std::string& title, Pose start)
       : v(vehicle), route(vehicle, start) {
     level.title = title;
     level.start = start;
@@ -146,7 +146,7 @@ Pose south(float x, float z = -40.0f) {
 }
 
 // ---- the car series ----
-std::vector<Level> carLevels(const VehicleSpec& v) {
+std::vector<Level> carLevels(const ParkingVehicle& v) {
   std::vector<Level> out;
   auto add = [&](Design& d, bool timeLimit) {
     out.push_back(d.finish(timeLimit, static_cast<int>(out.size())));
@@ -312,7 +312,7 @@ std::vector<Level> carLevels(const VehicleSpec& v) {
 // ---- the bus series ----
 constexpr Vec2 kBusSize{2.5f, 11.0f};
 
-std::vector<Level> busLevels(const VehicleSpec& v) {
+std::vector<Level> busLevels(const ParkingVehicle& v) {
   std::vector<Level> out;
   auto add = [&](Design& d, bool timeLimit) {
     out.push_back(d.finish(timeLimit, static_cast<int>(out.size())));
@@ -461,7 +461,7 @@ std::vector<Level> busLevels(const VehicleSpec& v) {
 // ---- the truck series (forward only: a trailer is not for reversing) ----
 constexpr Vec2 kTruckSize{2.5f, 16.0f};
 
-std::vector<Level> truckLevels(const VehicleSpec& v) {
+std::vector<Level> truckLevels(const ParkingVehicle& v) {
   std::vector<Level> out;
   auto add = [&](Design& d, bool timeLimit) {
     out.push_back(d.finish(timeLimit, static_cast<int>(out.size())));
@@ -644,7 +644,7 @@ const char* kindName(ObstacleKind k) {
 }  // namespace
 
 std::vector<Level> buildLevels(Series series) {
-  const VehicleSpec& v = vehicles(series).front();
+  const ParkingVehicle& v = vehicles(series).front();
   switch (series) {
     case Series::Bus:
       return busLevels(v);
@@ -658,7 +658,7 @@ std::vector<Level> buildLevels(Series series) {
 std::vector<std::string> clearanceProblems(const std::vector<Level>& levels, Series series,
                                            float margin) {
   std::vector<std::string> problems;
-  const VehicleSpec& v = vehicles(series).front();
+  const ParkingVehicle& v = vehicles(series).front();
   for (size_t li = 0; li < levels.size(); ++li) {
     const Level& level = levels[li];
     std::vector<Box> swept;

@@ -17,7 +17,7 @@ namespace {
 constexpr float kStep = 0.2f;
 }
 
-RouteBuilder::RouteBuilder(const VehicleSpec& v, Pose start) : v_(v), pose_(start) {
+RouteBuilder::RouteBuilder(const ParkingVehicle& v, Pose start) : v_(v), pose_(start) {
   drive();
 }
 
@@ -59,7 +59,7 @@ Pose RouteBuilder::centre() const {
   return {pose_.p + heading(pose_.yaw) * v_.centreOffset(), pose_.yaw};
 }
 
-TrailerTrack trackTrailer(const VehicleSpec& v, const std::vector<Segment>& route) {
+TrailerTrack trackTrailer(const ParkingVehicle& v, const std::vector<Segment>& route) {
   TrailerTrack t;
   if (route.empty() || route.front().poses.empty()) return t;
   const float lt = v.trailerWheelbase();

@@ -9,7 +9,7 @@ namespace parkgen {
 
 class RouteBuilder {
  public:
-  RouteBuilder(const VehicleSpec& v, Pose start);
+  RouteBuilder(const ParkingVehicle& v, Pose start);
 
   RouteBuilder& drive();    // the next moves go forward
   RouteBuilder& reverse();  // the next moves go backward
@@ -24,7 +24,7 @@ class RouteBuilder {
 
  private:
   void step(float ds, float dyaw);
-  const VehicleSpec& v_;
+  const ParkingVehicle& v_;
   Pose pose_;
   std::vector<Segment> segments_;
 };
@@ -33,6 +33,6 @@ class RouteBuilder {
 struct TrailerTrack {
   std::vector<Pose> centres;  // one per route pose, in order
 };
-TrailerTrack trackTrailer(const VehicleSpec& v, const std::vector<Segment>& route);
+TrailerTrack trackTrailer(const ParkingVehicle& v, const std::vector<Segment>& route);
 
 }  // namespace parkgen

@@ -313,7 +313,7 @@ J trigger(const std::string& id, const std::string& name, Vec3 pos, Vec3 size, J
 }
 
 // The painted spot with its six volumes, laid out round the parked body.
-J spot(const std::string& p, const Level& level, const VehicleSpec& v, const Look& look) {
+J spot(const std::string& p, const Level& level, const ParkingVehicle& v, const Look& look) {
   J o = object(p + "spot", "ParkPlace");
   o["tag"] = "ParkPlace";
   place(o, ground(level.spot.p), {0, level.spot.yaw, 0});
@@ -389,7 +389,7 @@ J manager(const std::string& p, const Level& level, Series s) {
 }
 
 J levelGroup(Series s, size_t index, const Level& level, const Look& look) {
-  const VehicleSpec& v = vehicles(s).front();
+  const ParkingVehicle& v = vehicles(s).front();
   const std::string p = prefix(s, index);
   J o = object(p + "level", "Level" + std::to_string(index) + " " + level.title);
   o["active"] = false;
@@ -407,7 +407,7 @@ J levelGroup(Series s, size_t index, const Level& level, const Look& look) {
   const Pose c{level.start.p + heading(level.start.yaw) * v.centreOffset(), level.start.yaw};
   place(start, ground(c.p, 0.05f), {0, c.yaw, 0});
   J loader = comp("CarLoader");
-  for (const VehicleSpec& spec : vehicles(s)) loader["Car"].push_back(templatePath(spec));
+  for (const ParkingVehicle& vehicle : vehicles(s)) loader["Car"].push_back(templatePath(vehicle));
   loader["vehicleType"] = seriesName(s);
   add(start, loader);
   child(o, start);
@@ -415,7 +415,7 @@ J levelGroup(Series s, size_t index, const Level& level, const Look& look) {
 }
 
 J followCamera(Series s) {
-  const VehicleSpec& v = vehicles(s).front();
+  const ParkingVehicle& v = vehicles(s).front();
   const float size = v.trailer ? v.length + v.trailerLength : v.length;
   const std::string n = lower(seriesName(s));
   J o = object(n + "Camera", "Main Camera");

@@ -28,7 +28,7 @@ J showroom(Series s) {
   J& select = ov["showroom"]["components"]["CarSelect2"];
   select["cars"] = J::array();
   select["Values"] = J::array();
-  for (const VehicleSpec& v : vehicles(s)) {
+  for (const ParkingVehicle& v : vehicles(s)) {
     select["cars"].push_back(templatePath(v));
     select["Values"].push_back(v.price);
   }

@@ -18,7 +18,7 @@ namespace {
 // After the first of each series: bodies from the vehicle catalogue with
 // matching measurements, dearer as they grow, steering slower and braking
 // later as they get heavier.
-const std::vector<VehicleSpec> kCars = {
+const std::vector<ParkingVehicle> kCars = {
     {"car0",
      "Hatchback",
      BodyStyle::Hatchback,
@@ -170,7 +170,7 @@ const std::vector<VehicleSpec> kCars = {
      4600,
      "park_suv"},
 };
-const std::vector<VehicleSpec> kBuses = {
+const std::vector<ParkingVehicle> kBuses = {
     {"bus0",
      "CityBus",
      BodyStyle::CityBus,
@@ -274,7 +274,7 @@ const std::vector<VehicleSpec> kBuses = {
 };
 // Tractors with their trailers: the first built here, the others from the
 // catalogue (tractor and trailer bodies).
-const std::vector<VehicleSpec> kTrucks = {
+const std::vector<ParkingVehicle> kTrucks = {
     {"truck0",
      "Tractor",
      BodyStyle::Tractor,
@@ -388,7 +388,7 @@ struct WheelSet {
   std::vector<std::string> colliders, models;
 };
 
-J wheelCollider(const std::string& id, Vec3 pos, const VehicleSpec& v, float massShare) {
+J wheelCollider(const std::string& id, Vec3 pos, const ParkingVehicle& v, float massShare) {
   J o = object(id, id);
   place(o, pos);
   J c = comp("WheelCollider");
@@ -402,14 +402,14 @@ J wheelCollider(const std::string& id, Vec3 pos, const VehicleSpec& v, float mas
   return o;
 }
 
-const vehiclegen::VehicleSpec& catalogueBody(const VehicleSpec& v) {
-  const vehiclegen::VehicleSpec* body = vehiclegen::findVehicle(v.body);
+const vehiclegen::BodyDesign& catalogueBody(const ParkingVehicle& v) {
+  const vehiclegen::BodyDesign* body = vehiclegen::findVehicle(v.body);
   if (!body)
     throw std::runtime_error("no body \"" + v.body + "\" in the vehicle catalogue for " + v.id);
   return *body;
 }
 
-J wheelModel(const std::string& id, Vec3 pos, const VehicleSpec& v, const Ids& ids) {
+J wheelModel(const std::string& id, Vec3 pos, const ParkingVehicle& v, const Ids& ids) {
   J o = object(id, id);
   if (!v.body.empty()) {
     place(o, pos);
@@ -422,7 +422,7 @@ J wheelModel(const std::string& id, Vec3 pos, const VehicleSpec& v, const Ids& i
 }
 
 void addAxle(J& root, WheelSet& set, const std::string& prefix, float z, float halfTrack,
-             const VehicleSpec& v, float massShare, const Ids& ids) {
+             const ParkingVehicle& v, float massShare, const Ids& ids) {
   const float mountY = v.wheelRadius + 0.15f;
   for (int side = 0; side < 2; ++side) {
     const float x = side == 0 ? -halfTrack : halfTrack;
@@ -448,7 +448,7 @@ J camera(const std::string& id, const std::string& tag, Vec3 pos, Vec3 rot, floa
 }
 
 // The four views every vehicle carries for the camera switcher.
-void addCameras(J& root, const VehicleSpec& v, float frontZ, float bodyLength) {
+void addCameras(J& root, const ParkingVehicle& v, float frontZ, float bodyLength) {
   child(root, camera("camDash", "Camera1",
                      {-0.35f, v.height - 0.3f, frontZ - std::min(2.2f, bodyLength * 0.35f)},
                      {6, 0, 0}, 70.0f));
@@ -520,7 +520,7 @@ J light(const std::string& id, const std::string& name, Vec3 pos, Vec3 rot, cons
 }
 
 // Lamps and lights at the two ends of a body from z0 (rear) to z1 (front).
-void addLamps(J& root, const VehicleSpec& v, float z0, float z1, float lampY, const Ids& ids,
+void addLamps(J& root, const ParkingVehicle& v, float z0, float z1, float lampY, const Ids& ids,
               J& controller) {
   const float hw = v.width * 0.5f;
   if (v.body.empty()) {
@@ -562,7 +562,7 @@ void addSounds(J& root, J& controller) {
   controller["reverseAlarm"] = "@reverseAlarm";
 }
 
-J controllerFor(const VehicleSpec& v) {
+J controllerFor(const ParkingVehicle& v) {
   J c = comp("ParkingCarController");
   c["maxSteerAngle"] = r3(v.maxSteerAngle);
   c["steerSpeed"] = r3(v.steerSpeed);
@@ -575,7 +575,7 @@ J controllerFor(const VehicleSpec& v) {
   return c;
 }
 
-void carBody(J& root, const VehicleSpec& v, const Ids& ids) {
+void carBody(J& root, const ParkingVehicle& v, const Ids& ids) {
   const float L = v.length, W = v.width, H = v.height;
   const bool sedan = v.style == BodyStyle::Sedan;
   child(root, visualBox("body", "Body", {0, 0.62f, 0}, {W, 0.58f, L}, ids.paint));
@@ -599,7 +599,7 @@ void carBody(J& root, const VehicleSpec& v, const Ids& ids) {
                         ids.chrome));
 }
 
-void busBody(J& root, const VehicleSpec& v, const Ids& ids) {
+void busBody(J& root, const ParkingVehicle& v, const Ids& ids) {
   const float L = v.length, W = v.width, H = v.height;
   child(root, visualBox("body", "Body", {0, (H + 0.35f) * 0.5f, 0}, {W, H - 0.35f, L}, ids.paint));
   child(root, visualBox("windowBand", "Windows", {0, H - 0.95f, -0.2f},
@@ -621,7 +621,7 @@ void busBody(J& root, const VehicleSpec& v, const Ids& ids) {
                         {0.1f, 0.35f, 0.2f}, ids.trim));
 }
 
-void tractorBody(J& root, const VehicleSpec& v, const Ids& ids) {
+void tractorBody(J& root, const ParkingVehicle& v, const Ids& ids) {
   const float L = v.length, W = v.width, H = v.height;
   child(root, visualBox("chassis", "Chassis", {0, 0.85f, 0}, {W * 0.8f, 0.35f, L}, ids.dark));
   const float cabLen = 2.3f;
@@ -654,7 +654,7 @@ void tractorBody(J& root, const VehicleSpec& v, const Ids& ids) {
                   {1.2f, 0.1f, 1.2f}, ids.dark, {}, "builtin/cylinder"));
 }
 
-J trailerObject(const VehicleSpec& v, const Ids& ids, float hitchZ) {
+J trailerObject(const ParkingVehicle& v, const Ids& ids, float hitchZ) {
   const float TL = v.trailerLength, W = v.width;
   const float centreZ = hitchZ - (TL * 0.5f - v.kingpinFromFront);
   J t = object("trailer", "Trailer");
@@ -675,7 +675,7 @@ J trailerObject(const VehicleSpec& v, const Ids& ids, float hitchZ) {
   hinge["maxAngle"] = 75.0;
   add(t, hinge);
   if (!v.trailerBody.empty()) {
-    const vehiclegen::VehicleSpec* body = vehiclegen::findVehicle(v.trailerBody);
+    const vehiclegen::BodyDesign* body = vehiclegen::findVehicle(v.trailerBody);
     if (!body)
       throw std::runtime_error("no trailer body \"" + v.trailerBody +
                                "\" in the vehicle catalogue");
@@ -712,7 +712,7 @@ J trailerObject(const VehicleSpec& v, const Ids& ids, float hitchZ) {
 }
 
 // The drivable part: body collider, controller, input, cameras, lamps.
-J drivable(const VehicleSpec& v, const Ids& ids, const std::string& id) {
+J drivable(const ParkingVehicle& v, const Ids& ids, const std::string& id) {
   J o = object(id, v.name);
   o["tag"] = "Player";
   place(o, {});
@@ -756,7 +756,7 @@ J drivable(const VehicleSpec& v, const Ids& ids, const std::string& id) {
   return o;
 }
 
-Ids materialsFor(const VehicleSpec& v, Materials& mats) {
+Ids materialsFor(const ParkingVehicle& v, Materials& mats) {
   Ids ids;
   ids.paint =
       mats.add("parking_" + v.id + "_paint", v.paint, "Standard", {}, 0, Color::black(), 0.75f);
@@ -773,7 +773,7 @@ Ids materialsFor(const VehicleSpec& v, Materials& mats) {
   ids.dark = mats.add("parking_dark", {0.07f, 0.07f, 0.08f, 1});
   ids.arrow = mats.add("parking_arrow", {0.35f, 1.0f, 0.35f, 1}, "Unlit/Color");
   ids.trimWhite = "materials/vehicles/trim.json";  // the catalogue's parts carry their own colours
-  if (const vehiclegen::VehicleSpec* trailer = vehiclegen::findVehicle(v.trailerBody))
+  if (const vehiclegen::BodyDesign* trailer = vehiclegen::findVehicle(v.trailerBody))
     ids.trailerPaint = mats.add("parking_" + v.id + "_trailer", trailer->paint, "Standard", {}, 0,
                                 Color::black(), 0.6f);
   return ids;
@@ -781,7 +781,7 @@ Ids materialsFor(const VehicleSpec& v, Materials& mats) {
 
 // The catalogue's parts: its lamps take the parking lamp materials, so the
 // controller's brake lights and night look work on them as on built bodies.
-void catalogueParts(J& root, const VehicleSpec& v, const Ids& ids) {
+void catalogueParts(J& root, const ParkingVehicle& v, const Ids& ids) {
   for (J& part : vehiclegen::visualParts(catalogueBody(v), ids.paint)) {
     if (part["id"] == "taillights") part["components"][0]["material"] = ids.tail;
     if (part["id"] == "headlights") part["components"][0]["material"] = ids.lamp;
@@ -796,7 +796,7 @@ const Color kPaints[7] = {{0.78f, 0.1f, 0.09f, 1},  {0.1f, 0.3f, 0.7f, 1},
                           {0.1f, 0.42f, 0.24f, 1},  {0.98f, 0.75f, 0.1f, 1},
                           {0.68f, 0.7f, 0.73f, 1}};
 
-J colorLoader(const VehicleSpec& v, size_t index, Series s, const Ids& ids) {
+J colorLoader(const ParkingVehicle& v, size_t index, Series s, const Ids& ids) {
   J c = comp("ColorLoader");
   c["Colors"] = J::array({rgba(v.paint)});
   for (const Color& p : kPaints) c["Colors"].push_back(rgba(p));
@@ -821,7 +821,7 @@ J rimSet(size_t index, Vec3 scale) {
   return c;
 }
 
-J vehicleTemplate(const VehicleSpec& v, size_t index, Series s, Materials& mats) {
+J vehicleTemplate(const ParkingVehicle& v, size_t index, Series s, Materials& mats) {
   const Ids ids = materialsFor(v, mats);
   if (!v.trailer) {
     J o = drivable(v, ids, "vehicle");
@@ -879,7 +879,7 @@ J tone(float start, float duration, const char* wave, float freq, float volume, 
 
 }  // namespace
 
-const std::vector<VehicleSpec>& vehicles(Series s) {
+const std::vector<ParkingVehicle>& vehicles(Series s) {
   switch (s) {
     case Series::Bus:
       return kBuses;
@@ -895,7 +895,7 @@ const char* seriesName(Series s) {
   return kNames[static_cast<int>(s)];
 }
 
-std::string templatePath(const VehicleSpec& v) {
+std::string templatePath(const ParkingVehicle& v) {
   return "templates/parking/" + v.id + ".json";
 }
 

@@ -16,7 +16,7 @@ namespace parkgen {
 enum class Series { Car = 0, Bus = 1, Truck = 2 };
 enum class BodyStyle { Hatchback, Sedan, CityBus, Tractor };
 
-struct VehicleSpec {
+struct ParkingVehicle {
   std::string id;    // template file stem, e.g. "car0"
   std::string name;  // shown name of the root object
   BodyStyle style;
@@ -44,9 +44,9 @@ struct VehicleSpec {
   float trailerWheelbase() const { return trailerLength - kingpinFromFront - trailerAxleFromBack; }
 };
 
-const std::vector<VehicleSpec>& vehicles(Series s);
+const std::vector<ParkingVehicle>& vehicles(Series s);
 const char* seriesName(Series s);  // "Car", "Bus", "Truck"
-std::string templatePath(const VehicleSpec& v);
+std::string templatePath(const ParkingVehicle& v);
 
 // Writes every vehicle template (and the materials they use).
 void emitVehicles(citygen::Files& files, citygen::Materials& mats);

@@ -43,7 +43,7 @@ class Curve {
 
 class Builder {
  public:
-  Builder(const VehicleSpec& s, Model& m) : s_(s), m_(m), l_(layout(s)) {
+  Builder(const BodyDesign& s, Model& m) : s_(s), m_(m), l_(layout(s)) {
     hw_ = s.width * 0.5f;
     rounded_ = s.style == Style::Rounded;
     segments_ = rounded_ ? 2 : 1;
@@ -312,7 +312,7 @@ class Builder {
     m_.wheel.append(w);
   }
 
-  const VehicleSpec& s_;
+  const BodyDesign& s_;
   Model& m_;
   Layout l_;
   float hw_ = 0, topInset_ = 0, archRadius_ = 0, zRear_ = 0, zFront_ = 0;
@@ -322,9 +322,9 @@ class Builder {
 
 }  // namespace
 
-Model buildModel(const VehicleSpec& spec) {
+Model buildModel(const BodyDesign& design) {
   Model m;
-  Builder(spec, m).build();
+  Builder(design, m).build();
   return m;
 }
 

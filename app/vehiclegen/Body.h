@@ -20,6 +20,6 @@ struct Model {
   Shape wheel;       // tyre and rim, axle along x, centred on the origin
 };
 
-Model buildModel(const VehicleSpec& spec);
+Model buildModel(const BodyDesign& design);
 
 }  // namespace vehiclegen

@@ -10,8 +10,8 @@ namespace vehiclegen {
 // a family car, run `vehiclegen content/` and commit the files it writes.
 // The vehicle test then checks its wheels and collider; a template that
 // places it reads `layout()` and `partFiles()` for where the parts go.
-const std::vector<VehicleSpec>& catalogue() {
-  static const std::vector<VehicleSpec> table = {
+const std::vector<BodyDesign>& catalogue() {
+  static const std::vector<BodyDesign> table = {
       // The four taxis.
       {.name = "taxi_classic", .length = 4.5f, .width = 1.82f, .clearance = 0.32f, .bonnet = 0.86f,
        .belt = 0.98f, .deck = 0.97f, .roof = 1.48f, .cabinRear = -1.5f, .roofRear = -0.92f,
@@ -140,13 +140,13 @@ const std::vector<VehicleSpec>& catalogue() {
   return table;
 }
 
-const VehicleSpec* findVehicle(const std::string& name) {
+const BodyDesign* findVehicle(const std::string& name) {
   const auto& t = catalogue();
-  auto it = std::find_if(t.begin(), t.end(), [&](const VehicleSpec& v) { return v.name == name; });
+  auto it = std::find_if(t.begin(), t.end(), [&](const BodyDesign& v) { return v.name == name; });
   return it == t.end() ? nullptr : &*it;
 }
 
-Layout layout(const VehicleSpec& s) {
+Layout layout(const BodyDesign& s) {
   Layout l;
   float top = std::max(s.roof, s.cargoTop);
   float bottom = s.kind == Kind::Trailer ? s.wheelRadius * 2 + 0.1f : s.clearance;
@@ -173,7 +173,7 @@ Layout layout(const VehicleSpec& s) {
   return l;
 }
 
-PartFiles partFiles(const VehicleSpec& s) {
+PartFiles partFiles(const BodyDesign& s) {
   std::string p = "models/vehicles/" + s.name;
   bool cab = s.kind != Kind::Trailer;
   return {p + "_body.obj",

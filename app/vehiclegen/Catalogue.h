@@ -23,7 +23,7 @@ enum class Kind {
 
 enum class Style { Rounded, Chamfered };
 
-struct VehicleSpec {
+struct BodyDesign {
   std::string name;  // file stem: models/vehicles/<name>_body.obj, ...
   Kind kind = Kind::Car;
   Style style = Style::Rounded;
@@ -64,9 +64,9 @@ struct VehicleSpec {
 };
 
 // Every generated vehicle, in one table (Catalogue.cpp).
-const std::vector<VehicleSpec>& catalogue();
+const std::vector<BodyDesign>& catalogue();
 // nullptr when the name is not in the table.
-const VehicleSpec* findVehicle(const std::string& name);
+const BodyDesign* findVehicle(const std::string& name);
 
 struct WheelPlace {
   Vec3 centre;  // at rest
@@ -91,13 +91,13 @@ struct Layout {
   float mountHeight = 0;
 };
 
-Layout layout(const VehicleSpec& spec);
+Layout layout(const BodyDesign& design);
 
 // Model file paths of a vehicle's parts (relative to the content folder);
 // empty for parts it does not have (a trailer's glass, a car's roof sign).
 struct PartFiles {
   std::string body, glass, trim, headlights, taillights, sign, wheel;
 };
-PartFiles partFiles(const VehicleSpec& spec);
+PartFiles partFiles(const BodyDesign& design);
 
 }  // namespace vehiclegen

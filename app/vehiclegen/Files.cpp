@@ -31,8 +31,8 @@ double round3(float v) {
   return r == 0.0 ? 0.0 : r;  // no "-0.0"
 }
 
-std::string paintMaterial(const VehicleSpec& spec) { return "materials/vehicles/" + spec.name + "_paint.json"; }
-std::string signMaterial(const VehicleSpec& spec) { return "materials/vehicles/" + spec.name + "_sign.json"; }
+std::string paintMaterial(const BodyDesign& design) { return "materials/vehicles/" + design.name + "_paint.json"; }
+std::string signMaterial(const BodyDesign& design) { return "materials/vehicles/" + design.name + "_sign.json"; }
 
 Files emitVehicles() {
   Files files;
@@ -40,17 +40,17 @@ Files emitVehicles() {
   files[kTrimMaterial] = material(Color::white(), 0.35f);
   files[kHeadlightMaterial] = material({0.95f, 0.95f, 0.9f, 1}, 0.9f, {0.25f, 0.25f, 0.22f, 1});
   files[kTaillightMaterial] = material({0.6f, 0.04f, 0.04f, 1}, 0.8f, {0.3f, 0.0f, 0.0f, 1});
-  for (const VehicleSpec& spec : catalogue()) {
-    Model m = buildModel(spec);
-    PartFiles p = partFiles(spec);
-    std::string what = spec.name + ", written by vehiclegen";
+  for (const BodyDesign& design : catalogue()) {
+    Model m = buildModel(design);
+    PartFiles p = partFiles(design);
+    std::string what = design.name + ", written by vehiclegen";
     const std::pair<const std::string&, const Shape&> parts[] = {
         {p.body, m.body},       {p.glass, m.glass},         {p.trim, m.trim}, {p.headlights, m.headlights},
         {p.taillights, m.taillights}, {p.sign, m.sign}, {p.wheel, m.wheel}};
     for (const auto& [path, shape] : parts)
       if (!path.empty()) files[path] = shape.obj(what);
-    if (spec.roofSign) files[signMaterial(spec)] = material(spec.sign, 0.6f, spec.sign * 0.8f);
-    files[paintMaterial(spec)] = material(spec.paint, 0.75f);
+    if (design.roofSign) files[signMaterial(design)] = material(design.sign, 0.6f, design.sign * 0.8f);
+    files[paintMaterial(design)] = material(design.paint, 0.75f);
   }
   return files;
 }

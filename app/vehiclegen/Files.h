@@ -18,8 +18,8 @@ inline constexpr const char* kGlassMaterial = "materials/vehicles/glass.json";
 inline constexpr const char* kTrimMaterial = "materials/vehicles/trim.json";
 inline constexpr const char* kHeadlightMaterial = "materials/vehicles/headlight.json";
 inline constexpr const char* kTaillightMaterial = "materials/vehicles/taillight.json";
-std::string paintMaterial(const VehicleSpec& spec);
-std::string signMaterial(const VehicleSpec& spec);
+std::string paintMaterial(const BodyDesign& design);
+std::string signMaterial(const BodyDesign& design);
 // Millimetres are plenty in scene files, and keep them stable.
 double round3(float v);
 

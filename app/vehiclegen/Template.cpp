@@ -25,29 +25,29 @@ Json part(const std::string& id, const std::string& name, const std::string& mes
 
 }  // namespace
 
-std::vector<Json> visualParts(const VehicleSpec& spec, const std::string& paint) {
-  PartFiles f = partFiles(spec);
-  std::vector<Json> parts = {part("body", "Body", f.body, paint.empty() ? paintMaterial(spec) : paint, true)};
+std::vector<Json> visualParts(const BodyDesign& design, const std::string& paint) {
+  PartFiles f = partFiles(design);
+  std::vector<Json> parts = {part("body", "Body", f.body, paint.empty() ? paintMaterial(design) : paint, true)};
   if (!f.glass.empty()) parts.push_back(part("glass", "Glass", f.glass, kGlassMaterial, true));
   parts.push_back(part("trim", "Trim", f.trim, kTrimMaterial, false));
   if (!f.headlights.empty()) parts.push_back(part("headlights", "Headlights", f.headlights, kHeadlightMaterial, false));
   parts.push_back(part("taillights", "Taillights", f.taillights, kTaillightMaterial, false));
-  if (!f.sign.empty()) parts.push_back(part("sign", "RoofSign", f.sign, signMaterial(spec), false));
+  if (!f.sign.empty()) parts.push_back(part("sign", "RoofSign", f.sign, signMaterial(design), false));
   return parts;
 }
 
-std::vector<Json> wheelModels(const VehicleSpec& spec, const std::vector<std::string>& ids) {
+std::vector<Json> wheelModels(const BodyDesign& design, const std::vector<std::string>& ids) {
   std::vector<Json> out;
-  Layout l = layout(spec);
+  Layout l = layout(design);
   for (size_t i = 0; i < l.wheels.size() && i < ids.size(); ++i)
-    out.push_back(part(ids[i], "Wheel", partFiles(spec).wheel, kTrimMaterial, true, l.wheels[i].centre));
+    out.push_back(part(ids[i], "Wheel", partFiles(design).wheel, kTrimMaterial, true, l.wheels[i].centre));
   return out;
 }
 
-Json lightsComponent(const VehicleSpec& spec) {
+Json lightsComponent(const BodyDesign& design) {
   Json c;
   c["type"] = "CarLights";
-  if (!partFiles(spec).headlights.empty()) c["headlights"] = "@headlights";
+  if (!partFiles(design).headlights.empty()) c["headlights"] = "@headlights";
   c["taillights"] = "@taillights";
   return c;
 }

@@ -15,9 +15,9 @@ namespace vehiclegen {
 using Json = nlohmann::ordered_json;
 
 // `paint` is a material path (the vehicle's own paint when empty).
-std::vector<Json> visualParts(const VehicleSpec& spec, const std::string& paint = {});
-std::vector<Json> wheelModels(const VehicleSpec& spec, const std::vector<std::string>& ids);
+std::vector<Json> visualParts(const BodyDesign& design, const std::string& paint = {});
+std::vector<Json> wheelModels(const BodyDesign& design, const std::vector<std::string>& ids);
 // The "CarLights" component for the vehicle's root, wired to its lamp parts.
-Json lightsComponent(const VehicleSpec& spec);
+Json lightsComponent(const BodyDesign& design);
 
 }  // namespace vehiclegen

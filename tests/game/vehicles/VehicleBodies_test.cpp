@@ -33,15 +33,15 @@ constexpr float kColliderSlack = 0.16f;
 }  // namespace
 
 TEST(VehicleBodies, EveryCatalogueWheelTouchesTheRoadAndTheColliderBoxesTheBody) {
-  for (const vehiclegen::VehicleSpec& spec : vehiclegen::catalogue()) {
-    SCOPED_TRACE(spec.name);
-    vehiclegen::Model m = vehiclegen::buildModel(spec);
-    vehiclegen::Layout l = vehiclegen::layout(spec);
+  for (const vehiclegen::BodyDesign& design : vehiclegen::catalogue()) {
+    SCOPED_TRACE(design.name);
+    vehiclegen::Model m = vehiclegen::buildModel(design);
+    vehiclegen::Layout l = vehiclegen::layout(design);
     ASSERT_GE(l.wheels.size(), 2u);
     for (const vehiclegen::WheelPlace& w : l.wheels) {
       EXPECT_NEAR(w.centre.y + m.wheel.boundsMin().y, 0.0f, 0.002f);
-      EXPECT_NEAR(m.wheel.boundsMax().y - m.wheel.boundsMin().y, 2 * spec.wheelRadius, 0.002f);
-      EXPECT_LE(std::fabs(w.centre.x) + spec.wheelWidth * 0.5f, spec.width * 0.5f + 0.03f) << "wheel outside the body";
+      EXPECT_NEAR(m.wheel.boundsMax().y - m.wheel.boundsMin().y, 2 * design.wheelRadius, 0.002f);
+      EXPECT_LE(std::fabs(w.centre.x) + design.wheelWidth * 0.5f, design.width * 0.5f + 0.03f) << "wheel outside the body";
     }
     vehiclegen::Shape hull = m.body;
     hull.append(m.glass);
