@@ -97,20 +97,7 @@ J drivingControls() {
   view["key"] = "c";
   child(drive, holdControl("viewKey", "ViewKey", at({1, 1}, {-16, -76}, {70, 70}), "CAM",
                            {0.2f, 0.3f, 0.5f, 0.7f}, view));
-  J gear = uiObject("gear", "Gears", at({1, 0}, {-60, 190}, {90, 90}));
-  J gc = comp("GearChange");
-  gc["GearDD"] = "@gearD";
-  gc["GearRR"] = "@gearR";
-  add(gear, gc);
-  child(gear, button("gearD", "DriveGear", fill(), "D", {0.15f, 0.45f, 0.8f, 0.85f},
-                     J::array({action("gear", "GearChange", "GearDClick"),
-                               action("mgr", "LevelMananger", "ButtonS")})));
-  J gr = button("gearR", "ReverseGear", fill(), "R", {0.85f, 0.45f, 0.1f, 0.85f},
-                J::array({action("gear", "GearChange", "GearRClick"),
-                          action("mgr", "LevelMananger", "ButtonS")}));
-  gr["active"] = false;
-  child(gear, gr);
-  child(drive, gear);
+  child(drive, gearToggle(at({1, 0}, {-60, 190}, {90, 90}), J::array({action("mgr", "LevelMananger", "ButtonS")})));
   return drive;
 }
 

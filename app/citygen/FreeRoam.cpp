@@ -841,18 +841,7 @@ J FreeRoamWriter::hud() {
   viewKey["key"] = "c";
   child(drive, holdControl("viewKey", "ViewKey", at({1, 1}, {-16, -190}, {70, 70}), "CAM",
                            {0.2f, 0.3f, 0.5f, 0.7f}, viewKey));
-  J gear = uiObject("gear", "Gears", at({1, 0}, {-60, 190}, {90, 90}));
-  J gc = comp("GearChange");
-  gc["GearDD"] = "@gearD";
-  gc["GearRR"] = "@gearR";
-  add(gear, gc);
-  child(gear, button("gearD", "DriveGear", fill(), "D", {0.15f, 0.45f, 0.8f, 0.85f},
-                     J::array({action("gear", "GearChange", "GearDClick")})));
-  J gr = button("gearR", "ReverseGear", fill(), "R", {0.85f, 0.45f, 0.1f, 0.85f},
-                J::array({action("gear", "GearChange", "GearRClick")}));
-  gr["active"] = false;
-  child(gear, gr);
-  child(drive, gear);
+  child(drive, gearToggle(at({1, 0}, {-60, 190}, {90, 90})));
   child(drive, fControl("getOut", "GetOutButton", at({0.5f, 0}, {0, 30}, {240, 64}), "GET OUT  (F)",
                         {0.6f, 0.2f, 0.1f, 0.85f}, "GetOut"));
   child(o, drive);

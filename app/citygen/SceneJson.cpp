@@ -165,6 +165,23 @@ J button(const std::string& id, const std::string& name, J rt, const std::string
   child(o, label(id + "Label", caption, fontSize, Color::white(), "MiddleCenter", true));
   return o;
 }
+J gearToggle(J rt, const J& alsoOnClick) {
+  J gear = uiObject("gear", "Gears", std::move(rt));
+  J gc = comp("GearChange");
+  gc["GearDD"] = "@gearD";
+  gc["GearRR"] = "@gearR";
+  add(gear, gc);
+  auto clicks = [&](const char* method) {
+    J list = J::array({action("gear", "GearChange", method)});
+    for (const J& a : alsoOnClick) list.push_back(a);
+    return list;
+  };
+  child(gear, button("gearD", "DriveGear", fill(), "D", {0.15f, 0.45f, 0.8f, 0.85f}, clicks("GearDClick")));
+  J gr = button("gearR", "ReverseGear", fill(), "R", {0.85f, 0.45f, 0.1f, 0.85f}, clicks("GearRClick"));
+  gr["active"] = false;
+  child(gear, gr);
+  return gear;
+}
 J holdControl(const std::string& id, const std::string& name, J rt, const std::string& caption, Color c, J control,
               const std::string& sprite, int fontSize) {
   J o = uiObject(id, name, std::move(rt));

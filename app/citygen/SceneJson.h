@@ -70,6 +70,9 @@ J holdControl(const std::string& id, const std::string& name, J rt, const std::s
 J axisControl(const std::string& axis, float value);
 // An on-screen key ("w", "c", "escape") of the touch-input package.
 J keyControl(const std::string& key);
+// The drive/reverse toggle: a D and an R button (R hidden at first) over a
+// GearChange; `alsoOnClick` runs after each gear click.
+J gearToggle(J rt, const J& alsoOnClick = J::array());
 
 // An animation track: keys of [seconds, x, y, z] on "position" or "rotation".
 J track(const std::string& path, std::initializer_list<std::array<float, 4>> keys, const char* channel = "position");
