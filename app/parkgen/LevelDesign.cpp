@@ -38,7 +38,7 @@ void Design::slalom(int gates, float radius, float degrees) {
 }
 
 void Design::neighbours(float spacing, int left, int right, Vec2 size, int paintFrom) {
-  const Pose s = finalCentre();
+  const Pose s = spotCentre();
   for (int side : {-1, 1}) {
     const int n = side < 0 ? left : right;
     for (int i = 1; i <= 3; ++i) {
@@ -53,14 +53,18 @@ void Design::neighbours(float spacing, int left, int right, Vec2 size, int paint
   }
 }
 
-Pose Design::spotCentre() const {
-  if (!v.trailer) return route.centre();
+Design::RigEnds Design::rigEnds() const {
   const TrailerTrack t = trackTrailer(v, route.segments());
   const Pose tractor = route.centre();
-  const Vec2 front = tractor.p + heading(tractor.yaw) * (v.length * 0.5f);
   const Pose& tc = t.centres.back();
-  const Vec2 rear = tc.p - heading(tc.yaw) * (v.trailerLength * 0.5f);
-  return {(front + rear) * 0.5f, tractor.yaw};
+  return {tractor.p + heading(tractor.yaw) * (v.length * 0.5f),
+          tc.p - heading(tc.yaw) * (v.trailerLength * 0.5f)};
+}
+
+Pose Design::spotCentre() const {
+  if (!v.trailer) return route.centre();
+  const RigEnds ends = rigEnds();
+  return {(ends.front + ends.rear) * 0.5f, route.centre().yaw};
 }
 
 void Design::park(float widthGap, float lengthGap) {
@@ -72,12 +76,8 @@ void Design::park(float widthGap, float lengthGap) {
 
 float Design::bodyLength() const {
   if (!v.trailer) return v.length;
-  const TrailerTrack t = trackTrailer(v, route.segments());
-  const Pose tractor = route.centre();
-  const Vec2 front = tractor.p + heading(tractor.yaw) * (v.length * 0.5f);
-  const Pose& tc = t.centres.back();
-  const Vec2 rear = tc.p - heading(tc.yaw) * (v.trailerLength * 0.5f);
-  return (front - rear).length();
+  const RigEnds ends = rigEnds();
+  return (ends.front - ends.rear).length();
 }
 
 Level Design::finish(bool timeLimit, int index) {

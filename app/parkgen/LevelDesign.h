@@ -48,7 +48,6 @@ struct Design {
   // bays beyond.
   void neighbours(float spacing, int left, int right, engine::Vec2 size = kCarSize,
                   int paintFrom = 0);
-  Pose finalCentre() const { return spotCentre(); }
   float spotLength() const { return level.spotSize.y; }
   Pose spotCentre() const;
   // Ends the route here: the spot is where the vehicle now stands.
@@ -56,6 +55,13 @@ struct Design {
   // Front bumper to back bumper (of the trailer, for a truck) as it stands now.
   float bodyLength() const;
   Level finish(bool timeLimit, int index);
+
+ private:
+  // The tractor's front bumper and the trailer's back one, as they stand now.
+  struct RigEnds {
+    engine::Vec2 front, rear;
+  };
+  RigEnds rigEnds() const;
 };
 
 Pose south(float x, float z = -40.0f);
