@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/citygen/CityMenus.h"
+#include "app/parkgen/Palette.h"
 #include "app/parkgen/Pictures.h"
 #include "app/parkgen/Route.h"
 #include "app/parkgen/Showrooms.h"
@@ -19,10 +20,6 @@ using engine::Vec3;
 namespace {
 
 const Color kPanel{0.05f, 0.07f, 0.10f, 0.78f};
-const Color kGold{1.0f, 0.84f, 0.2f, 1};
-const Color kGreen{0.15f, 0.6f, 0.25f, 1};
-const Color kBlue{0.15f, 0.45f, 0.8f, 1};
-const Color kRed{0.7f, 0.15f, 0.1f, 1};
 
 Vec3 ground(Vec2 p, float y = 0.0f) {
   return {p.x, y, p.y};
@@ -30,11 +27,6 @@ Vec3 ground(Vec2 p, float y = 0.0f) {
 std::string prefix(Series s, size_t level) {
   static const char* kLetters[] = {"c", "b", "t"};
   return kLetters[static_cast<int>(s)] + std::to_string(level) + "_";
-}
-std::string lower(const char* s) {
-  std::string out(s);
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
 }
 
 struct Look {
@@ -350,7 +342,7 @@ struct SeriesUi {
   std::string finish, fail, stars[3], score, best, current, loading;
 };
 SeriesUi seriesUi(Series s) {
-  const std::string n = lower(seriesName(s));
+  const std::string n = lowerSeriesName(s);
   return {n + "Finish", n + "Fail", {n + "Star1", n + "Star2", n + "Star3"},
           n + "Score",  n + "Best", n + "Current",
           n + "Loading"};
@@ -417,7 +409,7 @@ J levelGroup(Series s, size_t index, const Level& level, const Look& look) {
 J followCamera(Series s) {
   const ParkingVehicle& v = vehicles(s).front();
   const float size = v.trailer ? v.length + v.trailerLength : v.length;
-  const std::string n = lower(seriesName(s));
+  const std::string n = lowerSeriesName(s);
   J o = object(n + "Camera", "Main Camera");
   o["tag"] = "MainCamera";
   place(o, {0, 12, -60});
@@ -438,7 +430,7 @@ J followCamera(Series s) {
 }
 
 J series(Series s, const std::vector<Level>& levels, const Look& look) {
-  const std::string n = lower(seriesName(s));
+  const std::string n = lowerSeriesName(s);
   J o = object(n + "Series", std::string(seriesName(s)) + "Series");
   o["active"] = false;
   place(o, {});
@@ -639,7 +631,7 @@ J levelScene(const std::vector<SeriesLevels>& all, bool night, Materials& mats) 
   place(root, {});
   J select = comp("SeriesSelect");
   for (const SeriesLevels& s : all)
-    select["Series"].push_back("@" + lower(seriesName(s.series)) + "Series");
+    select["Series"].push_back("@" + lowerSeriesName(s.series) + "Series");
   add(root, select);
   for (const SeriesLevels& s : all) child(root, series(s.series, s.levels, look));
   objs.push_back(root);

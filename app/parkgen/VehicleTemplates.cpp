@@ -17,8 +17,7 @@ using engine::Vec3;
 namespace {
 
 struct Ids {
-  std::string paint, trim, glass, lamp, tail, wheel, chrome, dark, arrow, night, trimWhite,
-      trailerPaint;
+  std::string paint, trim, glass, lamp, tail, wheel, chrome, dark, arrow, trimWhite, trailerPaint;
 };
 
 // Wheel colliders and their models; front axle first. Returns the ids.

@@ -1,5 +1,7 @@
 #include "app/parkgen/Vehicles.h"
 
+#include <cctype>
+
 namespace parkgen {
 
 namespace {
@@ -384,6 +386,12 @@ const std::vector<ParkingVehicle>& vehicles(Series s) {
 const char* seriesName(Series s) {
   static const char* kNames[] = {"Car", "Bus", "Truck"};
   return kNames[static_cast<int>(s)];
+}
+
+std::string lowerSeriesName(Series s) {
+  std::string out(seriesName(s));
+  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return out;
 }
 
 std::string templatePath(const ParkingVehicle& v) {
