@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/autopilot/Bindings.h"
+#include "app/autopilot/DeadZone.h"
 #include "app/autopilot/TaxiDriver.h"
 #include "engine/core/ActionList.h"
 #include "engine/core/Log.h"
@@ -32,16 +33,6 @@ namespace autopilot {
 using engine::Vec3;
 
 namespace {
-
-constexpr float kStickDead = 0.19f;  // the engine's gamepad dead zones
-constexpr float kTriggerDead = 0.05f;
-
-// Stick value that reads as `v` after the engine's dead zone.
-float throughDeadZone(float v, float dead) {
-  if (std::fabs(v) < 1e-3f) return 0.0f;
-  float a = dead + std::min(1.0f, std::fabs(v)) * (1.0f - dead);
-  return v < 0 ? -a : a;
-}
 
 // The parking rectangle of a zone: the middle of its four corner sensors
 // (children carrying trigger volumes), facing the zone's forward.

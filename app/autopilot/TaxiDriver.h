@@ -74,7 +74,7 @@ class TaxiDriver {
   void followPath(float dt, engine::Vec3 pos, engine::Vec3 fwd, float speed, float along);
   float targetSpeed(engine::Vec3 pos, engine::Vec3 fwd, float speed, float remaining);
   float pursuitSteer(engine::Vec3 pos, engine::Vec3 fwd, float speed);
-  float obstacleGap(engine::Vec3 pos, engine::Vec3 fwd);
+  float obstacleGap();
   float junctionTaken(engine::Vec3 pos, engine::Vec3 fwd);
 
   engine::Runtime& rt_;

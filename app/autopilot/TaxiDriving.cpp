@@ -45,9 +45,7 @@ void TaxiDriver::plan() {
 
 // Distance along the route to whatever is in the way. Traffic that is
 // already holding back for the taxi is passed over (it lets the taxi go).
-float TaxiDriver::obstacleGap(Vec3 pos, Vec3 fwd) {
-  (void)pos;
-  (void)fwd;
+float TaxiDriver::obstacleGap() {
   auto* me = taxi_->object().getComponent<platform::AIVehicle>();
   const void* mine = me;
   return platform::gapAlongPath(
@@ -282,7 +280,7 @@ float TaxiDriver::targetSpeed(Vec3 pos, Vec3 fwd, float speed, float remaining) 
   want =
       std::min(want, std::max(1.0f, std::sqrt(2 * kStopDecel * std::max(0.0f, remaining - 0.5f))));
   // Keep clear of what is ahead.
-  float gap = obstacleGap(pos, fwd);
+  float gap = obstacleGap();
   if (gap < 1e8f) want = std::min(want, std::max(0.0f, (gap - 7.0f) * 0.7f));
   // Wait at the edge of a junction that traffic is crossing.
   if (float j = junctionTaken(pos, fwd); j >= 0.0f)
