@@ -49,7 +49,7 @@ J doorPrompt(const std::string& id, const std::string& name, const std::string& 
 }
 
 // Walking controls: a stick on the left, run on the right.
-J walkingControls() {
+J onFootControls() {
   J walk = uiObject("walkUi", "WalkingControls", aboveBanner());
   J stick = comp("TouchStick");
   stick["knob"] = "@walkKnob";
@@ -67,7 +67,7 @@ J walkingControls() {
 }
 
 // Driving controls, as in the taxi, with the get-out button.
-J drivingControls() {
+J inVehicleControls() {
   J drive = uiObject("driveUi", "DrivingControls", aboveBanner(), false);
   child(drive, holdControl("gas", "Accelerator", at({1, 0}, {-40, 40}, {130, 130}), "GAS",
                            {0.1f, 0.6f, 0.2f, 0.75f}, axisControl("Vertical", 1)));
@@ -116,8 +116,8 @@ J hud() {
         doorPrompt("doorOpenPrompt", "DoorOpenPrompt", "doorOpenText", "Press E to open the door"));
   child(o, doorPrompt("doorClosePrompt", "DoorClosePrompt", "doorCloseText",
                       "Press F to close the door"));
-  child(o, walkingControls());
-  child(o, drivingControls());
+  child(o, onFootControls());
+  child(o, inVehicleControls());
   return o;
 }
 
