@@ -10,8 +10,8 @@
 #include "app/Options.h"
 #include "app/Startup.h"
 #include "engine/core/Log.h"
+#include "engine/core/Registry.h"
 #include "engine/core/Runtime.h"
-#include "engine/reflect/Registry.h"
 #include "tests/support/TempDir.h"
 
 namespace {

@@ -4,10 +4,10 @@
 #include <string>
 
 #include "engine/core/Log.h"
+#include "engine/core/Registry.h"
 #include "engine/core/Runtime.h"
 #include "engine/platform/Application.h"
 #include "engine/prefs/Prefs.h"
-#include "engine/reflect/Registry.h"
 #include "game/ads/core/AdsMaster.h"
 #include "game/level/taxi/GoalCom.h"
 #include "game/level/taxi/PasCom.h"
