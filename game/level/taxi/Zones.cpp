@@ -91,6 +91,7 @@ void GoalCom::onFrameTick() {
     play(TimeOpen);
   }
   if (Rdd && Ldd && RUU && LUU && !p) {
+    engine::Prefs::beginGroup(kDeliveryWrites);
     LevelMananger::MoneyLevelCom = true;
     setActive(PPark, false);
     setActive(GoalPark, false);
