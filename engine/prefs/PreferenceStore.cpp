@@ -160,6 +160,8 @@ PreferenceStore::~PreferenceStore() {
     Log::error("Preference store: " + std::to_string(pending_.size() + (clearAll_ ? 1 : 0)) +
                " change(s) could not be saved to " + file_ +
                (readOnly_ ? " (it cannot be written)" : ""));
+  else if (readOnly_)
+    Log::warning("Preference store: " + file_ + " cannot be written; nothing changed this run");
   closeDatabase();
 }
 
