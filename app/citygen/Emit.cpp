@@ -829,7 +829,7 @@ J SceneWriter::hud() {
   J clock = uiObject("clockPanel", "ElapsedTime", at({1, 1}, {-16, -16}, {200, 44}));
   add(clock, image(panel));
   J ct = uiObject("clockText", "ClockText", fill());
-  add(ct, text("00:00", 24, Color::white()));
+  add(ct, text("00 : 00 : 00", 24, Color::white()));
   J et = comp("Timer");
   et["timerLabel"] = "@clockText";
   add(ct, et);
