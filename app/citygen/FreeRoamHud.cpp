@@ -16,9 +16,8 @@ J fControl(const std::string& id, const std::string& name, J rt, const std::stri
            Color c, const std::string& managerMethod) {
   J key = comp("TouchKeyButton");
   key["key"] = "f";
-  J o = holdControl(id, name, std::move(rt), caption, c, key);
+  J o = holdControl(id, name, std::move(rt), caption, c, key, "builtin/pill");
   for (J& comp : o["components"]) {
-    if (comp["type"] == "Image") comp["sprite"] = "builtin/pill";
     if (comp["type"] == "EventTrigger")
       comp["PointerDown"].push_back(action("managers", "ControlManager", managerMethod));
   }
