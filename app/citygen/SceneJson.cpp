@@ -136,6 +136,9 @@ J image(Color c, const std::string& sprite) {
   i["color"] = rgba(c);
   if (!sprite.empty()) {
     i["sprite"] = sprite;
+    // Stretched whole, a rounded sprite turns into an ellipse on a wide
+    // button and a blob on a panel; sliced, its corners keep their radius.
+    if (sprite == "builtin/pill" || sprite == "builtin/rounded") i["imageType"] = "Sliced";
   }
   return i;
 }

@@ -138,7 +138,6 @@ J controls() {
   add(gearImage, image({1, 1, 1, 1}, kGearDrive));
   child(gear, gearImage);
   child(o, gear);
-  // View, way-finding arrow and pause, top right.
   // View and way-finding arrow, top right beside the pause button.
   child(o, holdControl("camKey", "CameraButton", at({1, 1}, {-108, -18}, {76, 76}), "CAM",
                        {0.2f, 0.3f, 0.5f, 0.78f}, keyControl("c")));
