@@ -131,6 +131,14 @@ J uiObject(const std::string& id, const std::string& name, J rectTransform, bool
   add(o, std::move(rectTransform));
   return o;
 }
+J canvasRoot(const std::string& id, const std::string& name) {
+  J o = uiObject(id, name, fill());
+  J canvas = comp("Canvas");
+  canvas["referenceResolution"] = {1280, 720};
+  canvas["matchWidthOrHeight"] = 0.5;
+  add(o, canvas);
+  return o;
+}
 J image(Color c, const std::string& sprite) {
   J i = comp("Image");
   i["color"] = rgba(c);

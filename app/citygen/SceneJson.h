@@ -57,6 +57,9 @@ J fill();
 // on-screen controls there stay visible and clickable.
 J aboveBanner();
 J uiObject(const std::string& id, const std::string& name, J rectTransform, bool active = true);
+// A screen's UI root: it fills the screen and carries the canvas every
+// screen uses (laid out for 1280 x 720, scaled by width and height alike).
+J canvasRoot(const std::string& id, const std::string& name);
 J image(engine::Color c, const std::string& sprite = "");
 J text(const std::string& value, int size, engine::Color c, const std::string& align = "MiddleCenter",
        bool bold = false);
