@@ -33,6 +33,11 @@ J visualBox(const std::string& id, const std::string& name, engine::Vec3 center,
             bool shadows = true);
 J audio(const std::string& id, const std::string& name, const std::string& clip, float volume,
         bool loop = false, bool spatial = false);
+// A light of `type` ("Point", "Spot", "Directional"): a cone of `spotAngle`
+// degrees when that is above 0, soft shadows when asked.
+J lightObject(const std::string& id, const std::string& name, engine::Vec3 pos, engine::Vec3 rot,
+              const std::string& type, engine::Color c, float intensity, float range,
+              float spotAngle = 0.0f, bool shadows = false);
 J action(const std::string& target, const std::string& component, const std::string& method);
 J action(const std::string& target, const std::string& component, const std::string& method, J arg);
 
