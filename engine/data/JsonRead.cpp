@@ -39,6 +39,13 @@ bool parseJson(std::string_view text, const std::string& label, json& out, std::
     // The error's byte is one past where reading stopped.
     error = label + ": not valid JSON at " + whereInText(text, e.byte > 0 ? e.byte - 1 : 0);
     return false;
+  } catch (const json::exception& e) {
+    // A number too large to hold (1e999): the parser says which, not where.
+    std::string_view what = e.what();
+    if (size_t end = what.find("] "); what.starts_with("[json.exception") && end != what.npos)
+      what.remove_prefix(end + 2);
+    error = label + ": not valid JSON: " + std::string(what);
+    return false;
   }
   return true;
 }
