@@ -117,6 +117,7 @@ J hud() {
                       "Press F to close the door"));
   child(o, onFootControls());
   child(o, inVehicleControls());
+  child(o, districtMenu());
   return o;
 }
 
