@@ -94,11 +94,7 @@ J inVehicleControls() {
 }  // namespace
 
 J hud() {
-  J o = uiObject("hud", "HUD", fill());
-  J canvas = comp("Canvas");
-  canvas["referenceResolution"] = {1280, 720};
-  canvas["matchWidthOrHeight"] = 0.5;
-  add(o, canvas);
+  J o = canvasRoot("hud", "HUD");
   child(o, titlePanel());
   J scenic = uiObject("scenicFrame", "LighthouseViewLabel", at({1, 1}, {-28, -278}, {270, 30}));
   add(scenic, text("Lighthouse camera", 18, Color::white(), "MiddleRight"));
@@ -117,6 +113,7 @@ J hud() {
                       "Press F to close the door"));
   child(o, onFootControls());
   child(o, inVehicleControls());
+  child(o, districtMenu());
   return o;
 }
 

@@ -76,6 +76,22 @@ J audio(const std::string& id, const std::string& name, const std::string& clip,
   add(o, c);
   return o;
 }
+J lightObject(const std::string& id, const std::string& name, Vec3 pos, Vec3 rot,
+              const std::string& type, Color c, float intensity, float range, float spotAngle,
+              bool shadows) {
+  J o = object(id, name);
+  place(o, pos, rot);
+  J l = comp("Light");
+  l["lightType"] = type;
+  l["color"] = rgba(c);
+  l["intensity"] = r3(intensity);
+  l["range"] = r3(range);
+  if (spotAngle > 0) l["spotAngle"] = r3(spotAngle);
+  if (shadows) l["shadows"] = "Soft";
+  add(o, l);
+  return o;
+}
+
 J action(const std::string& target, const std::string& component, const std::string& method) {
   J a;
   a["target"] = ref(target);
@@ -129,6 +145,14 @@ J uiObject(const std::string& id, const std::string& name, J rectTransform, bool
   o["layer"] = 5;
   if (!active) o["active"] = false;
   add(o, std::move(rectTransform));
+  return o;
+}
+J canvasRoot(const std::string& id, const std::string& name) {
+  J o = uiObject(id, name, fill());
+  J canvas = comp("Canvas");
+  canvas["referenceResolution"] = {1280, 720};
+  canvas["matchWidthOrHeight"] = 0.5;
+  add(o, canvas);
   return o;
 }
 J image(Color c, const std::string& sprite) {

@@ -1,5 +1,6 @@
 #include "app/parkgen/Lot.h"
 
+#include <array>
 #include <string>
 
 #include "app/parkgen/Pictures.h"
@@ -54,21 +55,13 @@ Look makeLook(bool night, Materials& mats) {
   return l;
 }
 
-J lightObject(const std::string& id, const std::string& name, Vec3 pos, Vec3 rot,
-              const std::string& type, Color c, float intensity, float range, bool shadows) {
-  J o = object(id, name);
-  place(o, pos, rot);
-  J l = comp("Light");
-  l["lightType"] = type;
-  l["color"] = rgba(c);
-  l["intensity"] = r3(intensity);
-  l["range"] = r3(range);
-  if (shadows) l["shadows"] = "Soft";
-  add(o, l);
-  return o;
-}
-
 namespace {
+
+// A point on each side of the square lot, `out` from its middle and
+// `along` that side: north, south, east, west.
+std::array<Vec2, 4> aroundTheLot(float along, float out) {
+  return {Vec2{along, out}, Vec2{along, -out}, Vec2{out, along}, Vec2{-out, along}};
+}
 
 // Asphalt in the middle, grass round it.
 J lotGround(const Look& look) {
@@ -110,10 +103,7 @@ J lotEdge(const Look& look) {
   }
   int tree = 0;
   for (int i = -6; i <= 6; ++i)
-    for (Vec2 p :
-         {Vec2{static_cast<float>(i) * 11.0f, 81.0f}, Vec2{static_cast<float>(i) * 11.0f, -81.0f},
-          Vec2{81.0f, static_cast<float>(i) * 11.0f},
-          Vec2{-81.0f, static_cast<float>(i) * 11.0f}}) {
+    for (Vec2 p : aroundTheLot(static_cast<float>(i) * 11.0f, 81.0f)) {
       const std::string id = "tree" + std::to_string(tree++);
       const float h = 4.5f + static_cast<float>((tree * 37) % 5) * 0.5f;
       J t = object(id, "Tree");
@@ -127,10 +117,7 @@ J lotEdge(const Look& look) {
   // Lamp posts along the lot; lit at night.
   int lamp = 0;
   for (int i = -3; i <= 3; ++i)
-    for (Vec2 p :
-         {Vec2{static_cast<float>(i) * 22.0f, 72.0f}, Vec2{static_cast<float>(i) * 22.0f, -72.0f},
-          Vec2{72.0f, static_cast<float>(i) * 22.0f},
-          Vec2{-72.0f, static_cast<float>(i) * 22.0f}}) {
+    for (Vec2 p : aroundTheLot(static_cast<float>(i) * 22.0f, 72.0f)) {
       const std::string id = "lamp" + std::to_string(lamp++);
       J post = object(id, "LampPost");
       place(post, ground(p));
@@ -162,7 +149,7 @@ J world(const Look& look) {
   place(o, {});
   J sun = lightObject("sun", look.night ? "Moon" : "Sun", {0, 80, 0}, {52, -35, 0}, "Directional",
                       look.night ? Color{0.55f, 0.62f, 0.85f, 1} : Color{1.0f, 0.96f, 0.88f, 1},
-                      look.night ? 0.25f : 1.05f, 0, true);
+                      look.night ? 0.25f : 1.05f, 0, 0, true);
   child(o, sun);
   J rs = comp("RenderSettings");
   rs["look"] = look.night ? "Night" : "Day";
