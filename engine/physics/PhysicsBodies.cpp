@@ -314,6 +314,10 @@ void PhysicsWorld::Impl::applyCheapParams(BodyRec& b) {
     b.freeze = rb.freezeRotation;
     b.body->setAngularFactor(b.freeze ? 0.0f : 1.0f);
     if (b.freeze) b.body->setAngularVelocity(btVector3(0, 0, 0));
+    // A body that cannot turn has no gyroscopic torque: skip its sum.
+    int flags = b.body->getFlags();
+    b.body->setFlags(b.freeze ? flags & ~BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY
+                              : flags | BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY);
   }
   int layer = rb.object().layer();
   if (layer != b.layer) {

@@ -78,15 +78,24 @@ void PhysicsWorld::Impl::syncBodyParts(BodyRec& b) {
   Rigidbody& rb = *b.rb;
   if (rb.isKinematic != b.kinematic || rb.mass != b.mass) markBody(b);
   Transform& bt = rb.transform();
+  bool haveBodyScale = false;
+  Vec3 bodyScale;
   for (ColliderRec* s : b.solids) {
     if (!s) continue;
     Collider& c = *s->collider;
     Transform& t = c.transform();
-    if (c.isTrigger_ != s->trigger || signatureOf(c, t.lossyScale(), s->sig.type) != s->sig ||
+    // Most solids sit on the body's own object: one scale walk serves them.
+    const bool own = &t == &bt;
+    if (own && !haveBodyScale) {
+      bodyScale = bt.lossyScale();
+      haveBodyScale = true;
+    }
+    if (c.isTrigger_ != s->trigger || signatureOf(c, own ? bodyScale : t.lossyScale(), s->sig.type) != s->sig ||
         c.object().layer() != s->layer) {
       markPending(*s);
       continue;
     }
+    if (own) continue;  // its pose relative to the body cannot change
     Vec3 p;
     Quat q;
     relativePose(bt, t, p, q);
