@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "app/autopilot/Bindings.h"
+#include "app/autopilot/DeadZone.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
@@ -31,7 +32,6 @@ using engine::Vec3;
 namespace {
 
 constexpr const char* kSeriesNames[] = {"Car", "Bus", "Truck"};
-constexpr float kStickDead = 0.19f;  // the engine's dead zone on the steering stick
 
 struct Route {
   std::string title;
@@ -86,11 +86,6 @@ Vec2 flat(Vec3 v) {
 float dot2(Vec2 a, Vec2 b) {
   return a.x * b.x + a.y * b.y;
 }
-float throughDeadZone(float v) {
-  if (std::fabs(v) < 1e-3f) return 0.0f;
-  const float a = kStickDead + std::min(1.0f, std::fabs(v)) * (1.0f - kStickDead);
-  return v < 0 ? -a : a;
-}
 
 struct ParkingOutcome final : engine::System {
   int code = 0;
@@ -118,7 +113,7 @@ class Pilot {
 
   void writeInput(engine::Input& in) {
     in.injectGamepadConnected(true);
-    in.injectGamepadAxis(engine::GamepadAxis::LeftX, throughDeadZone(steer_));
+    in.injectGamepadAxis(engine::GamepadAxis::LeftX, throughDeadZone(steer_, kStickDead));
     in.injectKey("w", gas_);
     in.injectKey("s", brake_);
     in.injectKey("r", gearTap_);

@@ -6,8 +6,8 @@
 #include "engine/anim/AnimationSystem.h"
 #include "engine/anim/AnimatorController.h"
 #include "engine/core/Log.h"
+#include "engine/core/Registry.h"
 #include "engine/core/SceneObject.h"
-#include "engine/reflect/Registry.h"
 
 namespace engine {
 

@@ -1,6 +1,6 @@
 #include "engine/render/Material.h"
 
-#include "engine/reflect/Registry.h"
+#include "engine/core/Registry.h"
 #include "engine/render/Texture.h"
 
 namespace engine {

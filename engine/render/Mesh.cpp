@@ -8,7 +8,7 @@
 #include <sstream>
 
 #include "engine/core/Content.h"
-#include "engine/reflect/Registry.h"
+#include "engine/core/Registry.h"
 #include "engine/render/Texture.h"
 
 namespace engine {

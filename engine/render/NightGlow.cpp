@@ -1,7 +1,7 @@
 #include "engine/render/NightGlow.h"
 
+#include "engine/core/Registry.h"
 #include "engine/core/SceneObject.h"
-#include "engine/reflect/Registry.h"
 #include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/RenderSettings.h"

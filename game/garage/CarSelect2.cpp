@@ -1,11 +1,11 @@
 #include "game/garage/CarSelect2.h"
 
+#include "engine/core/Registry.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneManager.h"
 #include "engine/data/Spawn.h"
 #include "engine/prefs/Prefs.h"
-#include "engine/reflect/Registry.h"
 #include "game/state/PrefKeys.h"
 #include "game/vehicles/CarInput.h"
 

@@ -1,9 +1,9 @@
 #include "game/menus/Menu.h"
 
 #include "engine/core/Log.h"
+#include "engine/core/Registry.h"
 #include "engine/core/Runtime.h"
 #include "engine/platform/Application.h"
-#include "engine/reflect/Registry.h"
 #include "engine/ui/EventSystem.h"
 #include "game/ads/core/AdsMaster.h"
 #include "game/state/Links.h"

@@ -4,10 +4,10 @@
 #include <initializer_list>
 #include <string>
 
+#include "engine/core/Registry.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
-#include "engine/reflect/Registry.h"
 #include "game/level/taxi/GoalCom.h"
 #include "game/level/taxi/HudHelpers.h"
 #include "game/level/taxi/KestrelTimer.h"

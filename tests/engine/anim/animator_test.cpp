@@ -10,9 +10,9 @@
 #include "engine/anim/AnimationSystem.h"
 #include "engine/anim/AnimatorController.h"
 #include "engine/core/Log.h"
+#include "engine/core/Registry.h"
 #include "engine/core/Runtime.h"
 #include "engine/data/SceneLoader.h"
-#include "engine/reflect/Registry.h"
 #include "tests/support/TempDir.h"
 
 using engine::Animator;

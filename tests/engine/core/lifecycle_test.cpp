@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/Log.h"
+#include "engine/core/Registry.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Time.h"
 #include "engine/data/SceneLoader.h"
 #include "engine/data/Spawn.h"
-#include "engine/reflect/Registry.h"
 #include "tests/engine/core/TestBehaviours.h"
 
 using test::journal;

@@ -8,9 +8,9 @@
 #include <string>
 
 #include "engine/core/Content.h"
+#include "engine/core/Registry.h"
 #include "engine/core/Runtime.h"
 #include "engine/data/SceneLoader.h"
-#include "engine/reflect/Registry.h"
 #include "tests/support/TempDir.h"
 
 namespace {

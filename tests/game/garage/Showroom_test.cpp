@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "GarageTestSupport.h"
+#include "engine/core/Registry.h"
 #include "engine/core/SceneManager.h"
 #include "engine/input/Input.h"
 #include "engine/input/ScriptedInputSource.h"
-#include "engine/reflect/Registry.h"
 #include "engine/render/MeshRenderer.h"
 #include "game/garage/CarSelect2.h"
 #include "game/garage/GarageCamera.h"

@@ -1,7 +1,7 @@
+#include "engine/core/Registry.h"
 #include "engine/core/Time.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsWorld.h"
-#include "engine/reflect/Registry.h"
 #include "game/level/taxi/HudHelpers.h"
 #include "tests/game/level/taxi/TaxiTestSupport.h"
 
