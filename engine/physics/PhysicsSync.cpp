@@ -125,6 +125,13 @@ void PhysicsWorld::Impl::syncBodyParts(BodyRec& b) {
 void PhysicsWorld::Impl::placeBody(BodyRec& b) {
   applyCheapParams(b);
   Transform& t = b.rb->transform();
+  const uint64_t stamp = t.chainStamp();
+  if (stamp <= b.placedStamp) {
+    // Stood still since it was placed or written: Bullet has that pose.
+    for (ColliderRec* tr : b.triggers) placeBodyTrigger(*tr);
+    return;
+  }
+  b.placedStamp = stamp;
   Vec3 p = t.position();
   Quat q = t.rotation();
   if (b.kinematic) {
@@ -149,12 +156,17 @@ void PhysicsWorld::Impl::placeBody(BodyRec& b) {
 void PhysicsWorld::Impl::syncStatic(ColliderRec& r) {
   Collider& c = *r.collider;
   Transform& t = c.transform();
-  if (c.isTrigger_ != r.trigger || signatureOf(c, t.lossyScale(), r.sig.type) != r.sig) {
+  // Most statics never move: their chain stamp tells without a pose walk.
+  const uint64_t stamp = t.chainStamp();
+  const bool moved = stamp > r.stamp;
+  if (c.isTrigger_ != r.trigger ||
+      signatureOf(c, moved ? t.lossyScale() : r.sig.scale, r.sig.type) != r.sig) {
     markPending(r);
     return;
   }
-  Vec3 p = t.position();
-  Quat q = t.rotation();
+  r.stamp = stamp;
+  Vec3 p = moved ? t.position() : r.pos;
+  Quat q = moved ? t.rotation() : r.rot;
   if (p != r.pos || !(q == r.rot)) {
     r.pos = p;
     r.rot = q;
@@ -197,6 +209,7 @@ void PhysicsWorld::Impl::writeBack() {
     b.writtenPos = t.position();
     b.writtenRot = t.rotation();
     b.written = true;
+    b.placedStamp = t.chainStamp();
   }
   for (auto& j : joints) {
     if (!j->constraint || j->constraint->isEnabled()) continue;
@@ -219,6 +232,7 @@ void PhysicsWorld::Impl::interpolate(float alpha) {
     t.setPositionAndRotation(toVec(p), toQuat(q));
     b.writtenPos = t.position();
     b.writtenRot = t.rotation();
+    b.placedStamp = t.chainStamp();
   }
 }
 
