@@ -20,18 +20,21 @@ int contextGeneration() {
 }  // namespace gl
 
 Texture::Texture(int width, int height, std::vector<uint8_t> rgba)
-    : width_(std::max(1, width)), height_(std::max(1, height)), pixels_(std::move(rgba)) {
-  pixels_.resize(size_t(width_) * size_t(height_) * 4, 255);
+    : Texture(width, height, std::move(rgba), TextureFormat::Rgba) {}
+
+Texture::Texture(int width, int height, std::vector<uint8_t> pixels, TextureFormat format)
+    : width_(std::max(1, width)), height_(std::max(1, height)), format_(format), pixels_(std::move(pixels)) {
+  pixels_.resize(byteCount(), 255);
 }
 
 Texture::Texture(int width, int height, Paint paint)
-    : width_(std::max(1, width)), height_(std::max(1, height)), paint_(std::move(paint)) {}
+    : width_(std::max(1, width)), height_(std::max(1, height)), paint_(paint), source_(std::move(paint)) {}
 
 const std::vector<uint8_t>& Texture::pixels() const {
   if (paint_) {
     pixels_ = paint_();
     paint_ = nullptr;
-    pixels_.resize(size_t(width_) * size_t(height_) * 4, 255);
+    pixels_.resize(byteCount(), 255);
   }
   return pixels_;
 }
@@ -46,13 +49,16 @@ void Texture::setPixels(int width, int height, std::vector<uint8_t> rgba) {
   height_ = std::max(1, height);
   pixels_ = std::move(rgba);
   paint_ = nullptr;
-  pixels_.resize(size_t(width_) * size_t(height_) * 4, 255);
+  source_ = nullptr;
+  format_ = TextureFormat::Rgba;
+  pixels_.resize(byteCount(), 255);
   dirty_ = true;
 }
 
 Color Texture::pixel(int x, int y) const {
   x = std::clamp(x, 0, width_ - 1);
   y = std::clamp(y, 0, height_ - 1);
+  if (format_ == TextureFormat::Alpha) return {1, 1, 1, pixels()[size_t(y) * size_t(width_) + size_t(x)] / 255.0f};
   const uint8_t* p = &pixels()[(size_t(y) * size_t(width_) + size_t(x)) * 4];
   return {p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f, p[3] / 255.0f};
 }
@@ -71,8 +77,14 @@ uint32_t Texture::glTexture() {
   if (dirty_) {
     glBindTexture(GL_TEXTURE_2D, gl_);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width_, height_, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                 pixels().data());
+    if (format_ == TextureFormat::Alpha) {
+      glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, width_, height_, 0, GL_RED, GL_UNSIGNED_BYTE, pixels().data());
+      const GLint white[] = {GL_ONE, GL_ONE, GL_ONE, GL_RED};
+      glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, white);
+    } else {
+      glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width_, height_, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                   pixels().data());
+    }
     GLint wrapMode = wrap == TextureWrap::Repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrapMode);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrapMode);
@@ -89,6 +101,11 @@ uint32_t Texture::glTexture() {
       glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     }
     dirty_ = false;
+    if (source_) {
+      // GL has them now; made again should someone read them.
+      std::vector<uint8_t>().swap(pixels_);
+      paint_ = source_;
+    }
   }
   return gl_;
 }
@@ -126,6 +143,13 @@ std::shared_ptr<Texture> Texture::load(const std::string& path, std::string& err
     return nullptr;
   }
   t->name = path;
+  t->source_ = [path] {
+    std::vector<uint8_t> again;
+    std::string ignored;
+    if (readWholeFile(contentPath(path), again))
+      if (auto decoded = decode(again.data(), again.size(), ignored)) return std::move(decoded->pixels_);
+    return std::vector<uint8_t>();  // gone meanwhile: white
+  };
   return t;
 }
 
