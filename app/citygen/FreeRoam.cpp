@@ -40,7 +40,7 @@ J FreeRoamWriter::build() {
   J world = cityObject("world");
   if (J* water = findObject(world, "waterVis")) {
     (*component(*water, "MeshRenderer"))["material"] = mats_.add(
-        "water_ripples", {0.3f, 0.55f, 0.7f, 0.9f}, "Transparent/Diffuse", "builtin/noise", 0.04f);
+        "water_ripples", {0.2f, 0.4f, 0.5f, 0.92f}, "Transparent/Water", "builtin/noise", 0.04f);
     J no = comp("NO");
     no["scrollSpeed"] = 0.02;
     add(*water, no);

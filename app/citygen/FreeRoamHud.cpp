@@ -16,9 +16,8 @@ J fControl(const std::string& id, const std::string& name, J rt, const std::stri
            Color c, const std::string& managerMethod) {
   J key = comp("TouchKeyButton");
   key["key"] = "f";
-  J o = holdControl(id, name, std::move(rt), caption, c, key);
+  J o = holdControl(id, name, std::move(rt), caption, c, key, "builtin/pill");
   for (J& comp : o["components"]) {
-    if (comp["type"] == "Image") comp["sprite"] = "builtin/pill";
     if (comp["type"] == "EventTrigger")
       comp["PointerDown"].push_back(action("managers", "ControlManager", managerMethod));
   }
@@ -95,11 +94,7 @@ J inVehicleControls() {
 }  // namespace
 
 J hud() {
-  J o = uiObject("hud", "HUD", fill());
-  J canvas = comp("Canvas");
-  canvas["referenceResolution"] = {1280, 720};
-  canvas["matchWidthOrHeight"] = 0.5;
-  add(o, canvas);
+  J o = canvasRoot("hud", "HUD");
   child(o, titlePanel());
   J scenic = uiObject("scenicFrame", "LighthouseViewLabel", at({1, 1}, {-28, -278}, {270, 30}));
   add(scenic, text("Lighthouse camera", 18, Color::white(), "MiddleRight"));
@@ -118,6 +113,7 @@ J hud() {
                       "Press F to close the door"));
   child(o, onFootControls());
   child(o, inVehicleControls());
+  child(o, districtMenu());
   return o;
 }
 

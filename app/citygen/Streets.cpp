@@ -37,6 +37,25 @@ void decal(Shape& s, Vec3 a, Vec3 b, Vec3 c, Vec3 d, Color col) {
   s.quad(a, b, c, d, col, (a + c) * 0.5f - Vec3{0, 1, 0});
 }
 
+// A pool of lamplight on the ground: brightest under the lamp and fading
+// to nothing at `radius`, by vertex alpha (no texture, no per-pixel light).
+void lightPool(Shape& s, Vec3 centre, float radius) {
+  constexpr int kSegments = 10;
+  constexpr Color kCore{1.0f, 0.8f, 0.48f, 0.5f}, kMid{1.0f, 0.76f, 0.42f, 0.22f}, kRim{1.0f, 0.72f, 0.38f, 0.0f};
+  Vec3 below = centre - Vec3{0, 1, 0};
+  auto at = [&](int k, float r) {
+    float a = 2.0f * engine::kPi * float(k) / kSegments;
+    return centre + Vec3{std::cos(a), 0, std::sin(a)} * r;
+  };
+  for (int k = 0; k < kSegments; ++k) {
+    Vec3 m0 = at(k, radius * 0.45f), m1 = at(k + 1, radius * 0.45f);
+    Vec3 r0 = at(k, radius), r1 = at(k + 1, radius);
+    s.triangle(centre, m0, m1, kCore, kMid, kMid, below);
+    s.triangle(m0, r0, r1, kMid, kRim, kRim, below);
+    s.triangle(m0, r1, m1, kMid, kRim, kMid, below);
+  }
+}
+
 // One side of a block or a building: points by distance `t` along it,
 // `d` out from its line (towards the road for buildings, into the block for
 // pavements) and height `y`.
@@ -82,6 +101,11 @@ class Dresser {
   Shape& glow(Vec3 p) {
     auto [i, j] = chunk(p);
     return glow_[{i >= 0 ? i / 2 : -1, j >= 0 ? j / 2 : -1}];
+  }
+  // Light pools: like the glow, four squares a model.
+  Shape& pool(Vec3 p) {
+    auto [i, j] = chunk(p);
+    return pools_[{i >= 0 ? i / 2 : -1, j >= 0 ? j / 2 : -1}];
   }
   static std::pair<int, int> chunk(Vec3 p) {
     return {int(std::floor(p.x / kSpacing)), int(std::floor(p.z / kSpacing))};
@@ -147,6 +171,8 @@ class Dresser {
     s.block(sh, t - 0.07f, t + 0.07f, 5.48f, 5.62f, 0, 6.4f, kMetal);
     s.block(sh, t - 0.05f, t + 0.05f, 4.2f, 5.62f, 6.3f, 6.4f, kMetal);
     s.block(glow(base), t - 0.26f, t + 0.26f, 4.05f, 4.6f, 6.18f, 6.32f, Color::white());
+    // Just above the kerbs and road markings.
+    lightPool(pool(base), s.at(t, 4.35f, 0.09f), 5.2f);
     collider(base, s, 0.3f, 6.4f, 0.3f);
     if ((int(t) + seed) % 4 == 0) {
       Vec3 b = s.at(t + 1.1f, 5.6f);
@@ -402,19 +428,31 @@ class Dresser {
       add(o, meshRenderer(path, dressing, false));
       child(root, o);
     }
-    for (auto& [k, shape] : glow_) {
-      if (shape.empty()) continue;
-      std::string path = name(k, "glow");
-      files_[path] = shape.obj("shop windows and lamps of a square of town, written by citygen");
-      J o = object("glow" + std::to_string(k.first + 1) + "_" + std::to_string(k.second + 1), "NightLights");
-      place(o, {});
-      add(o, meshRenderer(path, lit, false));
-      J g = comp("NightGlow");
-      g["day"] = rgba(Color::black());
-      g["night"] = rgba({0.8f, 0.6f, 0.32f, 1});
-      add(o, g);
-      child(root, o);
-    }
+    // What shines at night, one model per four squares: `what` names the
+    // files and objects, `glow` is their NightGlow.
+    auto night = [&](const std::map<std::pair<int, int>, Shape>& shapes, const char* what, const char* objectName,
+                     const std::string& comment, const std::string& material, const J& glow) {
+      for (auto& [k, shape] : shapes) {
+        if (shape.empty()) continue;
+        std::string path = name(k, what);
+        files_[path] = shape.obj(comment + " of a square of town, written by citygen");
+        J o = object(what + std::to_string(k.first + 1) + "_" + std::to_string(k.second + 1), objectName);
+        place(o, {});
+        add(o, meshRenderer(path, material, false));
+        add(o, glow);
+        child(root, o);
+      }
+    };
+    J windows = comp("NightGlow");
+    windows["day"] = rgba(Color::black());
+    windows["night"] = rgba({0.8f, 0.6f, 0.32f, 1});
+    night(glow_, "glow", "NightLights", "shop windows and lamps", lit, windows);
+    J pools = comp("NightGlow");
+    pools["day"] = rgba(Color::black());
+    pools["night"] = rgba(Color::black());
+    pools["hideByDay"] = true;
+    night(pools_, "pools", "LampLight", "pools of lamplight",
+          mats_.add("city/lamp_pool", Color::white(), "Transparent/Unlit"), pools);
     J furniture = object("furniture", "StreetFurniture");
     place(furniture, {});
     for (auto& [k, c] : collision_) {
@@ -444,7 +482,7 @@ class Dresser {
     std::vector<int32_t> triangles;
   };
   std::map<std::pair<int, int>, Collision> collision_;
-  std::map<std::pair<int, int>, Shape> solid_, glow_;
+  std::map<std::pair<int, int>, Shape> solid_, glow_, pools_;
 };
 
 }  // namespace

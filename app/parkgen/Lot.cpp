@@ -54,20 +54,6 @@ Look makeLook(bool night, Materials& mats) {
   return l;
 }
 
-J lightObject(const std::string& id, const std::string& name, Vec3 pos, Vec3 rot,
-              const std::string& type, Color c, float intensity, float range, bool shadows) {
-  J o = object(id, name);
-  place(o, pos, rot);
-  J l = comp("Light");
-  l["lightType"] = type;
-  l["color"] = rgba(c);
-  l["intensity"] = r3(intensity);
-  l["range"] = r3(range);
-  if (shadows) l["shadows"] = "Soft";
-  add(o, l);
-  return o;
-}
-
 namespace {
 
 // Asphalt in the middle, grass round it.
@@ -162,7 +148,7 @@ J world(const Look& look) {
   place(o, {});
   J sun = lightObject("sun", look.night ? "Moon" : "Sun", {0, 80, 0}, {52, -35, 0}, "Directional",
                       look.night ? Color{0.55f, 0.62f, 0.85f, 1} : Color{1.0f, 0.96f, 0.88f, 1},
-                      look.night ? 0.25f : 1.05f, 0, true);
+                      look.night ? 0.25f : 1.05f, 0, 0, true);
   child(o, sun);
   J rs = comp("RenderSettings");
   rs["look"] = look.night ? "Night" : "Day";

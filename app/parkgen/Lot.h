@@ -22,10 +22,6 @@ inline engine::Vec3 ground(engine::Vec2 p, float y = 0.0f) {
   return {p.x, y, p.y};
 }
 
-citygen::J lightObject(const std::string& id, const std::string& name, engine::Vec3 pos,
-                       engine::Vec3 rot, const std::string& type, engine::Color c, float intensity,
-                       float range, bool shadows = false);
-
 citygen::J world(const Look& look);
 
 }  // namespace parkgen

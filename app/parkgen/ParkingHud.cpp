@@ -149,11 +149,7 @@ J controls() {
 }  // namespace
 
 J hud() {
-  J o = uiObject("hud", "HUD", fill());
-  J canvas = comp("Canvas");
-  canvas["referenceResolution"] = {1280, 720};
-  canvas["matchWidthOrHeight"] = 0.5;
-  add(o, canvas);
+  J o = canvasRoot("hud", "HUD");
   // Hits, top left.
   J hits = uiObject("hitsPanel", "Hits", at({0, 1}, {16, -16}, {200, 56}));
   add(hits, image(kPanel, "builtin/rounded"));

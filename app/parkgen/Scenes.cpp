@@ -62,11 +62,7 @@ J loadingScene() {
   add(cam, c);
   add(cam, comp("AudioListener"));
   objs.push_back(cam);
-  J ui = uiObject("ui", "LoadingUI", fill());
-  J canvas = comp("Canvas");
-  canvas["referenceResolution"] = {1280, 720};
-  canvas["matchWidthOrHeight"] = 0.5;
-  add(ui, canvas);
+  J ui = canvasRoot("ui", "LoadingUI");
   J pic = uiObject("picture", "Picture", at({0.5f, 0.5f}, {0, 80}, {860, 484}));
   add(pic, image(Color::white(), kLoadingPicture))["preserveAspect"] = true;
   child(ui, pic);

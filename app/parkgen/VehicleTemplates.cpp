@@ -142,20 +142,6 @@ J sensor(const std::string& id, const std::string& tag, float z, float width, fl
   return o;
 }
 
-J light(const std::string& id, const std::string& name, Vec3 pos, Vec3 rot, const std::string& type,
-        Color c, float intensity, float range, float spot = 0.0f) {
-  J o = object(id, name);
-  place(o, pos, rot);
-  J l = comp("Light");
-  l["lightType"] = type;
-  l["color"] = rgba(c);
-  l["intensity"] = r3(intensity);
-  l["range"] = r3(range);
-  if (spot > 0) l["spotAngle"] = r3(spot);
-  add(o, l);
-  return o;
-}
-
 // Lamps and lights at the two ends of a body from z0 (rear) to z1 (front).
 void addLamps(J& root, const ParkingVehicle& v, float z0, float z1, float lampY, const Ids& ids,
               J& controller) {
@@ -168,19 +154,19 @@ void addLamps(J& root, const ParkingVehicle& v, float z0, float z1, float lampY,
     child(root, visualBox("tailLights", "Taillights", {0, lampY, z0 - 0.01f},
                           {v.width - 0.2f, 0.16f, 0.06f}, ids.tail));
   }
-  child(root, light("brakeL", "BrakeLightL", {-hw + 0.35f, lampY, z0 - 0.3f}, {0, 180, 0}, "Point",
-                    {1, 0.1f, 0.05f, 1}, 0, 4));
-  child(root, light("brakeR", "BrakeLightR", {hw - 0.35f, lampY, z0 - 0.3f}, {0, 180, 0}, "Point",
-                    {1, 0.1f, 0.05f, 1}, 0, 4));
+  child(root, lightObject("brakeL", "BrakeLightL", {-hw + 0.35f, lampY, z0 - 0.3f}, {0, 180, 0},
+                          "Point", {1, 0.1f, 0.05f, 1}, 0, 4));
+  child(root, lightObject("brakeR", "BrakeLightR", {hw - 0.35f, lampY, z0 - 0.3f}, {0, 180, 0},
+                          "Point", {1, 0.1f, 0.05f, 1}, 0, 4));
   J night = object("nightLights", "NightLights");
   place(night, {});
   night["active"] = false;
-  child(night, light("beamL", "HeadBeamL", {-hw + 0.3f, lampY, z1 + 0.2f}, {8, 0, 0}, "Spot",
-                     {1, 0.95f, 0.8f, 1}, 2.2f, 30, 55));
-  child(night, light("beamR", "HeadBeamR", {hw - 0.3f, lampY, z1 + 0.2f}, {8, 0, 0}, "Spot",
-                     {1, 0.95f, 0.8f, 1}, 2.2f, 30, 55));
-  child(night, light("tailGlow", "TailGlow", {0, lampY, z0 - 0.4f}, {}, "Point",
-                     {1, 0.15f, 0.1f, 1}, 0.6f, 3));
+  child(night, lightObject("beamL", "HeadBeamL", {-hw + 0.3f, lampY, z1 + 0.2f}, {8, 0, 0}, "Spot",
+                           {1, 0.95f, 0.8f, 1}, 2.2f, 30, 55));
+  child(night, lightObject("beamR", "HeadBeamR", {hw - 0.3f, lampY, z1 + 0.2f}, {8, 0, 0}, "Spot",
+                           {1, 0.95f, 0.8f, 1}, 2.2f, 30, 55));
+  child(night, lightObject("tailGlow", "TailGlow", {0, lampY, z0 - 0.4f}, {}, "Point",
+                           {1, 0.15f, 0.1f, 1}, 0.6f, 3));
   child(root, night);
   controller["backLights"] = J::array({"@brakeL", "@brakeR"});
   controller["backLightRenderer"] = v.body.empty() ? "@tailLights" : "@taillights";

@@ -8,6 +8,7 @@ namespace engine {
 bool Material::shaderExists(const std::string& name) {
   return name == "Standard" || name == "Mobile/Diffuse" || name == "Unlit/Color" ||
          name == "Unlit/Texture" || name == "Transparent/Diffuse" ||
+         name == "Transparent/Unlit" || name == "Transparent/Water" ||
          name == "Legacy Shaders/Diffuse";
 }
 

@@ -16,10 +16,11 @@ void NightGlow::onFrameTick() {
   if (!r) return;
   shown_ = night;
   r->material().emission = night ? this->night : day;
+  if (hideByDay) r->setEnabled(night == 1);
 }
 
 ENGINE_REGISTER_TYPE(NightGlow, "NightGlow") {
-  type.field("day", &NightGlow::day).field("night", &NightGlow::night);
+  type.field("day", &NightGlow::day).field("night", &NightGlow::night).field("hideByDay", &NightGlow::hideByDay);
 }
 
 }  // namespace engine

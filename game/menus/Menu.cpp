@@ -109,6 +109,7 @@ void MainMenu_KeyboardController::SetNextSelectedGameobject(engine::SceneObject*
 }
 
 ENGINE_REGISTER_TYPE(MainMenu_KeyboardController, "MainMenu_KeyboardController") {
-  type.field("currentSelectedGameobject", &MainMenu_KeyboardController::currentSelectedGameobject)
+  type.field("eventSystem", &MainMenu_KeyboardController::eventSystem)
+      .field("currentSelectedGameobject", &MainMenu_KeyboardController::currentSelectedGameobject)
       .method("SetNextSelectedGameobject", &MainMenu_KeyboardController::SetNextSelectedGameobject);
 }

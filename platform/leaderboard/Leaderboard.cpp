@@ -4,6 +4,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
+#include "engine/core/Time.h"
 #include "engine/input/Input.h"
 #include "engine/platform/Device.h"
 #include "engine/prefs/Prefs.h"
@@ -67,6 +68,9 @@ int32_t Leaderboard::reportCount(std::string_view board) {
 
 void Leaderboard::showLeaderboard(std::string_view board) {
   Leaderboard& lb = instance();
+  // Asked again while open (the Close button may lie over the button that
+  // opened it), the panel is not newly opened and Close still works.
+  if (!lb.showing_) lb.openedFrame_ = engine::Time::frameCount();
   lb.showing_ = true;
   lb.shownBoard_ = validBoardName(board) ? std::string(board) : std::string(kDefaultBoard);
   if (!lb.panel_) {
@@ -89,6 +93,10 @@ void Leaderboard::hideLeaderboard() {
 void Leaderboard::sceneUnloading() {
   showing_ = false;
   panel_.reset();
+}
+
+bool Leaderboard::openedThisFrame() {
+  return instance().openedFrame_ == engine::Time::frameCount();
 }
 
 bool Leaderboard::isShowing() {
@@ -129,7 +137,8 @@ void LeaderboardPanel::onGui() {
     y += i == 0 ? 64.0f : 40.0f;
   }
   if (engine::gui::button({panel.x + 140.0f, panel.y + panel.height - 70.0f, 160.0f, 48.0f},
-                          "Close", 22))
+                          "Close", 22) &&
+      !Leaderboard::openedThisFrame())
     Leaderboard::hideLeaderboard();
 }
 

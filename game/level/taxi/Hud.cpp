@@ -202,9 +202,8 @@ void Timer::onFrameTick() {
   minutes = static_cast<int32_t>(std::floor(timecount / 60.0f));
   seconds = static_cast<int32_t>(std::floor(std::fmod(timecount, 60.0f)));
   fraction = static_cast<int32_t>(std::floor(std::fmod(timecount * 100.0f, 100.0f)));
-  // Minutes and seconds read as a clock; hundredths would read as seconds.
   char buf[48];
-  std::snprintf(buf, sizeof buf, "%02d:%02d", minutes, seconds);
+  std::snprintf(buf, sizeof buf, "%02d : %02d : %02d", minutes, seconds, fraction);
   if (timerLabel) timerLabel->setText(buf);
 }
 

@@ -126,6 +126,22 @@ TEST(CarSelect2, BrowsingStopsAtBothEndsButAlwaysRespawnsAndStoresTheChoice) {
   }
 }
 
+TEST(CarSelect2, TheVehicleOnDisplayShowsNoWayFindingArrow) {
+  Showroom s;
+  s.open();
+  auto arrowShown = [&s] {
+    auto* v = s.rt.scene().findWithTag("Player");
+    auto* arrow = v ? v->transform().find("WayArrow") : nullptr;
+    return arrow && arrow->object().activeInHierarchy();
+  };
+  s.frames(5);
+  EXPECT_FALSE(arrowShown());
+  s.room().NextCar();
+  s.room().PrevCar();
+  s.frames(5);
+  EXPECT_FALSE(arrowShown());
+}
+
 TEST(CarSelect2, BuyingWithCoins) {
   struct Case {
     int32_t coins;
