@@ -63,6 +63,34 @@ Color Texture::pixel(int x, int y) const {
   return {p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f, p[3] / 255.0f};
 }
 
+// Each level a 2 x 2 box filter of the one above, made here: the GL's own
+// generator compiles a blit shader on first use, which on a software
+// renderer costs more than the whole first frame of a menu.
+void Texture::uploadMipmaps() {
+  const int channels = format_ == TextureFormat::Alpha ? 1 : 4;
+  const GLenum layout = format_ == TextureFormat::Alpha ? GL_RED : GL_RGBA;
+  const GLint internal = format_ == TextureFormat::Alpha ? GL_R8 : GL_RGBA8;
+  std::vector<uint8_t> above = pixels(), below;
+  int w = width_, h = height_;
+  for (int level = 1; w > 1 || h > 1; ++level) {
+    const int nw = std::max(1, w / 2), nh = std::max(1, h / 2);
+    below.resize(size_t(nw) * size_t(nh) * size_t(channels));
+    for (int y = 0; y < nh; ++y)
+      for (int x = 0; x < nw; ++x) {
+        const int x0 = std::min(2 * x, w - 1), x1 = std::min(2 * x + 1, w - 1);
+        const int y0 = std::min(2 * y, h - 1), y1 = std::min(2 * y + 1, h - 1);
+        auto at = [&](int px, int py, int c) { return unsigned(above[(size_t(py) * size_t(w) + size_t(px)) * size_t(channels) + size_t(c)]); };
+        for (int c = 0; c < channels; ++c)
+          below[(size_t(y) * size_t(nw) + size_t(x)) * size_t(channels) + size_t(c)] =
+              uint8_t((at(x0, y0, c) + at(x1, y0, c) + at(x0, y1, c) + at(x1, y1, c) + 2) / 4);
+      }
+    glTexImage2D(GL_TEXTURE_2D, level, internal, nw, nh, 0, layout, GL_UNSIGNED_BYTE, below.data());
+    above.swap(below);
+    w = nw;
+    h = nh;
+  }
+}
+
 uint32_t Texture::glTexture() {
   int gen = gl::contextGeneration();
   if (gen <= 0) return 0;
@@ -89,7 +117,7 @@ uint32_t Texture::glTexture() {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrapMode);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrapMode);
     if (filtered && mipmaps) {
-      glGenerateMipmap(GL_TEXTURE_2D);
+      uploadMipmaps();
       // Nearest mip level: trilinear costs twice the texel fetches in software.
       glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
       glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);

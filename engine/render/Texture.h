@@ -66,6 +66,7 @@ class Texture {
   uint32_t glTexture();
 
  private:
+  void uploadMipmaps();
   size_t byteCount() const { return size_t(width_) * size_t(height_) * (format_ == TextureFormat::Alpha ? 1 : 4); }
 
   int width_, height_;
