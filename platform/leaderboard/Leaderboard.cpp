@@ -68,15 +68,15 @@ int32_t Leaderboard::reportCount(std::string_view board) {
 
 void Leaderboard::showLeaderboard(std::string_view board) {
   Leaderboard& lb = instance();
-  // Asked again while open (the Close button may lie over the button that
-  // opened it), the panel is not newly opened and Close still works.
+  // Asked again while open, the panel is not newly opened: Close still works.
   if (!lb.showing_) lb.openedFrame_ = engine::Time::frameCount();
   lb.showing_ = true;
   lb.shownBoard_ = validBoardName(board) ? std::string(board) : std::string(kDefaultBoard);
+  // The panel covers the canvas below it: clicks on it go to no button there.
+  engine::EventSystem::get().setCanvasBlocked(true);
   if (!lb.panel_) {
     // The panel draws and takes clicks through the UI's immediate-mode pass.
     engine::UiSystem::get();
-    engine::EventSystem::get();
     engine::SceneObject& o = engine::Runtime::current().scene().createObject("LeaderboardPanel");
     o.addComponent<LeaderboardPanel>();
     lb.panel_ = &o;
@@ -86,11 +86,16 @@ void Leaderboard::showLeaderboard(std::string_view board) {
 void Leaderboard::hideLeaderboard() {
   Leaderboard& lb = instance();
   lb.showing_ = false;
+  if (auto* events = engine::Runtime::current().findService<engine::EventSystem>())
+    events->setCanvasBlocked(false);
   if (engine::SceneObject* o = lb.panel_.get()) o->scene().destroy(*o);
   lb.panel_.reset();
 }
 
 void Leaderboard::sceneUnloading() {
+  if (showing_)
+    if (auto* events = engine::Runtime::current().findService<engine::EventSystem>())
+      events->setCanvasBlocked(false);
   showing_ = false;
   panel_.reset();
 }

@@ -146,9 +146,11 @@ TEST(Menu, LinksComeFromTheSettingsAndTheLeaderboardOpens) {
 
 // The city's LEADERBOARD button lies where the board's Close button is
 // drawn: the click that opens the board must not close it in the same frame,
-// and the next click there closes it.
-TEST(Menu, ALeaderboardButtonUnderTheBoardsCloseButtonOpensItAndThenClosesIt) {
+// and the next click there closes it. While open, the board covers the
+// buttons below it.
+TEST(Menu, TheLeaderboardOpensFromAButtonUnderItsCloseButtonAndCoversTheButtonsBelow) {
   MenuWorld w;
+  w.addScene("PreLoadGame", MenuWorld::scene("PreLoadGame", R"({"id": "r", "name": "Relay"})"));
   w.addScene("Menu", MenuWorld::scene("Menu", R"(
     {"id": "m", "name": "Menu", "components": [{"type": "Menu"}]},
     {"id": "canvas", "name": "Canvas", "layer": 5, "components": [
@@ -158,7 +160,12 @@ TEST(Menu, ALeaderboardButtonUnderTheBoardsCloseButtonOpensItAndThenClosesIt) {
         {"type": "RectTransform", "anchorMin": [0.5, 0.5], "anchorMax": [0.5, 0.5],
          "anchoredPosition": [0, -114], "sizeDelta": [300, 60]},
         {"type": "Image"},
-        {"type": "Button", "onClick": [{"target": "@m", "component": "Menu", "method": "Leader"}]}]}]})"));
+        {"type": "Button", "onClick": [{"target": "@m", "component": "Menu", "method": "Leader"}]}]},
+      {"id": "start", "name": "Start", "layer": 5, "components": [
+        {"type": "RectTransform", "anchorMin": [0.5, 0.5], "anchorMax": [0.5, 0.5],
+         "anchoredPosition": [0, 40], "sizeDelta": [300, 60]},
+        {"type": "Image"},
+        {"type": "Button", "onClick": [{"target": "@m", "component": "Menu", "method": "StartGame"}]}]}]})"));
   w.start("Menu");
   w.frames(1);
   auto& in = engine::Input::get().scripted();
@@ -166,6 +173,9 @@ TEST(Menu, ALeaderboardButtonUnderTheBoardsCloseButtonOpensItAndThenClosesIt) {
   in.click(underClose);
   w.frames(3);
   EXPECT_TRUE(platform::Leaderboard::isShowing());
+  in.click(w.comp<engine::RectTransform>("Start").screenCenter());
+  w.frames(3);
+  EXPECT_EQ(w.sceneName(), "Menu") << "a click on the board went through to a button below";
   in.click(underClose);
   w.frames(3);
   EXPECT_FALSE(platform::Leaderboard::isShowing());
