@@ -31,7 +31,10 @@ using engine::Vec3;
 
 namespace {
 
-constexpr const char* kSeriesNames[] = {"Car", "Bus", "Truck"};
+// "Car", "Bus", "Truck": the series as the routes file and the lines name it.
+const char* seriesWord(int series) {
+  return vehicleTypeWord(static_cast<VehicleType>(series));
+}
 
 struct Route {
   std::string title;
@@ -53,8 +56,8 @@ std::vector<Route> readRoutes(const std::string& contentDir, int series) {
   std::stringstream text;
   text << in.rdbuf();
   auto j = nlohmann::json::parse(text.str(), nullptr, false);
-  if (j.is_discarded() || !j.contains(kSeriesNames[series])) return out;
-  for (const auto& l : j[kSeriesNames[series]]) {
+  if (j.is_discarded() || !j.contains(seriesWord(series))) return out;
+  for (const auto& l : j[seriesWord(series)]) {
     Route r;
     r.title = l.value("title", "");
     r.spot = {l["spot"][0].get<float>(), l["spot"][1].get<float>()};
@@ -374,7 +377,7 @@ void Pilot::record(bool finished) {
   char line[256];
   std::snprintf(line, sizeof line,
                 "%s level %2d %-24s %s  hits %d  time left %s  coins %d  (%.1f s)",
-                kSeriesNames[opt_.series], res.level, ("\"" + res.title + "\"").c_str(),
+                seriesWord(opt_.series), res.level, ("\"" + res.title + "\"").c_str(),
                 finished ? "parked" : "NOT FINISHED", res.hits, res.remaining.c_str(), res.coins,
                 res.seconds);
   say(line);
@@ -445,7 +448,7 @@ void Pilot::finishAll() {
                 "summary: %s series, %d of %zu levels parked, %d hits, %d coins, game time %.1f s, "
                 "real time %.2f s "
                 "(%.1fx real time)",
-                kSeriesNames[opt_.series], parked, results_.size(), hits, coins, game, real,
+                seriesWord(opt_.series), parked, results_.size(), hits, coins, game, real,
                 real > 0 ? game / real : 0.0);
   say(line);
   auto& outcome = rt_.service<ParkingOutcome>();
@@ -468,7 +471,7 @@ class Source final : public engine::InputSource {
 
 bool parseSeries(const std::string& text, int& out) {
   for (int i = 0; i < 3; ++i) {
-    std::string name = kSeriesNames[i];
+    std::string name = seriesWord(i);
     for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     if (text == name) {
       out = i;
@@ -511,12 +514,12 @@ void installParking(engine::Runtime& runtime, const ParkingOptions& options) {
   runtime.service<ParkingOutcome>();
   auto routes = readRoutes(runtime.scenes().contentDir(), options.series);
   if (routes.empty())
-    std::printf("parking: no routes for the %s series\n", kSeriesNames[options.series]);
+    std::printf("parking: no routes for the %s series\n", seriesWord(options.series));
   // A fresh store gets what the main menu would have stored on first run.
   MainUtility::storeFirstRunValues(kStartingCoins);
   engine::Prefs::setInt(kParkingSeries.name, options.series);
   if (!options.quiet)
-    std::printf("parking: the %s series, %s\n", kSeriesNames[options.series],
+    std::printf("parking: the %s series, %s\n", seriesWord(options.series),
                 options.levels.empty()
                     ? "from the stored level on"
                     : (std::to_string(options.levels.size()) + " level(s)").c_str());

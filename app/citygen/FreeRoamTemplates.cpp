@@ -14,24 +14,24 @@ const Color kCarPaints[4] = {{0.72f, 0.10f, 0.12f, 1},
                              {0.85f, 0.85f, 0.88f, 1},
                              {0.16f, 0.45f, 0.32f, 1}};
 
-void dropComponents(J& o, std::initializer_list<const char*> types) {
+// Drops the entries of `o[list]` whose `field` is one of `values`.
+void dropWhere(J& o, const char* list, const char* field,
+               std::initializer_list<const char*> values) {
   J kept = J::array();
-  for (J& c : o["components"]) {
+  for (J& c : o[list]) {
     bool drop = false;
-    for (const char* t : types) drop = drop || c["type"] == t;
+    for (const char* v : values) drop = drop || c[field] == v;
     if (!drop) kept.push_back(c);
   }
-  o["components"] = kept;
+  o[list] = kept;
+}
+
+void dropComponents(J& o, std::initializer_list<const char*> types) {
+  dropWhere(o, "components", "type", types);
 }
 
 void dropChildren(J& o, std::initializer_list<const char*> ids) {
-  J kept = J::array();
-  for (J& c : o["children"]) {
-    bool drop = false;
-    for (const char* id : ids) drop = drop || c["id"] == id;
-    if (!drop) kept.push_back(c);
-  }
-  o["children"] = kept;
+  dropWhere(o, "children", "id", ids);
 }
 
 // A wheel collider of the bike, `z` from its middle.

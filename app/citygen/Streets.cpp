@@ -30,8 +30,6 @@ const Color kAwnings[] = {{0.72f, 0.12f, 0.12f, 1}, {0.1f, 0.45f, 0.25f, 1}, {0.
 const Color kSigns[] = {{0.9f, 0.8f, 0.2f, 1}, {0.15f, 0.15f, 0.16f, 1}, {0.8f, 0.25f, 0.2f, 1}, {0.2f, 0.5f, 0.7f, 1}};
 const Color kLeaves[] = {{0.2f, 0.45f, 0.18f, 1}, {0.26f, 0.5f, 0.2f, 1}, {0.17f, 0.38f, 0.16f, 1}};
 
-Color shade(Color c, float s) { return {c.r * s, c.g * s, c.b * s, c.a}; }
-
 // A flat patch on the road or pavement, facing up.
 void decal(Shape& s, Vec3 a, Vec3 b, Vec3 c, Vec3 d, Color col) {
   s.quad(a, b, c, d, col, (a + c) * 0.5f - Vec3{0, 1, 0});
@@ -218,7 +216,7 @@ class Dresser {
     float h = 2.6f + float((seed + int(t)) % 3) * 0.4f;
     sh.cylinderY(p, 0.14f, 0.11f, h, 5, kBark);
     sh.cylinderY(p + Vec3{0, h - 0.6f, 0}, 0.5f, 1.7f, 1.1f, 6, leaves);
-    sh.cylinderY(p + Vec3{0, h + 0.5f, 0}, 1.7f, 0.0f, 2.4f, 6, shade(leaves, 1.1f));
+    sh.cylinderY(p + Vec3{0, h + 0.5f, 0}, 1.7f, 0.0f, 2.4f, 6, leaves * 1.1f);
     collider(p, s, 0.35f, h, 0.35f);
   }
 
@@ -248,17 +246,17 @@ class Dresser {
     bool shops = b.name == "Building";
     // Roof: gravel inside a parapet.
     decal(sh, {lo.x, h + 0.015f, lo.z}, {hi.x, h + 0.015f, lo.z}, {hi.x, h + 0.015f, hi.z}, {lo.x, h + 0.015f, hi.z},
-          shade(kGravel, rng_.uniform(0.85f, 1.1f)));
+          kGravel * rng_.uniform(0.85f, 1.1f));
     float lip = shops ? 0.7f : 0.35f;
-    Color edge = shade(b.color, 0.78f);
+    Color edge = b.color * 0.78f;
     sh.box({lo.x - 0.08f, h - 0.2f, lo.z - 0.08f}, {hi.x + 0.08f, h + lip, lo.z + 0.3f}, edge);
     sh.box({lo.x - 0.08f, h - 0.2f, hi.z - 0.3f}, {hi.x + 0.08f, h + lip, hi.z + 0.08f}, edge);
     sh.box({lo.x - 0.08f, h - 0.2f, lo.z + 0.3f}, {lo.x + 0.3f, h + lip, hi.z - 0.3f}, edge);
     sh.box({hi.x - 0.3f, h - 0.2f, lo.z + 0.3f}, {hi.x + 0.08f, h + lip, hi.z - 0.3f}, edge);
     if (shops) {
       raiseFacade(index, 4.3f);
-      sh.box({lo.x - 0.1f, 0, lo.z - 0.1f}, {hi.x + 0.1f, 4.3f, hi.z + 0.1f}, shade(b.color, 0.62f));
-      sh.box({lo.x - 0.25f, 4.3f, lo.z - 0.25f}, {hi.x + 0.25f, 4.55f, hi.z + 0.25f}, shade(kStone, 1.05f));
+      sh.box({lo.x - 0.1f, 0, lo.z - 0.1f}, {hi.x + 0.1f, 4.3f, hi.z + 0.1f}, b.color * 0.62f);
+      sh.box({lo.x - 0.25f, 4.3f, lo.z - 0.25f}, {hi.x + 0.25f, 4.55f, hi.z + 0.25f}, kStone * 1.05f);
       const Side faces[4] = {{{lo.x, 0, lo.z}, {1, 0, 0}, {0, 0, -1}, b.size.x},
                              {{hi.x, 0, lo.z}, {0, 0, 1}, {1, 0, 0}, b.size.z},
                              {{hi.x, 0, hi.z}, {-1, 0, 0}, {0, 0, 1}, b.size.x},
@@ -308,7 +306,7 @@ class Dresser {
           sh.quad(p0, p1, p2, p3, c, f.at((s0 + s1) * 0.5f, 0.0f, 2.0f));
         }
         sh.quad(f.at(t0 + 0.3f, 0.1f, 3.58f), f.at(t1 - 0.3f, 0.1f, 3.58f), f.at(t1 - 0.3f, 1.4f, 3.03f),
-                f.at(t0 + 0.3f, 1.4f, 3.03f), shade(a, 0.6f), f.at((t0 + t1) * 0.5f, 2.0f, 5.0f));
+                f.at(t0 + 0.3f, 1.4f, 3.03f), a * 0.6f, f.at((t0 + t1) * 0.5f, 2.0f, 5.0f));
       } else {
         f.block(sh, t0 + 0.5f, t1 - 0.5f, 0.1f, 0.2f, 3.45f, 3.95f, kSigns[rng_.range(0, 4)]);
       }
@@ -324,7 +322,7 @@ class Dresser {
       sh.box({x - 0.4f, h + 0.9f, z - 0.4f}, {x + 0.4f, h + 0.95f, z + 0.4f}, kMetal);
     }
     float sx = rng_.uniform(lo.x + 3, hi.x - 3), sz = rng_.uniform(lo.z + 3, hi.z - 3);
-    sh.box({sx - 1.5f, h, sz - 1.2f}, {sx + 1.5f, h + 2.6f, sz + 1.2f}, shade(facade, 0.7f));
+    sh.box({sx - 1.5f, h, sz - 1.2f}, {sx + 1.5f, h + 2.6f, sz + 1.2f}, facade * 0.7f);
     if (h > 20 && rng_.range(0, 2) == 0) {
       Vec3 t{rng_.uniform(lo.x + 3, hi.x - 3), h, rng_.uniform(lo.z + 3, hi.z - 3)};
       for (float dx : {-0.8f, 0.8f})
@@ -384,9 +382,9 @@ class Dresser {
     Vec3 c = city_.parks.front().center;
     c.y = 0;
     Shape& cs = solid(c);
-    cs.box(c + Vec3{-2.2f, 0, -2.2f}, c + Vec3{2.2f, 1.0f, 2.2f}, shade(kStone, 0.85f));
+    cs.box(c + Vec3{-2.2f, 0, -2.2f}, c + Vec3{2.2f, 1.0f, 2.2f}, kStone * 0.85f);
     cs.box(c + Vec3{-2, 0, -2}, c + Vec3{2, 20, 2}, kStone);
-    cs.box(c + Vec3{-2.3f, 15.5f, -2.3f}, c + Vec3{2.3f, 16.0f, 2.3f}, shade(kStone, 0.85f));
+    cs.box(c + Vec3{-2.3f, 15.5f, -2.3f}, c + Vec3{2.3f, 16.0f, 2.3f}, kStone * 0.85f);
     for (const Side& f : {Side{c + Vec3{-2, 0, -2}, {1, 0, 0}, {0, 0, -1}, 4}, Side{c + Vec3{2, 0, -2}, {0, 0, 1}, {1, 0, 0}, 4},
                           Side{c + Vec3{2, 0, 2}, {-1, 0, 0}, {0, 0, 1}, 4}, Side{c + Vec3{-2, 0, 2}, {0, 0, -1}, {-1, 0, 0}, 4}}) {
       f.block(cs, 0.9f, 3.1f, 0, 0.08f, 17.0f, 19.2f, {0.95f, 0.94f, 0.88f, 1});

@@ -83,12 +83,7 @@ std::vector<Level> carLevels(const ParkingVehicle& v) {
     d.route.reverse().arc(4.8f, 44.0f).arc(4.8f, -44.0f);
     d.route.drive().straight(0.6f);
     d.park(0.8f, 2.6f);
-    const Pose s = d.route.centre();
-    const float gapLength = v.length + 5.0f;
-    d.parked({s.p + heading(s.yaw) * (gapLength * 0.5f + kCarSize.y * 0.5f), s.yaw}, 1);
-    d.parked({s.p - heading(s.yaw) * (gapLength * 0.5f + kCarSize.y * 0.5f), s.yaw}, 4);
-    d.parked({s.p - heading(s.yaw) * (gapLength * 0.5f + kCarSize.y * 1.5f + 1.2f), s.yaw}, 2);
-    d.level.extraBays.clear();
+    d.kerbside(v.length + 5.0f, 1, 4, Design::Behind, 2);
     addLevel(out, d, false);
   }
   {
@@ -130,12 +125,7 @@ std::vector<Level> carLevels(const ParkingVehicle& v) {
     d.route.reverse().arc(4.3f, 44.0f).arc(4.3f, -44.0f);
     d.route.drive().straight(0.5f);
     d.park(0.7f, 2.2f);
-    const Pose s = d.route.centre();
-    const float gapLength = v.length + 3.9f;
-    d.parked({s.p + heading(s.yaw) * (gapLength * 0.5f + kCarSize.y * 0.5f), s.yaw}, 5);
-    d.parked({s.p - heading(s.yaw) * (gapLength * 0.5f + kCarSize.y * 0.5f), s.yaw}, 0);
-    d.parked({s.p + heading(s.yaw) * (gapLength * 0.5f + kCarSize.y * 1.5f + 1.2f), s.yaw}, 3);
-    d.level.extraBays.clear();
+    d.kerbside(v.length + 3.9f, 5, 0, Design::Ahead, 3);
     addLevel(out, d, true);
   }
   {

@@ -61,6 +61,15 @@ Design::RigEnds Design::rigEnds() const {
           tc.p - heading(tc.yaw) * (v.trailerLength * 0.5f)};
 }
 
+void Design::kerbside(float gapLength, int ahead, int behind, End third, int thirdPaint) {
+  const Pose s = route.centre();
+  parked({s.p + heading(s.yaw) * (gapLength * 0.5f + kCarSize.y * 0.5f), s.yaw}, ahead);
+  parked({s.p - heading(s.yaw) * (gapLength * 0.5f + kCarSize.y * 0.5f), s.yaw}, behind);
+  const float beyond = gapLength * 0.5f + kCarSize.y * 1.5f + 1.2f;
+  parked({third == Ahead ? s.p + heading(s.yaw) * beyond : s.p - heading(s.yaw) * beyond, s.yaw},
+         thirdPaint);
+}
+
 Pose Design::spotCentre() const {
   if (!v.trailer) return route.centre();
   const RigEnds ends = rigEnds();

@@ -44,6 +44,11 @@ struct Design {
   void coneLane(int count, float spacing, float gap);
   // Slalom: weave round cones set on the centre line.
   void slalom(int gates, float radius, float degrees);
+  // Parallel parking: cars along the kerb ahead of and behind a gap of
+  // `gapLength` round the spot (paints `ahead`, `behind`), and one more
+  // beyond them at the `third` end (paint `thirdPaint`).
+  enum End { Ahead, Behind };
+  void kerbside(float gapLength, int ahead, int behind, End third, int thirdPaint);
   // Cars in the neighbouring bays of the spot (spacing apart), and painted
   // bays beyond.
   void neighbours(float spacing, int left, int right, engine::Vec2 size = kCarSize,

@@ -1,5 +1,6 @@
 #include "app/parkgen/Lot.h"
 
+#include <array>
 #include <string>
 
 #include "app/parkgen/Pictures.h"
@@ -56,6 +57,12 @@ Look makeLook(bool night, Materials& mats) {
 
 namespace {
 
+// A point on each side of the square lot, `out` from its middle and
+// `along` that side: north, south, east, west.
+std::array<Vec2, 4> aroundTheLot(float along, float out) {
+  return {Vec2{along, out}, Vec2{along, -out}, Vec2{out, along}, Vec2{-out, along}};
+}
+
 // Asphalt in the middle, grass round it.
 J lotGround(const Look& look) {
   J floor = object("ground", "Ground");
@@ -96,10 +103,7 @@ J lotEdge(const Look& look) {
   }
   int tree = 0;
   for (int i = -6; i <= 6; ++i)
-    for (Vec2 p :
-         {Vec2{static_cast<float>(i) * 11.0f, 81.0f}, Vec2{static_cast<float>(i) * 11.0f, -81.0f},
-          Vec2{81.0f, static_cast<float>(i) * 11.0f},
-          Vec2{-81.0f, static_cast<float>(i) * 11.0f}}) {
+    for (Vec2 p : aroundTheLot(static_cast<float>(i) * 11.0f, 81.0f)) {
       const std::string id = "tree" + std::to_string(tree++);
       const float h = 4.5f + static_cast<float>((tree * 37) % 5) * 0.5f;
       J t = object(id, "Tree");
@@ -113,10 +117,7 @@ J lotEdge(const Look& look) {
   // Lamp posts along the lot; lit at night.
   int lamp = 0;
   for (int i = -3; i <= 3; ++i)
-    for (Vec2 p :
-         {Vec2{static_cast<float>(i) * 22.0f, 72.0f}, Vec2{static_cast<float>(i) * 22.0f, -72.0f},
-          Vec2{72.0f, static_cast<float>(i) * 22.0f},
-          Vec2{-72.0f, static_cast<float>(i) * 22.0f}}) {
+    for (Vec2 p : aroundTheLot(static_cast<float>(i) * 22.0f, 72.0f)) {
       const std::string id = "lamp" + std::to_string(lamp++);
       J post = object(id, "LampPost");
       place(post, ground(p));
