@@ -82,6 +82,7 @@ struct ColliderRec {
   float volume = 0.0f;
   int layer = 0;
   int listIndex = -1;  // in the statics or a body's trigger list
+  uint64_t stamp = 0;  // transform chain stamp when the pose was last read
 };
 
 struct WheelRec {
@@ -146,6 +147,9 @@ struct BodyRec {
   bool written = false;
   Vec3 writtenPos;
   Quat writtenRot;
+  // Transform chain stamp when it was last placed in Bullet or written:
+  // not newer means the transform still holds that pose.
+  uint64_t placedStamp = 0;
   // Interpolation.
   btTransform prevPose, currPose;
   int listIndex = -1;

@@ -71,7 +71,16 @@ struct PhysicsWorld::Impl {
   };
 
   PhysicsWorld* owner;
-  btDefaultCollisionConfiguration config;
+  // Pools sized for a city's worth of contacts (a few hundred pairs);
+  // Bullet's default of 4096 each keeps megabytes that are never used, and
+  // it falls back to the heap when a pool runs out.
+  static btDefaultCollisionConstructionInfo poolSizes() {
+    btDefaultCollisionConstructionInfo info;
+    info.m_defaultMaxPersistentManifoldPoolSize = 512;
+    info.m_defaultMaxCollisionAlgorithmPoolSize = 512;
+    return info;
+  }
+  btDefaultCollisionConfiguration config{poolSizes()};
   btCollisionDispatcher dispatcher{&config};
   btDbvtBroadphase broadphase;
   btSequentialImpulseConstraintSolver solver;
