@@ -40,7 +40,8 @@ void ActionList::invoke(const Value& dynamicArg) const {
       if (!hasMethod(*c, e.method)) continue;
       callHook(*c, "action", [&] {
         std::string error;
-        if (!invokeMethod(*c, e.method, arg, &error)) Log::error("action " + e.method + ": " + error);
+        if (!invokeMethod(*c, e.method, arg, &error))
+          Log::error("action " + e.method + ": " + error);
       });
       called = true;
       if (wanted) break;
