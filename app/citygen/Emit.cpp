@@ -254,6 +254,7 @@ J trafficTemplate(const vehiclegen::BodyDesign& v) {
   for (size_t i = 0; i < l.wheels.size(); ++i) wheels.push_back("wheel" + std::to_string(i));
   for (J& model : vehiclegen::wheelModels(v, wheels)) child(o, std::move(model));
   add(o, vehiclegen::wheelSpinComponent(v, wheels));
+  if (J beam = vehiclegen::headlightBeam(v); !beam.is_null()) child(o, std::move(beam));
   child(o, audio("horn", "Horn", "audio/horn.sfx.json", 0.6f, false, true));
   return o;
 }
