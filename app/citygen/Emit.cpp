@@ -820,7 +820,7 @@ J SceneWriter::hud() {
   J mission = uiObject("missionPanel", "MissionCounter", at({0, 1}, {16, -80}, {230, 44}));
   add(mission, image(panel));
   J pc = uiObject("missionText", "MissionText", fill());
-  add(pc, text("Delivered: 0", 24, Color::white(), "MiddleCenter"));
+  add(pc, text("Mission: 0", 24, Color::white(), "MiddleCenter"));
   J pasCom = comp("PasCom");
   pasCom["PassText"] = "@missionText";
   add(pc, pasCom);

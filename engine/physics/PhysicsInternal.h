@@ -57,6 +57,7 @@ struct ColliderRec;
 // once, when it attaches); a changed signature means the shape is rebuilt.
 int shapeTypeOf(const Collider& c);
 ShapeSig signatureOf(const Collider& c, Vec3 scale, int type);
+bool sameShape(const Collider& c, Vec3 scale, const ShapeSig& sig);
 // Builds the Bullet shape of `r` from its signature; false when it has none.
 bool buildShape(ColliderRec& r, const Collider& c);
 

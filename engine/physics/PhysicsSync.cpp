@@ -90,7 +90,7 @@ void PhysicsWorld::Impl::syncBodyParts(BodyRec& b) {
       bodyScale = bt.lossyScale();
       haveBodyScale = true;
     }
-    if (c.isTrigger_ != s->trigger || signatureOf(c, own ? bodyScale : t.lossyScale(), s->sig.type) != s->sig ||
+    if (c.isTrigger_ != s->trigger || !sameShape(c, own ? bodyScale : t.lossyScale(), s->sig) ||
         c.object().layer() != s->layer) {
       markPending(*s);
       continue;
@@ -108,7 +108,7 @@ void PhysicsWorld::Impl::syncBodyParts(BodyRec& b) {
   for (ColliderRec* s : b.triggers) {
     Collider& c = *s->collider;
     Transform& t = c.transform();
-    if (c.isTrigger_ != s->trigger || signatureOf(c, t.lossyScale(), s->sig.type) != s->sig) {
+    if (c.isTrigger_ != s->trigger || !sameShape(c, t.lossyScale(), s->sig)) {
       markPending(*s);
       continue;
     }
@@ -160,7 +160,7 @@ void PhysicsWorld::Impl::syncStatic(ColliderRec& r) {
   const uint64_t stamp = t.chainStamp();
   const bool moved = stamp > r.stamp;
   if (c.isTrigger_ != r.trigger ||
-      signatureOf(c, moved ? t.lossyScale() : r.sig.scale, r.sig.type) != r.sig) {
+      !sameShape(c, moved ? t.lossyScale() : r.sig.scale, r.sig)) {
     markPending(r);
     return;
   }

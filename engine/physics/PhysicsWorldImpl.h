@@ -64,6 +64,11 @@ struct PhysicsWorld::Impl {
     int matrixLayer = -1;  // >= 0: use the layer matrix for this layer instead of the mask
     physics_detail::ColliderRec* hitCollider = nullptr;
     btVector3 hitNormal{0, 1, 0};
+    btVector3 from, to;  // the ray, for the exact box test
+
+    // A box the ray starts outside of is hit or missed here, exactly;
+    // true when that was decided (Bullet's iterative cast is not needed).
+    bool castOntoBox(const btCollisionObject& o) const;
 
     bool layerOk(int layer) const;
     bool needsCollision(btBroadphaseProxy* proxy) const override;
