@@ -112,8 +112,10 @@ J cityCarTemplate(const J& taxi, int paint, Materials& mats) {
   J& door = *findObject(o, "door");
   child(door,
         visualBox("doorPanel", "DoorPanel", {-0.03f, -0.12f, -0.55f}, {0.07f, 0.6f, 1.08f}, body));
-  child(door, visualBox("doorWindow", "DoorWindow", {-0.03f, 0.36f, -0.6f}, {0.06f, 0.34f, 0.9f},
-                        "materials/glass.json"));
+  // The pane leans in with the cabin's side glass: standing upright it would
+  // stick out past the cabin and a shut door would look ajar.
+  child(door, visualBox("doorWindow", "DoorWindow", {0.11f, 0.37f, -0.5f}, {0.03f, 0.38f, 0.66f},
+                        "materials/glass.json", {0, 0, -24}));
   child(door, visualBox("doorHandle", "DoorHandle", {-0.1f, 0.02f, -0.9f}, {0.05f, 0.05f, 0.18f},
                         "materials/trim_dark.json"));
   J& handle = *findObject(o, "handle");

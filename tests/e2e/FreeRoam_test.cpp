@@ -4,13 +4,16 @@
 // and which camera drives the view.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "engine/audio/AudioSystem.h"
+#include "engine/core/Clock.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Scene.h"
 #include "engine/data/SceneLoader.h"
@@ -18,6 +21,8 @@
 #include "engine/input/ScriptedInputSource.h"
 #include "engine/prefs/PreferenceStore.h"
 #include "engine/render/Camera.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/MeshRenderer.h"
 #include "engine/render/Renderer.h"
 #include "engine/ui/RectTransform.h"
 #include "game/cameras/Orbit.h"
@@ -33,9 +38,24 @@ using engine::Vec3;
 
 namespace {
 
-struct FreeRoam : ::testing::Test {
-  engine::Runtime rt{{.headless = true, .fixedFrameTime = 0.02, .dataDir = ":memory:", .seed = 13}};
+// The district run at a frame step; `uneven` varies the frames around it
+// (0.6, 1.0 and 1.4 times the step in turn), as a busy machine gives.
+struct FreeRoamRun : ::testing::Test {
+  explicit FreeRoamRun(float frameStep, bool uneven = false)
+      : step(frameStep), uneven(uneven), clock(new engine::ManualClock(frameStep)) {}
+  float step;
+  bool uneven;
+  engine::ManualClock* clock;  // owned by rt
+  engine::Runtime rt{{.headless = true, .dataDir = ":memory:", .seed = 13},
+                     std::unique_ptr<engine::Clock>(clock)};
+  int tick = 0;
   DriveVehicle* walker = nullptr;
+
+  void frame() {
+    if (uneven) clock->setStep(step * ((tick++ % 3) * 0.4 + 0.6));
+    rt.frame();
+  }
+  int frames(float s) const { return static_cast<int>(s / step + 0.5f); }
 
   void SetUp() override {
     resetSharedStateForTests();
@@ -51,13 +71,13 @@ struct FreeRoam : ::testing::Test {
     ASSERT_NE(walker, nullptr);
   }
   void seconds(float s) {
-    for (int i = 0; i < static_cast<int>(s / 0.02f); ++i) rt.frame();
+    for (int i = 0; i < frames(s); ++i) frame();
   }
   // Frames until `done`, at most `limit` seconds; false when it never happened.
   bool until(const std::function<bool()>& done, float limit) {
-    for (int i = 0; i < static_cast<int>(limit / 0.02f); ++i) {
+    for (int i = 0; i < frames(limit); ++i) {
       if (done()) return true;
-      rt.frame();
+      frame();
     }
     return done();
   }
@@ -121,6 +141,18 @@ struct FreeRoam : ::testing::Test {
         liveCamera().c_str());
   }
 };
+
+struct FreeRoam : FreeRoamRun {
+  FreeRoam() : FreeRoamRun(0.02f) {}
+};
+
+struct FreeRoamFrameSteps : FreeRoamRun, ::testing::WithParamInterface<float> {
+  FreeRoamFrameSteps() : FreeRoamRun(GetParam(), true) {}
+};
+
+float doorAngle(const platform::CarComponents& car) {
+  return engine::angle(car.door->localRotation(), engine::Quat::identity());
+}
 
 }  // namespace
 
@@ -256,6 +288,42 @@ TEST_F(FreeRoam, WalkDriveAWalkAndRideABike) {
   EXPECT_EQ(walker->transform().parent(), nullptr);
 }
 
+// A shut door must look shut: its pane lies along the cabin's side glass,
+// which leans in toward the roof, instead of standing out past it.
+TEST_F(FreeRoam, AShutCarDoorsPaneLiesAlongTheCabin) {
+  auto cars = rt.scene().findComponents<platform::CarComponents>();
+  ASSERT_FALSE(cars.empty());
+  for (auto* car : cars) {
+    engine::Transform& root = car->transform();
+    ASSERT_LT(engine::angle(car->door->localRotation(), engine::Quat::identity()), 0.01f);
+    auto* glass = root.find("Glass")->object().getComponent<engine::MeshRenderer>();
+    auto* pane = car->door->find("DoorWindow")->object().getComponent<engine::MeshRenderer>();
+    ASSERT_TRUE(glass && glass->mesh && pane && pane->mesh);
+    // The side glass as a line from its sill up to its widest point near the roof.
+    auto local = [&](engine::Transform& t, Vec3 p) {
+      return root.inverseTransformPoint(t.transformPoint(p));
+    };
+    float sillY = 1e9f, sillW = 0, roofY = 0, roofW = 0;
+    for (auto& v : glass->mesh->vertices)
+      sillY = std::min(sillY, local(glass->transform(), v.position).y);
+    for (auto& v : glass->mesh->vertices) {
+      Vec3 p = local(glass->transform(), v.position);
+      if (p.y < sillY + 0.05f)
+        sillW = std::max(sillW, std::fabs(p.x));
+      else if (p.y > sillY + 0.2f && std::fabs(p.x) > roofW)
+        roofW = std::fabs(p.x), roofY = p.y;
+    }
+    ASSERT_GT(roofY, sillY);
+    for (auto& v : pane->mesh->vertices) {
+      Vec3 p = local(pane->transform(), v.position);
+      float k = std::clamp((p.y - sillY) / (roofY - sillY), 0.0f, 1.0f);
+      float side = sillW + (roofW - sillW) * k;
+      EXPECT_LT(std::fabs(p.x), side + 0.1f)
+          << root.object().name() << ": the pane stands out at height " << p.y;
+    }
+  }
+}
+
 // Not a check: pictures of the district for people to look at.
 TEST_F(FreeRoam, ParkPicture) {
   if (!std::getenv("CURBSIDE_SHOTS_DIR")) GTEST_SKIP() << "set CURBSIDE_SHOTS_DIR for pictures";
@@ -346,3 +414,55 @@ TEST_F(FreeRoam, TheOnScreenGetInAndGetOutButtonsWorkInEitherMode) {
     ASSERT_TRUE(walkTo(car->handleTrigger->position() + Vec3{-4, 0, -1}));
   }
 }
+
+// Slow frame rates: the door still opens fully and comes back to rest, and W drives.
+TEST_P(FreeRoamFrameSteps, TheDoorShutsAndTheCarDrivesOnW) {
+  auto* carRoot = rt.scene().findByName("CityCar");
+  ASSERT_NE(carRoot, nullptr);
+  auto* car = carRoot->getComponent<platform::CarComponents>();
+  ASSERT_NE(car, nullptr);
+  ASSERT_TRUE(walkTo(car->handleTrigger->position()))
+      << "stuck at " << player().x << ", " << player().z;
+
+  // F held as a person holds it, longer than a tap.
+  in().press("f");
+  seconds(0.3f);
+  in().release("f");
+  ASSERT_TRUE(walker->gettingOnCar);
+  float widest = 0;
+  ASSERT_TRUE(until(
+      [&] {
+        widest = std::max(widest, doorAngle(*car));
+        return walker->playerCarStatus == PlayerCarStatus::Sit;
+      },
+      10.0f));
+  EXPECT_NEAR(widest, 45.0f, 0.5f) << "the door opens fully on the way in";
+  EXPECT_LT(doorAngle(*car), 0.5f) << "the door is shut once seated";
+
+  seconds(1.0f);
+  Vec3 before = carRoot->transform().position();
+  in().press("w");
+  seconds(1.5f);
+  in().release("w");
+  EXPECT_GT(engine::distance(before, carRoot->transform().position()), 1.0f) << "W drives the car";
+  seconds(2.0f);
+
+  in().press("f");
+  seconds(0.3f);
+  in().release("f");
+  widest = 0;
+  ASSERT_TRUE(until(
+      [&] {
+        widest = std::max(widest, doorAngle(*car));
+        return !walker->gettingOnCar;
+      },
+      10.0f));
+  EXPECT_NEAR(widest, 45.0f, 0.5f) << "the door opens fully on the way out";
+  EXPECT_LT(doorAngle(*car), 0.5f) << "the door is shut once out";
+  EXPECT_EQ(walker->transform().parent(), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(FrameSteps, FreeRoamFrameSteps, ::testing::Values(0.05f, 0.1f),
+                         [](const auto& info) {
+                           return std::to_string(static_cast<int>(info.param * 1000 + 0.5f)) + "ms";
+                         });
