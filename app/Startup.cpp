@@ -8,7 +8,6 @@
 
 #include "app/Quality.h"
 #include "app/RunDump.h"
-#include "game/state/PrefKeys.h"
 #include "app/RunReport.h"
 #include "app/autopilot/Autopilot.h"
 #include "app/autopilot/ParkingPilot.h"
@@ -24,6 +23,7 @@
 #include "engine/prefs/Prefs.h"
 #include "engine/render/Renderer.h"
 #include "game/ads/util/CLog.h"
+#include "game/state/PrefKeys.h"
 
 namespace app {
 
@@ -67,6 +67,99 @@ bool displayAvailable() {
   const char* w = std::getenv("WAYLAND_DISPLAY");
   return (x && *x) || (w && *w);
 }
+
+// The window (none when headless) and the graphics quality: --quality, else
+// the options panel's choice from an earlier run, else one that suits the
+// renderer. False when a window was wanted and none opened.
+bool openWindow(const Options& o, engine::PreferenceStore& prefs) {
+  // Headless runs keep no window; the size still sets the screen and screenshots.
+  engine::WindowConfig window;
+  if (o.width > 0) {
+    window.width = o.width;
+    window.height = o.height;
+  }
+  window.fullscreen = o.fullscreen;
+  engine::Window& win = engine::Window::get();
+  if (!win.open(window) && !o.headless) {
+    engine::Log::error("could not open a window; run with --headless");
+    return false;
+  }
+  int quality = o.quality;
+  // The options panel's choice, from an earlier run.
+  if (quality < 0 && prefs.hasKey(kQuality.name)) {
+    const int stored = prefs.getInt(kQuality.name, kQuality.def);
+    if (stored >= 0 && stored < engine::Window::kQualityLevels) quality = stored;
+  }
+  if (quality < 0 && !win.glRendererName().empty()) {
+    quality = automaticQuality(win.glRendererName(), softwareRenderThreads());
+    engine::Log::info("Quality: " + std::string(engine::Window::qualityLevelInfo(quality).name) +
+                      " (--quality N chooses another)");
+  }
+  if (quality >= 0) win.setQualityLevel(quality);
+  return true;
+}
+
+// Input, sound and rendering, and the watching the command line asked for.
+void installServices(engine::Runtime& runtime, const Options& o) {
+  if (!o.headless)
+    runtime.setFrameRateCap(frameRateCap(o.maxFps, engine::Window::get().refreshRate()));
+  runtime.service<engine::Input>();
+  if (!o.recordAudio.empty())
+    runtime.installService(
+        std::make_unique<engine::AudioSystem>(std::make_unique<engine::RecordingAudioBackend>()));
+  runtime.service<engine::AudioSystem>();
+  auto& renderer = runtime.service<engine::Renderer>();
+  if (o.renderScale > 0)
+    renderer.setRenderScale(o.renderScale);
+  else
+    renderer.setDynamicRenderScale(!o.headless);
+  if (o.logFrames) stampLogWithFrames(runtime);
+  if (o.dumpSounds) recordSounds(runtime);
+  if (o.adLog) zor::CLog::SetEnabledDeviceLog(true);
+  if (!o.screenshot.empty())
+    engine::scheduleScreenshot(runtime, o.screenshot, o.frames > 0 ? o.frames : 1);
+}
+
+// The first scene: --scene-file, --scene, else the first of the build list.
+// False when it did not load (the log says why).
+bool loadFirstScene(engine::Runtime& runtime, const Options& o) {
+  if (!o.sceneFile.empty()) {
+    runtime.scenes().loadFile(sceneFilePath(o.sceneFile));
+  } else {
+    std::string first = o.scene.empty() ? runtime.scenes().firstSceneName() : o.scene;
+    if (!runtime.scenes().canLoad(first)) {
+      engine::Log::error("no scene '" + first + "' in the build list");
+      return false;
+    }
+    runtime.scenes().load(first);
+  }
+  runtime.scenes().applyPending();
+  return !runtime.scenes().activeSceneName().empty();
+}
+
+// After the run: failed scene loads, the saved preferences, the recording,
+// the summary (real time since `started`) and the dumps asked for.
+// Returns the exit code.
+int finishRun(engine::Runtime& runtime, const Options& o, int code,
+              std::chrono::steady_clock::time_point started) {
+  auto& prefs = runtime.service<engine::PreferenceStore>();
+  if (int failed = runtime.scenes().failedLoads(); failed > 0 && o.headless) {
+    engine::Log::error(std::to_string(failed) + " scene load(s) failed during the run");
+    if (code == 0) code = 1;
+  }
+  prefs.save();
+  if (!o.recordAudio.empty() && !reportRecording(runtime, o.recordAudio)) code = code ? code : 1;
+  if (o.headless)
+    printSummary(runtime, code,
+                 std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
+  if (o.dumpPrefs)
+    for (const auto& e : prefs.entries()) std::cout << e.line() << "\n";
+  if (o.dumpScene) printScene(runtime, std::cout);
+  if (o.dumpSounds) printSounds(std::cout);
+  engine::Log::setLineStamp({});  // it reads this runtime
+  return code;
+}
+
 }  // namespace
 
 int runGame(Options o) {
@@ -89,44 +182,8 @@ int runGame(Options o) {
   auto& prefs = runtime.service<engine::PreferenceStore>();
   engine::net::setOffline(o.offline);
 
-  // Headless runs keep no window; the size still sets the screen and screenshots.
-  engine::WindowConfig window;
-  if (o.width > 0) {
-    window.width = o.width;
-    window.height = o.height;
-  }
-  window.fullscreen = o.fullscreen;
-  engine::Window& win = engine::Window::get();
-  if (!win.open(window) && !o.headless) {
-    engine::Log::error("could not open a window; run with --headless");
-    return 1;
-  }
-  int quality = o.quality;
-  // The options panel's choice, from an earlier run.
-  if (quality < 0 && prefs.hasKey(kQuality.name)) {
-    const int stored = prefs.getInt(kQuality.name, kQuality.def);
-    if (stored >= 0 && stored < engine::Window::kQualityLevels) quality = stored;
-  }
-  if (quality < 0 && !win.glRendererName().empty()) {
-    quality = automaticQuality(win.glRendererName(), softwareRenderThreads());
-    engine::Log::info("Quality: " + std::string(engine::Window::qualityLevelInfo(quality).name) +
-                      " (--quality N chooses another)");
-  }
-  if (quality >= 0) win.setQualityLevel(quality);
-  if (!o.headless) runtime.setFrameRateCap(frameRateCap(o.maxFps, win.refreshRate()));
-  runtime.service<engine::Input>();
-  if (!o.recordAudio.empty())
-    runtime.installService(std::make_unique<engine::AudioSystem>(std::make_unique<engine::RecordingAudioBackend>()));
-  runtime.service<engine::AudioSystem>();
-  auto& renderer = runtime.service<engine::Renderer>();
-  if (o.renderScale > 0)
-    renderer.setRenderScale(o.renderScale);
-  else
-    renderer.setDynamicRenderScale(!o.headless);
-  if (o.logFrames) stampLogWithFrames(runtime);
-  if (o.dumpSounds) recordSounds(runtime);
-  if (o.adLog) zor::CLog::SetEnabledDeviceLog(true);
-  if (!o.screenshot.empty()) engine::scheduleScreenshot(runtime, o.screenshot, o.frames > 0 ? o.frames : 1);
+  if (!openWindow(o, prefs)) return 1;
+  installServices(runtime, o);
   const bool parking = o.autoplay && (!o.series.empty() || o.scene.rfind("MainLevel", 0) == 0);
   if (o.autoplay && !parking) autopilot::install(runtime, {.missions = o.missions});
 
@@ -136,23 +193,13 @@ int runGame(Options o) {
     return 1;
   }
   if (parking && !setUpParkingRun(runtime, o)) return 2;
-  if (!o.sceneFile.empty()) {
-    runtime.scenes().loadFile(sceneFilePath(o.sceneFile));
-  } else {
-    std::string first = o.scene.empty() ? runtime.scenes().firstSceneName() : o.scene;
-    if (!runtime.scenes().canLoad(first)) {
-      engine::Log::error("no scene '" + first + "' in the build list");
-      return 1;
-    }
-    runtime.scenes().load(first);
-  }
-  runtime.scenes().applyPending();
-  if (runtime.scenes().activeSceneName().empty()) return 1;  // the loader said why
+  if (!loadFirstScene(runtime, o)) return 1;
 
   quitOnInterrupt(runtime);
   if (o.headless) {
     std::printf("curbside: headless run from scene %s%s, %s; Ctrl+C saves and stops\n",
-                runtime.scenes().activeSceneName().c_str(), o.autoplay ? " with the autopilot driving" : "",
+                runtime.scenes().activeSceneName().c_str(),
+                o.autoplay ? " with the autopilot driving" : "",
                 o.frames >= 0 ? (std::to_string(o.frames) + " frames").c_str() : "no frame limit");
     reportStatus(runtime, 5.0);
   }
@@ -160,7 +207,8 @@ int runGame(Options o) {
   if (!o.headless)
     runtime.addFrameObserver([&runtime, launched] {
       if (runtime.frameCount() != 1) return;
-      auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - launched);
+      auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+          std::chrono::steady_clock::now() - launched);
       engine::Log::info("First frame shown " + std::to_string(ms.count()) + " ms after start");
     });
   int code = runtime.run(o.frames);
@@ -168,20 +216,7 @@ int runGame(Options o) {
     code = autopilot::parkingExitCode(runtime, code);  // a level not parked is a failure
   else if (o.autoplay)
     code = autopilot::exitCode(runtime, code);  // short of --missions N is a failure
-  if (int failed = runtime.scenes().failedLoads(); failed > 0 && o.headless) {
-    engine::Log::error(std::to_string(failed) + " scene load(s) failed during the run");
-    if (code == 0) code = 1;
-  }
-  prefs.save();
-  if (!o.recordAudio.empty() && !reportRecording(runtime, o.recordAudio)) code = code ? code : 1;
-  if (o.headless)
-    printSummary(runtime, code, std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
-  if (o.dumpPrefs)
-    for (const auto& e : prefs.entries()) std::cout << e.line() << "\n";
-  if (o.dumpScene) printScene(runtime, std::cout);
-  if (o.dumpSounds) printSounds(std::cout);
-  engine::Log::setLineStamp({});  // it reads this runtime
-  return code;
+  return finishRun(runtime, o, code, started);
 }
 
 }  // namespace app

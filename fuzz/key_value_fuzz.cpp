@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "engine/core/Log.h"
-#include "engine/reflect/Registry.h"
+#include "engine/core/Registry.h"
 #include "game/ads/core/KeyValueText.h"
 #include "game/ads/core/RemoteFileSync.h"
 

@@ -15,10 +15,10 @@
 
 #include "engine/core/Content.h"
 #include "engine/core/Log.h"
+#include "engine/core/Registry.h"
 #include "engine/core/Runtime.h"
 #include "engine/data/SceneLoader.h"
 #include "engine/data/Spawn.h"
-#include "engine/reflect/Registry.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "app/autopilot/Bindings.h"
 
 #include "engine/core/ActionList.h"
-#include "engine/reflect/Registry.h"
+#include "engine/core/Registry.h"
 
 namespace autopilot {
 

@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "app/autopilot/Bindings.h"
+#include "app/autopilot/DeadZone.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
@@ -30,8 +31,10 @@ using engine::Vec3;
 
 namespace {
 
-constexpr const char* kSeriesNames[] = {"Car", "Bus", "Truck"};
-constexpr float kStickDead = 0.19f;  // the engine's dead zone on the steering stick
+// "Car", "Bus", "Truck": the series as the routes file and the lines name it.
+const char* seriesWord(int series) {
+  return vehicleTypeWord(static_cast<VehicleType>(series));
+}
 
 struct Route {
   std::string title;
@@ -53,8 +56,8 @@ std::vector<Route> readRoutes(const std::string& contentDir, int series) {
   std::stringstream text;
   text << in.rdbuf();
   auto j = nlohmann::json::parse(text.str(), nullptr, false);
-  if (j.is_discarded() || !j.contains(kSeriesNames[series])) return out;
-  for (const auto& l : j[kSeriesNames[series]]) {
+  if (j.is_discarded() || !j.contains(seriesWord(series))) return out;
+  for (const auto& l : j[seriesWord(series)]) {
     Route r;
     r.title = l.value("title", "");
     r.spot = {l["spot"][0].get<float>(), l["spot"][1].get<float>()};
@@ -86,11 +89,6 @@ Vec2 flat(Vec3 v) {
 float dot2(Vec2 a, Vec2 b) {
   return a.x * b.x + a.y * b.y;
 }
-float throughDeadZone(float v) {
-  if (std::fabs(v) < 1e-3f) return 0.0f;
-  const float a = kStickDead + std::min(1.0f, std::fabs(v)) * (1.0f - kStickDead);
-  return v < 0 ? -a : a;
-}
 
 struct ParkingOutcome final : engine::System {
   int code = 0;
@@ -108,6 +106,13 @@ struct Result {
   double seconds;
 };
 
+// Where the vehicle stands: the rear axle's middle, the heading (unit) and
+// the wheelbase.
+struct Axles {
+  Vec2 rear, fwd;
+  float wheelbase;
+};
+
 class Pilot {
  public:
   Pilot(engine::Runtime& rt, ParkingOptions o, std::vector<Route> routes)
@@ -118,7 +123,7 @@ class Pilot {
 
   void writeInput(engine::Input& in) {
     in.injectGamepadConnected(true);
-    in.injectGamepadAxis(engine::GamepadAxis::LeftX, throughDeadZone(steer_));
+    in.injectGamepadAxis(engine::GamepadAxis::LeftX, throughDeadZone(steer_, kStickDead));
     in.injectKey("w", gas_);
     in.injectKey("s", brake_);
     in.injectKey("r", gearTap_);
@@ -135,6 +140,11 @@ class Pilot {
   }
   bool findLevel();
   void drive();
+  bool shifting(const ParkingCarController& car, bool reverse);
+  float locate(const Route::Leg& leg, const Axles& axles);
+  size_t ahead(const Route::Leg& leg, float metres) const;
+  float steering(const Route::Leg& leg, const Axles& axles, float speed, float maxSteerAngle) const;
+  float steerLimitedSpeed(const Route::Leg& leg, float wheelbase, float steerSpeed) const;
   void record(bool finished);
   std::string whereNow() const;
   void next();
@@ -210,84 +220,29 @@ void Pilot::afterFrame() {
     drive();
 }
 
+// The rear axle's middle, the heading and the wheelbase, from the wheels.
+Axles axlesOf(const ParkingCarController& car) {
+  auto wheel = [](const engine::Ref<engine::WheelCollider>& w) {
+    return flat(w->transform().position());
+  };
+  const Vec2 rear = (wheel(car.RearLeft) + wheel(car.RearRight)) * 0.5f;
+  const Vec2 front = (wheel(car.FrontLeft) + wheel(car.FrontRight)) * 0.5f;
+  const float wheelbase = std::max(0.5f, (front - rear).length());
+  return {rear, (front - rear) / wheelbase, wheelbase};
+}
+
 void Pilot::drive() {
   ParkingCarController* car = input_->carController.get();
   if (!car) return;
   const Route& route = routes_[static_cast<size_t>(level_)];
   const Route::Leg& leg = route.legs[leg_];
-  // Gear first: R toggles it, and the toggle shows a frame later.
-  if (input_->reverseGear() != leg.reverse) {
-    brake_ = std::fabs(car->speed()) > 0.05f;
-    if (!brake_ && gearWait_ <= 0) {
-      gearTap_ = true;
-      gearWait_ = 3;
-    }
-    --gearWait_;
-    return;
-  }
-  auto wheel = [](const engine::Ref<engine::WheelCollider>& w) {
-    return flat(w->transform().position());
-  };
+  if (shifting(*car, leg.reverse)) return;
   if (!car->FrontLeft || !car->RearLeft || !car->FrontRight || !car->RearRight) return;
-  const Vec2 rear = (wheel(car->RearLeft) + wheel(car->RearRight)) * 0.5f;
-  const Vec2 front = (wheel(car->FrontLeft) + wheel(car->FrontRight)) * 0.5f;
-  const float wheelbase = std::max(0.5f, (front - rear).length());
-  const Vec2 fwd = (front - rear) / wheelbase;
-  const Vec2 right{fwd.y, -fwd.x};
+  const Axles axles = axlesOf(*car);
   const float speed = std::fabs(car->speed());
-
-  // Where on the leg we are: the nearest point, searched forward.
-  const auto& pts = leg.points;
-  for (size_t i = nearest_; i < pts.size() && i < nearest_ + 40; ++i)
-    if ((pts[i] - rear).length() < (pts[nearest_] - rear).length()) nearest_ = i;
-  float remaining = (pts[nearest_] - rear).length();
-  for (size_t i = nearest_; i + 1 < pts.size(); ++i) remaining += (pts[i + 1] - pts[i]).length();
-  // The projection onto the last stretch tells when the end has been passed.
-  const Vec2 endDir = pts.size() > 1
-                          ? (pts.back() - pts[pts.size() - 2]) /
-                                std::max(1e-4f, (pts.back() - pts[pts.size() - 2]).length())
-                          : fwd;
-  const float pastEnd = dot2(rear - pts.back(), endDir);
-  if (nearest_ + 2 >= pts.size()) remaining = std::max(0.0f, -pastEnd);
-
-  // Steering: the route's own curvature a little ahead (the wheels take
-  // time to turn), corrected by the distance and heading off the route.
-  // In reverse the same law holds with the signs of travel flipped.
-  const float dir = leg.reverse ? -1.0f : 1.0f;
-  const float yaw = std::atan2(fwd.x, fwd.y) * engine::kRad2Deg;
-  const size_t n = pts.size();
-  auto ahead = [&](float metres) {
-    size_t i = nearest_;
-    float acc = 0;
-    while (i + 1 < n && acc < metres) {
-      acc += (pts[i + 1] - pts[i]).length();
-      ++i;
-    }
-    return i;
-  };
-  const Vec2 pathRight{std::cos(leg.yaw[nearest_] * engine::kDeg2Rad),
-                       -std::sin(leg.yaw[nearest_] * engine::kDeg2Rad)};
-  const Vec2 offset = rear - pts[nearest_];
-  // Past the last point the route goes on straight.
-  const float lateral = dot2(offset, pathRight);
-  const float headingErr = engine::mathf::deltaAngle(leg.yaw[nearest_], yaw) * engine::kDeg2Rad;
-  const float kLat = 2.5f / (wheelbase * wheelbase), kHead = 3.2f / wheelbase;
-  const float preview = 0.3f + speed * 0.45f;
-  const float feedForward = nearest_ + 1 < n ? leg.curvature[ahead(preview)] : 0.0f;
-  const float wanted = feedForward - kLat * dir * lateral - kHead * std::sin(headingErr);
-  const float delta = std::atan(dir * wheelbase * wanted) * engine::kRad2Deg;
-  steer_ = std::clamp(delta / std::max(1.0f, car->maxSteerAngle), -1.0f, 1.0f);
-
-  // The wheels turn only so fast: slow down where the route's curvature
-  // changes quickly (from one lock to the other in a parallel park).
-  float steerRate = 0;  // degrees of wheel per metre, the most within reach
-  for (size_t i = nearest_, end = ahead(3.0f); i < end && i + 1 < n; ++i) {
-    const float a = std::atan(wheelbase * leg.curvature[i]) * engine::kRad2Deg;
-    const float b = std::atan(wheelbase * leg.curvature[i + 1]) * engine::kRad2Deg;
-    steerRate =
-        std::max(steerRate, std::fabs(b - a) / std::max(0.05f, (pts[i + 1] - pts[i]).length()));
-  }
-  const float steerLimited = steerRate > 0 ? 0.5f * car->steerSpeed / steerRate : 99.0f;
+  const float remaining = locate(leg, axles);
+  steer_ = steering(leg, axles, speed, car->maxSteerAngle);
+  const float steerLimited = steerLimitedSpeed(leg, axles.wheelbase, car->steerSpeed);
 
   // Speed: slow in tight bends and near the end of the leg.
   const bool last = leg_ + 1 == route.legs.size();
@@ -314,6 +269,90 @@ void Pilot::drive() {
     brake_ = true;
 }
 
+// Gear first: R toggles it, and the toggle shows a frame later. True while
+// the gear is not yet the leg's.
+bool Pilot::shifting(const ParkingCarController& car, bool reverse) {
+  if (input_->reverseGear() == reverse) return false;
+  brake_ = std::fabs(car.speed()) > 0.05f;
+  if (!brake_ && gearWait_ <= 0) {
+    gearTap_ = true;
+    gearWait_ = 3;
+  }
+  --gearWait_;
+  return true;
+}
+
+// Where on the leg we are: the nearest point, searched forward. Returns
+// the distance left to the leg's end.
+float Pilot::locate(const Route::Leg& leg, const Axles& axles) {
+  const Vec2 rear = axles.rear;
+  const auto& pts = leg.points;
+  for (size_t i = nearest_; i < pts.size() && i < nearest_ + 40; ++i)
+    if ((pts[i] - rear).length() < (pts[nearest_] - rear).length()) nearest_ = i;
+  float remaining = (pts[nearest_] - rear).length();
+  for (size_t i = nearest_; i + 1 < pts.size(); ++i) remaining += (pts[i + 1] - pts[i]).length();
+  // The projection onto the last stretch tells when the end has been passed.
+  const Vec2 endDir = pts.size() > 1
+                          ? (pts.back() - pts[pts.size() - 2]) /
+                                std::max(1e-4f, (pts.back() - pts[pts.size() - 2]).length())
+                          : axles.fwd;
+  const float pastEnd = dot2(rear - pts.back(), endDir);
+  if (nearest_ + 2 >= pts.size()) remaining = std::max(0.0f, -pastEnd);
+  return remaining;
+}
+
+// The index of the point `metres` along the leg from the nearest one.
+size_t Pilot::ahead(const Route::Leg& leg, float metres) const {
+  const auto& pts = leg.points;
+  size_t i = nearest_;
+  float acc = 0;
+  while (i + 1 < pts.size() && acc < metres) {
+    acc += (pts[i + 1] - pts[i]).length();
+    ++i;
+  }
+  return i;
+}
+
+// Steering: the route's own curvature a little ahead (the wheels take
+// time to turn), corrected by the distance and heading off the route.
+// In reverse the same law holds with the signs of travel flipped.
+float Pilot::steering(const Route::Leg& leg, const Axles& axles, float speed,
+                      float maxSteerAngle) const {
+  const Vec2 fwd = axles.fwd;
+  const float wheelbase = axles.wheelbase;
+  const auto& pts = leg.points;
+  const float dir = leg.reverse ? -1.0f : 1.0f;
+  const float yaw = std::atan2(fwd.x, fwd.y) * engine::kRad2Deg;
+  const size_t n = pts.size();
+  const Vec2 pathRight{std::cos(leg.yaw[nearest_] * engine::kDeg2Rad),
+                       -std::sin(leg.yaw[nearest_] * engine::kDeg2Rad)};
+  const Vec2 offset = axles.rear - pts[nearest_];
+  // Past the last point the route goes on straight.
+  const float lateral = dot2(offset, pathRight);
+  const float headingErr = engine::mathf::deltaAngle(leg.yaw[nearest_], yaw) * engine::kDeg2Rad;
+  const float kLat = 2.5f / (wheelbase * wheelbase), kHead = 3.2f / wheelbase;
+  const float preview = 0.3f + speed * 0.45f;
+  const float feedForward = nearest_ + 1 < n ? leg.curvature[ahead(leg, preview)] : 0.0f;
+  const float wanted = feedForward - kLat * dir * lateral - kHead * std::sin(headingErr);
+  const float delta = std::atan(dir * wheelbase * wanted) * engine::kRad2Deg;
+  return std::clamp(delta / std::max(1.0f, maxSteerAngle), -1.0f, 1.0f);
+}
+
+// The wheels turn only so fast: slow down where the route's curvature
+// changes quickly (from one lock to the other in a parallel park).
+float Pilot::steerLimitedSpeed(const Route::Leg& leg, float wheelbase, float steerSpeed) const {
+  const auto& pts = leg.points;
+  const size_t n = pts.size();
+  float steerRate = 0;  // degrees of wheel per metre, the most within reach
+  for (size_t i = nearest_, end = ahead(leg, 3.0f); i < end && i + 1 < n; ++i) {
+    const float a = std::atan(wheelbase * leg.curvature[i]) * engine::kRad2Deg;
+    const float b = std::atan(wheelbase * leg.curvature[i + 1]) * engine::kRad2Deg;
+    steerRate =
+        std::max(steerRate, std::fabs(b - a) / std::max(0.05f, (pts[i + 1] - pts[i]).length()));
+  }
+  return steerRate > 0 ? 0.5f * steerSpeed / steerRate : 99.0f;
+}
+
 void Pilot::record(bool finished) {
   ParkingManager& m = *manager_;
   char remaining[16];
@@ -338,7 +377,7 @@ void Pilot::record(bool finished) {
   char line[256];
   std::snprintf(line, sizeof line,
                 "%s level %2d %-24s %s  hits %d  time left %s  coins %d  (%.1f s)",
-                kSeriesNames[opt_.series], res.level, ("\"" + res.title + "\"").c_str(),
+                seriesWord(opt_.series), res.level, ("\"" + res.title + "\"").c_str(),
                 finished ? "parked" : "NOT FINISHED", res.hits, res.remaining.c_str(), res.coins,
                 res.seconds);
   say(line);
@@ -409,7 +448,7 @@ void Pilot::finishAll() {
                 "summary: %s series, %d of %zu levels parked, %d hits, %d coins, game time %.1f s, "
                 "real time %.2f s "
                 "(%.1fx real time)",
-                kSeriesNames[opt_.series], parked, results_.size(), hits, coins, game, real,
+                seriesWord(opt_.series), parked, results_.size(), hits, coins, game, real,
                 real > 0 ? game / real : 0.0);
   say(line);
   auto& outcome = rt_.service<ParkingOutcome>();
@@ -432,7 +471,7 @@ class Source final : public engine::InputSource {
 
 bool parseSeries(const std::string& text, int& out) {
   for (int i = 0; i < 3; ++i) {
-    std::string name = kSeriesNames[i];
+    std::string name = seriesWord(i);
     for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     if (text == name) {
       out = i;
@@ -475,12 +514,12 @@ void installParking(engine::Runtime& runtime, const ParkingOptions& options) {
   runtime.service<ParkingOutcome>();
   auto routes = readRoutes(runtime.scenes().contentDir(), options.series);
   if (routes.empty())
-    std::printf("parking: no routes for the %s series\n", kSeriesNames[options.series]);
+    std::printf("parking: no routes for the %s series\n", seriesWord(options.series));
   // A fresh store gets what the main menu would have stored on first run.
   MainUtility::storeFirstRunValues(kStartingCoins);
   engine::Prefs::setInt(kParkingSeries.name, options.series);
   if (!options.quiet)
-    std::printf("parking: the %s series, %s\n", kSeriesNames[options.series],
+    std::printf("parking: the %s series, %s\n", seriesWord(options.series),
                 options.levels.empty()
                     ? "from the stored level on"
                     : (std::to_string(options.levels.size()) + " level(s)").c_str());

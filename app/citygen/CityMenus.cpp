@@ -1,6 +1,7 @@
 #include "app/citygen/CityMenus.h"
 
 #include <string>
+#include <vector>
 
 namespace citygen {
 
@@ -101,7 +102,22 @@ J drivingControls() {
   return drive;
 }
 
-J topMenu() {
+namespace {
+
+struct MenuEntry {
+  std::string id, name, caption;
+  Color color;
+  J action;
+};
+
+// The drop-down shell: a MENU button and Escape open it; its entries stand
+// top to bottom in a box. `click` goes before every entry's own action.
+J dropDown(const J& click, const std::vector<MenuEntry>& entries) {
+  auto withClick = [&click](J a) {
+    J list = click;
+    list.push_back(std::move(a));
+    return list;
+  };
   J o = uiObject("topMenu", "TopMenu", fill());
   J top = comp("TOPMENU");
   top["topmenub"] = "@topMenuPanel";
@@ -110,39 +126,57 @@ J topMenu() {
   key["key"] = "escape";
   key["target"] = "@topMenuPanel";
   add(o, key);
-  auto click = action("mgr", "LevelMananger", "ButtonS");
   J open = button("topMenuOpen", "MenuButton", at({0, 1}, {16, -136}, {120, 48}), "MENU",
-                  {0.05f, 0.07f, 0.1f, 0.8f},
-                  J::array({click, action("topMenu", "TOPMENU", "TopMenuuOPen")}));
+                  {0.05f, 0.07f, 0.1f, 0.8f}, withClick(action("topMenu", "TOPMENU", "TopMenuuOPen")));
   child(o, sliced(open));
 
   J panel = uiObject("topMenuPanel", "DropDown", fill(), false);
   add(panel, image({0.02f, 0.03f, 0.05f, 0.55f}));
   J keys = comp("MainMenu_KeyboardController");
-  keys["currentSelectedGameobject"] = "@topMenuResume";
+  keys["currentSelectedGameobject"] = "@" + entries.front().id;
   add(panel, keys);
-  J box = uiObject("topMenuBox", "Menu", at({0.5f, 0.5f}, {0, 0}, {380, 440}));
+  const float height = 100.0f + 68.0f * static_cast<float>(entries.size());
+  J box = uiObject("topMenuBox", "Menu", at({0.5f, 0.5f}, {0, 0}, {380, height}));
   add(box, image({0.08f, 0.1f, 0.15f, 0.95f}, "builtin/rounded"));
   sliced(box);
   J title = uiObject("topMenuTitle", "Title", at({0.5f, 1}, {0, -18}, {340, 50}));
   add(title, text("MENU", 36, {1.0f, 0.84f, 0.2f, 1}, "MiddleCenter", true));
   child(box, title);
-  child(box, menuButton("topMenuResume", "ResumeButton", -84, "RESUME", {0.15f, 0.6f, 0.25f, 1},
-                        J::array({click, action("topMenu", "TOPMENU", "TopMenuuClose")})));
-  child(box,
-        menuButton("topMenuRestart", "RestartButton", -152, "RESTART", {0.16f, 0.42f, 0.85f, 1},
-                   J::array({click, action("topMenu", "TOPMENU", "BackGame")})));
-  child(box, menuButton("topMenuHub", "MainMenuButton", -220, "MAIN MENU", {0.3f, 0.35f, 0.48f, 1},
-                        J::array({click, action("topMenu", "TOPMENU", "BackMENU")})));
-  child(box, menuButton("topMenuLeader", "LeaderboardButton", -288, "LEADERBOARD",
-                        {0.55f, 0.4f, 0.1f, 1},
-                        J::array({click, action("topMenu", "TOPMENU", "Leader")})));
-  child(box, menuButton("topMenuLayout", "ControlsButton", -356, "SWITCH CONTROLS",
-                        {0.35f, 0.25f, 0.55f, 1},
-                        J::array({click, action("driverGui", "ChangeUi", "UIClick")})));
+  float y = -84.0f;
+  for (const MenuEntry& e : entries) {
+    child(box, menuButton(e.id, e.name, y, e.caption, e.color, withClick(e.action)));
+    y -= 68.0f;
+  }
   child(panel, box);
   child(o, panel);
   return o;
+}
+
+MenuEntry resumeEntry() {
+  return {"topMenuResume", "ResumeButton", "RESUME", {0.15f, 0.6f, 0.25f, 1},
+          action("topMenu", "TOPMENU", "TopMenuuClose")};
+}
+MenuEntry hubEntry() {
+  return {"topMenuHub", "MainMenuButton", "MAIN MENU", {0.3f, 0.35f, 0.48f, 1},
+          action("topMenu", "TOPMENU", "BackMENU")};
+}
+
+}  // namespace
+
+J topMenu() {
+  return dropDown(J::array({action("mgr", "LevelMananger", "ButtonS")}),
+                  {resumeEntry(),
+                   {"topMenuRestart", "RestartButton", "RESTART", {0.16f, 0.42f, 0.85f, 1},
+                    action("topMenu", "TOPMENU", "BackGame")},
+                   hubEntry(),
+                   {"topMenuLeader", "LeaderboardButton", "LEADERBOARD", {0.55f, 0.4f, 0.1f, 1},
+                    action("topMenu", "TOPMENU", "Leader")},
+                   {"topMenuLayout", "ControlsButton", "SWITCH CONTROLS", {0.35f, 0.25f, 0.55f, 1},
+                    action("driverGui", "ChangeUi", "UIClick")}});
+}
+
+J districtMenu() {
+  return dropDown(J::array(), {resumeEntry(), hubEntry()});
 }
 
 J settingsLoader(const std::string& ambientId, const std::string& seaId) {

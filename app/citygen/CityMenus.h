@@ -13,6 +13,8 @@ J drivingControls();
 // The drop-down menu (Escape or its button): main menu, restart,
 // leaderboard, control layout.
 J topMenu();
+// The free-roam district's drop-down: resume, main menu.
+J districtMenu();
 // Applies the ambient-sound and sea options to the given objects (a scene
 // without a sea passes an empty id).
 J settingsLoader(const std::string& ambientId, const std::string& seaId);

@@ -253,6 +253,7 @@ J trafficTemplate(const vehiclegen::BodyDesign& v) {
   std::vector<std::string> wheels;
   for (size_t i = 0; i < l.wheels.size(); ++i) wheels.push_back("wheel" + std::to_string(i));
   for (J& model : vehiclegen::wheelModels(v, wheels)) child(o, std::move(model));
+  add(o, vehiclegen::wheelSpinComponent(v, wheels));
   child(o, audio("horn", "Horn", "audio/horn.sfx.json", 0.6f, false, true));
   return o;
 }
@@ -391,11 +392,11 @@ J SceneWriter::world() {
   water["tag"] = "Water";
   place(water, {(x0 + x1) / 2, -1.25f, kQuayZ - 0.4f - 60});
   add(water, boxCollider({x1 - x0 + 200, 3.5f, 120}));
-  // Ripples drift across the water and the sun glints on it.
+  // Ripples drift across the water; its waves mirror the sky (see Sky.cpp).
   J& surface = child(water, visualBox("waterVis", "Surface", {0, kWaterTop + 1.25f, 0.4f}, {x1 - x0 + 200, 0.02f, 120.8f},
-                                      mats_.add("water", {0.36f, 0.58f, 0.7f, 0.9f}, "Transparent/Diffuse",
+                                      mats_.add("water", {0.2f, 0.4f, 0.5f, 0.92f}, "Transparent/Water",
                                                 "builtin/noise", 0.16f, Color::black(), 0.8f),
-                                      {}, "builtin/box", false));
+                                      {}, kWaterSurfaceModel, false));
   J scroll = comp("TextureScroll");
   scroll["speed"] = J::array({0.011, 0.004});
   add(surface, scroll);
@@ -829,7 +830,7 @@ J SceneWriter::hud() {
   J clock = uiObject("clockPanel", "ElapsedTime", at({1, 1}, {-16, -16}, {200, 44}));
   add(clock, image(panel));
   J ct = uiObject("clockText", "ClockText", fill());
-  add(ct, text("00:00", 24, Color::white()));
+  add(ct, text("00 : 00 : 00", 24, Color::white()));
   J et = comp("Timer");
   et["timerLabel"] = "@clockText";
   add(ct, et);

@@ -76,6 +76,22 @@ J audio(const std::string& id, const std::string& name, const std::string& clip,
   add(o, c);
   return o;
 }
+J lightObject(const std::string& id, const std::string& name, Vec3 pos, Vec3 rot,
+              const std::string& type, Color c, float intensity, float range, float spotAngle,
+              bool shadows) {
+  J o = object(id, name);
+  place(o, pos, rot);
+  J l = comp("Light");
+  l["lightType"] = type;
+  l["color"] = rgba(c);
+  l["intensity"] = r3(intensity);
+  l["range"] = r3(range);
+  if (spotAngle > 0) l["spotAngle"] = r3(spotAngle);
+  if (shadows) l["shadows"] = "Soft";
+  add(o, l);
+  return o;
+}
+
 J action(const std::string& target, const std::string& component, const std::string& method) {
   J a;
   a["target"] = ref(target);
@@ -131,11 +147,22 @@ J uiObject(const std::string& id, const std::string& name, J rectTransform, bool
   add(o, std::move(rectTransform));
   return o;
 }
+J canvasRoot(const std::string& id, const std::string& name) {
+  J o = uiObject(id, name, fill());
+  J canvas = comp("Canvas");
+  canvas["referenceResolution"] = {1280, 720};
+  canvas["matchWidthOrHeight"] = 0.5;
+  add(o, canvas);
+  return o;
+}
 J image(Color c, const std::string& sprite) {
   J i = comp("Image");
   i["color"] = rgba(c);
   if (!sprite.empty()) {
     i["sprite"] = sprite;
+    // Stretched whole, a rounded sprite turns into an ellipse on a wide
+    // button and a blob on a panel; sliced, its corners keep their radius.
+    if (sprite == "builtin/pill" || sprite == "builtin/rounded") i["imageType"] = "Sliced";
   }
   return i;
 }

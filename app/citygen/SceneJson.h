@@ -33,6 +33,11 @@ J visualBox(const std::string& id, const std::string& name, engine::Vec3 center,
             bool shadows = true);
 J audio(const std::string& id, const std::string& name, const std::string& clip, float volume,
         bool loop = false, bool spatial = false);
+// A light of `type` ("Point", "Spot", "Directional"): a cone of `spotAngle`
+// degrees when that is above 0, soft shadows when asked.
+J lightObject(const std::string& id, const std::string& name, engine::Vec3 pos, engine::Vec3 rot,
+              const std::string& type, engine::Color c, float intensity, float range,
+              float spotAngle = 0.0f, bool shadows = false);
 J action(const std::string& target, const std::string& component, const std::string& method);
 J action(const std::string& target, const std::string& component, const std::string& method, J arg);
 
@@ -57,6 +62,9 @@ J fill();
 // on-screen controls there stay visible and clickable.
 J aboveBanner();
 J uiObject(const std::string& id, const std::string& name, J rectTransform, bool active = true);
+// A screen's UI root: it fills the screen and carries the canvas every
+// screen uses (laid out for 1280 x 720, scaled by width and height alike).
+J canvasRoot(const std::string& id, const std::string& name);
 J image(engine::Color c, const std::string& sprite = "");
 J text(const std::string& value, int size, engine::Color c, const std::string& align = "MiddleCenter",
        bool bold = false);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "app/gen/Shape.h"
 
@@ -23,9 +24,33 @@ void puff(gen::Shape& s, Vec3 base, float radius) {
   }
 }
 
+// Cells about 13 m square at the harbour's size, finer rows near the quay
+// (its +z side), where the view looks down at the water most steeply. The
+// water shader reads vertex alpha as foam: a band along the quay.
+gen::Shape waterSurface() {
+  constexpr int kColumns = 48;
+  struct Row {
+    float z, foam;
+  };
+  const Row rows[] = {{0.5f, 1.0f}, {0.49f, 0.7f}, {0.475f, 0.25f}, {0.455f, 0}, {0.42f, 0}, {0.36f, 0},
+                      {0.27f, 0},   {0.16f, 0},    {0.02f, 0},     {-0.14f, 0}, {-0.32f, 0}, {-0.5f, 0}};
+  gen::Shape s;
+  for (int i = 0; i < kColumns; ++i) {
+    float x0 = -0.5f + float(i) / kColumns, x1 = -0.5f + float(i + 1) / kColumns;
+    for (size_t j = 0; j + 1 < std::size(rows); ++j) {
+      const Row &a = rows[j], &b = rows[j + 1];
+      Color ca{1, 1, 1, 1 - a.foam}, cb{1, 1, 1, 1 - b.foam};
+      s.triangle({x0, 0.5f, a.z}, {x1, 0.5f, a.z}, {x1, 0.5f, b.z}, ca, ca, cb, {0, 0, 0});
+      s.triangle({x0, 0.5f, a.z}, {x1, 0.5f, b.z}, {x0, 0.5f, b.z}, ca, cb, cb, {0, 0, 0});
+    }
+  }
+  return s;
+}
+
 }  // namespace
 
 void addSkyAndShore(J& scene, Materials& mats, Files& files) {
+  files[kWaterSurfaceModel] = waterSurface().obj("the harbour's water surface, written by citygen");
   Rng rng(4242);
   gen::Shape clouds;
   const float edge = (kGrid - 1) * kSpacing;
@@ -49,14 +74,6 @@ void addSkyAndShore(J& scene, Materials& mats, Files& files) {
   add(sky, glow);
   scene["objects"].push_back(sky);
 
-  // Foam along the foot of the quay.
-  J foam = visualBox("shoreFoam", "ShoreFoam", {edge / 2, kWaterTop + 0.03f, kQuayZ - 1.0f}, {edge + 80, 0.02f, 1.5f},
-                     mats.add("foam", {1.0f, 1.0f, 1.0f, 0.8f}, "Transparent/Diffuse", "builtin/noise", 0.6f),
-                     {}, "builtin/box", false);
-  J scroll = comp("TextureScroll");
-  scroll["speed"] = J::array({0.05, 0.0});
-  add(foam, scroll);
-  scene["objects"].push_back(foam);
 }
 
 }  // namespace citygen

@@ -30,11 +30,28 @@ const Color kAwnings[] = {{0.72f, 0.12f, 0.12f, 1}, {0.1f, 0.45f, 0.25f, 1}, {0.
 const Color kSigns[] = {{0.9f, 0.8f, 0.2f, 1}, {0.15f, 0.15f, 0.16f, 1}, {0.8f, 0.25f, 0.2f, 1}, {0.2f, 0.5f, 0.7f, 1}};
 const Color kLeaves[] = {{0.2f, 0.45f, 0.18f, 1}, {0.26f, 0.5f, 0.2f, 1}, {0.17f, 0.38f, 0.16f, 1}};
 
-Color shade(Color c, float s) { return {c.r * s, c.g * s, c.b * s, c.a}; }
-
 // A flat patch on the road or pavement, facing up.
 void decal(Shape& s, Vec3 a, Vec3 b, Vec3 c, Vec3 d, Color col) {
   s.quad(a, b, c, d, col, (a + c) * 0.5f - Vec3{0, 1, 0});
+}
+
+// A pool of lamplight on the ground: brightest under the lamp and fading
+// to nothing at `radius`, by vertex alpha (no texture, no per-pixel light).
+void lightPool(Shape& s, Vec3 centre, float radius) {
+  constexpr int kSegments = 10;
+  constexpr Color kCore{1.0f, 0.8f, 0.48f, 0.5f}, kMid{1.0f, 0.76f, 0.42f, 0.22f}, kRim{1.0f, 0.72f, 0.38f, 0.0f};
+  Vec3 below = centre - Vec3{0, 1, 0};
+  auto at = [&](int k, float r) {
+    float a = 2.0f * engine::kPi * float(k) / kSegments;
+    return centre + Vec3{std::cos(a), 0, std::sin(a)} * r;
+  };
+  for (int k = 0; k < kSegments; ++k) {
+    Vec3 m0 = at(k, radius * 0.45f), m1 = at(k + 1, radius * 0.45f);
+    Vec3 r0 = at(k, radius), r1 = at(k + 1, radius);
+    s.triangle(centre, m0, m1, kCore, kMid, kMid, below);
+    s.triangle(m0, r0, r1, kMid, kRim, kRim, below);
+    s.triangle(m0, r1, m1, kMid, kRim, kMid, below);
+  }
 }
 
 // One side of a block or a building: points by distance `t` along it,
@@ -82,6 +99,11 @@ class Dresser {
   Shape& glow(Vec3 p) {
     auto [i, j] = chunk(p);
     return glow_[{i >= 0 ? i / 2 : -1, j >= 0 ? j / 2 : -1}];
+  }
+  // Light pools: like the glow, four squares a model.
+  Shape& pool(Vec3 p) {
+    auto [i, j] = chunk(p);
+    return pools_[{i >= 0 ? i / 2 : -1, j >= 0 ? j / 2 : -1}];
   }
   static std::pair<int, int> chunk(Vec3 p) {
     return {int(std::floor(p.x / kSpacing)), int(std::floor(p.z / kSpacing))};
@@ -147,6 +169,8 @@ class Dresser {
     s.block(sh, t - 0.07f, t + 0.07f, 5.48f, 5.62f, 0, 6.4f, kMetal);
     s.block(sh, t - 0.05f, t + 0.05f, 4.2f, 5.62f, 6.3f, 6.4f, kMetal);
     s.block(glow(base), t - 0.26f, t + 0.26f, 4.05f, 4.6f, 6.18f, 6.32f, Color::white());
+    // Just above the kerbs and road markings.
+    lightPool(pool(base), s.at(t, 4.35f, 0.09f), 5.2f);
     collider(base, s, 0.3f, 6.4f, 0.3f);
     if ((int(t) + seed) % 4 == 0) {
       Vec3 b = s.at(t + 1.1f, 5.6f);
@@ -192,7 +216,7 @@ class Dresser {
     float h = 2.6f + float((seed + int(t)) % 3) * 0.4f;
     sh.cylinderY(p, 0.14f, 0.11f, h, 5, kBark);
     sh.cylinderY(p + Vec3{0, h - 0.6f, 0}, 0.5f, 1.7f, 1.1f, 6, leaves);
-    sh.cylinderY(p + Vec3{0, h + 0.5f, 0}, 1.7f, 0.0f, 2.4f, 6, shade(leaves, 1.1f));
+    sh.cylinderY(p + Vec3{0, h + 0.5f, 0}, 1.7f, 0.0f, 2.4f, 6, leaves * 1.1f);
     collider(p, s, 0.35f, h, 0.35f);
   }
 
@@ -222,17 +246,17 @@ class Dresser {
     bool shops = b.name == "Building";
     // Roof: gravel inside a parapet.
     decal(sh, {lo.x, h + 0.015f, lo.z}, {hi.x, h + 0.015f, lo.z}, {hi.x, h + 0.015f, hi.z}, {lo.x, h + 0.015f, hi.z},
-          shade(kGravel, rng_.uniform(0.85f, 1.1f)));
+          kGravel * rng_.uniform(0.85f, 1.1f));
     float lip = shops ? 0.7f : 0.35f;
-    Color edge = shade(b.color, 0.78f);
+    Color edge = b.color * 0.78f;
     sh.box({lo.x - 0.08f, h - 0.2f, lo.z - 0.08f}, {hi.x + 0.08f, h + lip, lo.z + 0.3f}, edge);
     sh.box({lo.x - 0.08f, h - 0.2f, hi.z - 0.3f}, {hi.x + 0.08f, h + lip, hi.z + 0.08f}, edge);
     sh.box({lo.x - 0.08f, h - 0.2f, lo.z + 0.3f}, {lo.x + 0.3f, h + lip, hi.z - 0.3f}, edge);
     sh.box({hi.x - 0.3f, h - 0.2f, lo.z + 0.3f}, {hi.x + 0.08f, h + lip, hi.z - 0.3f}, edge);
     if (shops) {
       raiseFacade(index, 4.3f);
-      sh.box({lo.x - 0.1f, 0, lo.z - 0.1f}, {hi.x + 0.1f, 4.3f, hi.z + 0.1f}, shade(b.color, 0.62f));
-      sh.box({lo.x - 0.25f, 4.3f, lo.z - 0.25f}, {hi.x + 0.25f, 4.55f, hi.z + 0.25f}, shade(kStone, 1.05f));
+      sh.box({lo.x - 0.1f, 0, lo.z - 0.1f}, {hi.x + 0.1f, 4.3f, hi.z + 0.1f}, b.color * 0.62f);
+      sh.box({lo.x - 0.25f, 4.3f, lo.z - 0.25f}, {hi.x + 0.25f, 4.55f, hi.z + 0.25f}, kStone * 1.05f);
       const Side faces[4] = {{{lo.x, 0, lo.z}, {1, 0, 0}, {0, 0, -1}, b.size.x},
                              {{hi.x, 0, lo.z}, {0, 0, 1}, {1, 0, 0}, b.size.z},
                              {{hi.x, 0, hi.z}, {-1, 0, 0}, {0, 0, 1}, b.size.x},
@@ -282,7 +306,7 @@ class Dresser {
           sh.quad(p0, p1, p2, p3, c, f.at((s0 + s1) * 0.5f, 0.0f, 2.0f));
         }
         sh.quad(f.at(t0 + 0.3f, 0.1f, 3.58f), f.at(t1 - 0.3f, 0.1f, 3.58f), f.at(t1 - 0.3f, 1.4f, 3.03f),
-                f.at(t0 + 0.3f, 1.4f, 3.03f), shade(a, 0.6f), f.at((t0 + t1) * 0.5f, 2.0f, 5.0f));
+                f.at(t0 + 0.3f, 1.4f, 3.03f), a * 0.6f, f.at((t0 + t1) * 0.5f, 2.0f, 5.0f));
       } else {
         f.block(sh, t0 + 0.5f, t1 - 0.5f, 0.1f, 0.2f, 3.45f, 3.95f, kSigns[rng_.range(0, 4)]);
       }
@@ -298,7 +322,7 @@ class Dresser {
       sh.box({x - 0.4f, h + 0.9f, z - 0.4f}, {x + 0.4f, h + 0.95f, z + 0.4f}, kMetal);
     }
     float sx = rng_.uniform(lo.x + 3, hi.x - 3), sz = rng_.uniform(lo.z + 3, hi.z - 3);
-    sh.box({sx - 1.5f, h, sz - 1.2f}, {sx + 1.5f, h + 2.6f, sz + 1.2f}, shade(facade, 0.7f));
+    sh.box({sx - 1.5f, h, sz - 1.2f}, {sx + 1.5f, h + 2.6f, sz + 1.2f}, facade * 0.7f);
     if (h > 20 && rng_.range(0, 2) == 0) {
       Vec3 t{rng_.uniform(lo.x + 3, hi.x - 3), h, rng_.uniform(lo.z + 3, hi.z - 3)};
       for (float dx : {-0.8f, 0.8f})
@@ -358,9 +382,9 @@ class Dresser {
     Vec3 c = city_.parks.front().center;
     c.y = 0;
     Shape& cs = solid(c);
-    cs.box(c + Vec3{-2.2f, 0, -2.2f}, c + Vec3{2.2f, 1.0f, 2.2f}, shade(kStone, 0.85f));
+    cs.box(c + Vec3{-2.2f, 0, -2.2f}, c + Vec3{2.2f, 1.0f, 2.2f}, kStone * 0.85f);
     cs.box(c + Vec3{-2, 0, -2}, c + Vec3{2, 20, 2}, kStone);
-    cs.box(c + Vec3{-2.3f, 15.5f, -2.3f}, c + Vec3{2.3f, 16.0f, 2.3f}, shade(kStone, 0.85f));
+    cs.box(c + Vec3{-2.3f, 15.5f, -2.3f}, c + Vec3{2.3f, 16.0f, 2.3f}, kStone * 0.85f);
     for (const Side& f : {Side{c + Vec3{-2, 0, -2}, {1, 0, 0}, {0, 0, -1}, 4}, Side{c + Vec3{2, 0, -2}, {0, 0, 1}, {1, 0, 0}, 4},
                           Side{c + Vec3{2, 0, 2}, {-1, 0, 0}, {0, 0, 1}, 4}, Side{c + Vec3{-2, 0, 2}, {0, 0, -1}, {-1, 0, 0}, 4}}) {
       f.block(cs, 0.9f, 3.1f, 0, 0.08f, 17.0f, 19.2f, {0.95f, 0.94f, 0.88f, 1});
@@ -402,19 +426,31 @@ class Dresser {
       add(o, meshRenderer(path, dressing, false));
       child(root, o);
     }
-    for (auto& [k, shape] : glow_) {
-      if (shape.empty()) continue;
-      std::string path = name(k, "glow");
-      files_[path] = shape.obj("shop windows and lamps of a square of town, written by citygen");
-      J o = object("glow" + std::to_string(k.first + 1) + "_" + std::to_string(k.second + 1), "NightLights");
-      place(o, {});
-      add(o, meshRenderer(path, lit, false));
-      J g = comp("NightGlow");
-      g["day"] = rgba(Color::black());
-      g["night"] = rgba({0.8f, 0.6f, 0.32f, 1});
-      add(o, g);
-      child(root, o);
-    }
+    // What shines at night, one model per four squares: `what` names the
+    // files and objects, `glow` is their NightGlow.
+    auto night = [&](const std::map<std::pair<int, int>, Shape>& shapes, const char* what, const char* objectName,
+                     const std::string& comment, const std::string& material, const J& glow) {
+      for (auto& [k, shape] : shapes) {
+        if (shape.empty()) continue;
+        std::string path = name(k, what);
+        files_[path] = shape.obj(comment + " of a square of town, written by citygen");
+        J o = object(what + std::to_string(k.first + 1) + "_" + std::to_string(k.second + 1), objectName);
+        place(o, {});
+        add(o, meshRenderer(path, material, false));
+        add(o, glow);
+        child(root, o);
+      }
+    };
+    J windows = comp("NightGlow");
+    windows["day"] = rgba(Color::black());
+    windows["night"] = rgba({0.8f, 0.6f, 0.32f, 1});
+    night(glow_, "glow", "NightLights", "shop windows and lamps", lit, windows);
+    J pools = comp("NightGlow");
+    pools["day"] = rgba(Color::black());
+    pools["night"] = rgba(Color::black());
+    pools["hideByDay"] = true;
+    night(pools_, "pools", "LampLight", "pools of lamplight",
+          mats_.add("city/lamp_pool", Color::white(), "Transparent/Unlit"), pools);
     J furniture = object("furniture", "StreetFurniture");
     place(furniture, {});
     for (auto& [k, c] : collision_) {
@@ -444,7 +480,7 @@ class Dresser {
     std::vector<int32_t> triangles;
   };
   std::map<std::pair<int, int>, Collision> collision_;
-  std::map<std::pair<int, int>, Shape> solid_, glow_;
+  std::map<std::pair<int, int>, Shape> solid_, glow_, pools_;
 };
 
 }  // namespace

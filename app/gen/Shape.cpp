@@ -50,17 +50,22 @@ Section lerp(const Section& a, const Section& b, float t) {
 }
 
 void Shape::triangle(Vec3 a, Vec3 b, Vec3 c, Color color, Vec3 inside) {
+  triangle(a, b, c, color, color, color, inside);
+}
+
+void Shape::triangle(Vec3 a, Vec3 b, Vec3 c, Color ca, Color cb, Color cc, Vec3 inside) {
   Vec3 n = cross(b - a, c - a);
   if (n.lengthSquared() < 1e-10f) return;
   n = n.normalized();
   Vec3 centroid = (a + b + c) / 3.0f;
   if (dot(n, centroid - inside) < 0) {
     std::swap(b, c);
+    std::swap(cb, cc);
     n = -n;
   }
-  vertices_.push_back({a, n, color});
-  vertices_.push_back({b, n, color});
-  vertices_.push_back({c, n, color});
+  vertices_.push_back({a, n, ca});
+  vertices_.push_back({b, n, cb});
+  vertices_.push_back({c, n, cc});
 }
 
 void Shape::quad(Vec3 a, Vec3 b, Vec3 c, Vec3 d, Color color, Vec3 inside) {
@@ -237,7 +242,8 @@ std::string Shape::obj(const std::string& comment) const {
       const Vertex& x = vertices_[f + size_t(c)];
       v[c] = index(positions, vs,
                    "v " + num(x.position.x) + " " + num(x.position.y) + " " + num(-x.position.z) + " " +
-                       num(x.color.r) + " " + num(x.color.g) + " " + num(x.color.b));
+                       num(x.color.r) + " " + num(x.color.g) + " " + num(x.color.b) +
+                       (x.color.a < 1 ? " " + num(x.color.a) : ""));
       n[c] = index(normals, ns, "vn " + num(x.normal.x) + " " + num(x.normal.y) + " " + num(-x.normal.z));
     }
     fs += "f " + std::to_string(v[0]) + "//" + std::to_string(n[0]) + " " + std::to_string(v[2]) + "//" +

@@ -40,6 +40,8 @@ class Shape {
 
   // Faces turned away from `inside`; degenerate ones are dropped.
   void triangle(Vec3 a, Vec3 b, Vec3 c, Color color, Vec3 inside);
+  // With a colour per corner (blended across the face).
+  void triangle(Vec3 a, Vec3 b, Vec3 c, Color ca, Color cb, Color cc, Vec3 inside);
   void quad(Vec3 a, Vec3 b, Vec3 c, Vec3 d, Color color, Vec3 inside);
 
   // Skins the sections (sorted by z) with `cornerSegments` per rounded

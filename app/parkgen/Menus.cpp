@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "app/parkgen/Palette.h"
 #include "app/parkgen/Pictures.h"
 #include "app/parkgen/Showrooms.h"
 #include "app/parkgen/Vehicles.h"
@@ -16,16 +17,7 @@ namespace {
 
 const Color kPanel{0.06f, 0.08f, 0.12f, 1.0f};
 const Color kTile{0.16f, 0.2f, 0.28f, 1};
-const Color kGold{1.0f, 0.84f, 0.2f, 1};
-const Color kGreen{0.15f, 0.6f, 0.25f, 1};
-const Color kBlue{0.15f, 0.45f, 0.8f, 1};
 const Color kGrey{0.35f, 0.37f, 0.42f, 1};
-
-std::string lower(const char* s) {
-  std::string out(s);
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
-}
 
 J show(const std::string& id) {
   return action("parkingLevels", "MainUtility", "SetTrue", "@" + id);
@@ -48,7 +40,7 @@ J seriesMenu() {
   const char* blurbs[] = {"Tight bays, parallel parking", "Long body, wide turns",
                           "A trailer that follows you"};
   for (int i = 0; i < 3; ++i) {
-    const std::string n = lower(seriesName(static_cast<Series>(i)));
+    const std::string n = lowerSeriesName(static_cast<Series>(i));
     J b = button("pkSeries" + std::to_string(i), names[i],
                  at({0.5f, 0.5f}, {static_cast<float>(i - 1) * 330.0f, 20}, {300, 260}), names[i],
                  i == 0   ? kBlue
@@ -91,7 +83,7 @@ J nightToggle(const std::string& id, const std::string& select) {
 }
 
 J levelMenu(Series s, const std::vector<Level>& levels) {
-  const std::string n = lower(seriesName(s));
+  const std::string n = lowerSeriesName(s);
   const std::string id = "pkLevels_" + n;
   const std::string select = id + "Select";
   J o = uiObject(id, std::string(seriesName(s)) + "Levels", fill(), false);
@@ -144,7 +136,7 @@ J levelMenu(Series s, const std::vector<Level>& levels) {
 
 // Until the showroom of the series exists: the chosen vehicle and a start.
 J vehicleMenu(Series s) {
-  const std::string n = lower(seriesName(s));
+  const std::string n = lowerSeriesName(s);
   const std::string id = "pkVehicle_" + n;
   J o = uiObject(id, std::string(seriesName(s)) + "VehicleMenu", fill(), false);
   add(o, image(kPanel));

@@ -1,7 +1,6 @@
 #pragma once
 // Writes the parking level scenes ("MainLevel" and its night variant), the
-// loading screen, the parking level menus (a template the main menu
-// places) and the routes the parking bot follows.
+// loading screen and the routes the parking bot follows.
 #include <vector>
 
 #include "app/citygen/SceneJson.h"

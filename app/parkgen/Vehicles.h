@@ -46,6 +46,8 @@ struct ParkingVehicle {
 
 const std::vector<ParkingVehicle>& vehicles(Series s);
 const char* seriesName(Series s);  // "Car", "Bus", "Truck"
+// "car", "bus", "truck": the stem of the series' object ids.
+std::string lowerSeriesName(Series s);
 std::string templatePath(const ParkingVehicle& v);
 
 // Writes every vehicle template (and the materials they use).

@@ -17,8 +17,6 @@ constexpr Color kSeam{0.05f, 0.05f, 0.05f, 1};
 constexpr Color kPlate{0.92f, 0.92f, 0.86f, 1};
 constexpr Color kTyre{0.07f, 0.07f, 0.08f, 1};
 
-Color shade(Color c, float s) { return {c.r * s, c.g * s, c.b * s, c.a}; }
-
 // Piecewise-linear height along z; points closer than 2 cm to the previous
 // one are dropped so the curve stays a function.
 class Curve {
@@ -285,7 +283,7 @@ class Builder {
   void wheel() {
     constexpr int kSegments = 10;
     float r = s_.wheelRadius, hw = s_.wheelWidth * 0.5f, rim = r * 0.64f, lip = 0.03f;
-    Color barrel = shade(s_.rim, 0.55f);
+    Color barrel = s_.rim * 0.55f;
     Shape w;
     w.lathe({}, {{rim, -hw + lip}, {rim, -hw}, {r, -hw}, {r, hw}, {rim, hw}, {rim, hw - lip}},
             {barrel, kTyre, kTyre, kTyre, barrel}, kSegments);
@@ -293,7 +291,7 @@ class Builder {
     for (float sx : {-1.0f, 1.0f}) {
       Vec3 face{sx * (hw - lip), 0, 0};
       if (s_.spokes > 0) {
-        w.disc(face, rim, sx > 0, kSegments, shade(s_.rim, 0.25f));
+        w.disc(face, rim, sx > 0, kSegments, s_.rim * 0.25f);
         // Spokes: flat bars just proud of the dark disc.
         for (int k = 0; k < s_.spokes; ++k) {
           float a = 2 * kPi * float(k) / float(s_.spokes);
@@ -305,7 +303,7 @@ class Builder {
         }
         w.disc(face + Vec3{sx * 0.02f, 0, 0}, r * 0.17f, sx > 0, 8, s_.rim);
       } else {
-        w.disc(face, rim, sx > 0, kSegments, shade(s_.rim, 0.8f));
+        w.disc(face, rim, sx > 0, kSegments, s_.rim * 0.8f);
         w.disc(face + Vec3{sx * 0.008f, 0, 0}, rim * 0.62f, sx > 0, kSegments, s_.rim);
       }
     }

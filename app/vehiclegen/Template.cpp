@@ -52,4 +52,19 @@ Json lightsComponent(const BodyDesign& design) {
   return c;
 }
 
+Json wheelSpinComponent(const BodyDesign& design, const std::vector<std::string>& ids) {
+  Layout l = layout(design);
+  Json c;
+  c["type"] = "WheelSpin";
+  c["wheels"] = Json::array();
+  c["steered"] = Json::array();
+  for (size_t i = 0; i < l.wheels.size() && i < ids.size(); ++i) {
+    c["wheels"].push_back("@" + ids[i]);
+    if (l.wheels[i].steered) c["steered"].push_back("@" + ids[i]);
+  }
+  c["radius"] = r3(design.wheelRadius);
+  c["wheelBase"] = r3(design.frontAxle - design.rearAxle);
+  return c;
+}
+
 }  // namespace vehiclegen

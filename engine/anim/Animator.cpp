@@ -6,8 +6,8 @@
 #include "engine/anim/AnimationSystem.h"
 #include "engine/anim/AnimatorController.h"
 #include "engine/core/Log.h"
+#include "engine/core/Registry.h"
 #include "engine/core/SceneObject.h"
-#include "engine/reflect/Registry.h"
 
 namespace engine {
 
@@ -182,11 +182,7 @@ void Animator::callExit(int layer, int state) {
   ++m.callbackDepth;
   auto& list = m.behaviours[static_cast<size_t>(layer)][static_cast<size_t>(state)];
   for (size_t i = 0; i < list.size(); ++i) {
-    try {
-      list[i]->onStateExit(*this, layer);
-    } catch (const std::exception& e) {
-      Log::error(std::string("onStateExit threw: ") + e.what());
-    }
+    callHook(*this, "onStateExit", [&] { list[i]->onStateExit(*this, layer); });
   }
   endCallback();
 }
@@ -196,11 +192,7 @@ void Animator::callEnter(int layer, int state) {
   ++m.callbackDepth;
   auto& list = m.behaviours[static_cast<size_t>(layer)][static_cast<size_t>(state)];
   for (size_t i = 0; i < list.size(); ++i) {
-    try {
-      list[i]->onStateEnter(*this, layer);
-    } catch (const std::exception& e) {
-      Log::error(std::string("onStateEnter threw: ") + e.what());
-    }
+    callHook(*this, "onStateEnter", [&] { list[i]->onStateEnter(*this, layer); });
   }
   endCallback();
 }

@@ -5,8 +5,8 @@
 
 #include "engine/anim/Animator.h"
 #include "engine/core/Content.h"
+#include "engine/core/Registry.h"
 #include "engine/data/JsonFields.h"
-#include "engine/reflect/Registry.h"
 
 namespace engine {
 

@@ -10,7 +10,7 @@
 
 #include "engine/audio/Synth.h"
 #include "engine/core/Content.h"
-#include "engine/reflect/Registry.h"
+#include "engine/core/Registry.h"
 
 namespace engine {
 

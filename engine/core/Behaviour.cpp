@@ -1,9 +1,9 @@
 #include "engine/core/Behaviour.h"
 
 #include "engine/core/Log.h"
+#include "engine/core/Registry.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/SceneObject.h"
-#include "engine/reflect/Registry.h"
 
 namespace engine {
 

@@ -130,9 +130,9 @@ class Behaviour : public Component {
   int32_t dispatchSlot_[static_cast<int>(DispatchList::Count)] = {-1, -1, -1, -1};
 };
 
-// Hooks are user code: `call` runs one of `b`'s hooks, and a hook that
-// throws is logged (naming the hook, the behaviour and its object) and the
-// engine goes on.
+// Hooks are user code: `call` runs one of `b`'s hooks (or a sequence step or
+// state callback `b` owns), and a hook that throws is logged (naming the
+// hook, the behaviour and its object) and the engine goes on.
 void reportHookFailure(const Behaviour& b, const char* hook, const char* what);
 template <class Call>
 void callHook(Behaviour& b, const char* hook, Call&& call) {
@@ -140,6 +140,8 @@ void callHook(Behaviour& b, const char* hook, Call&& call) {
     call();
   } catch (const std::exception& e) {
     reportHookFailure(b, hook, e.what());
+  } catch (...) {
+    reportHookFailure(b, hook, "an exception of unknown type");
   }
 }
 

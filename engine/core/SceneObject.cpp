@@ -3,9 +3,9 @@
 #include <exception>
 
 #include "engine/core/Log.h"
+#include "engine/core/Registry.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Scene.h"
-#include "engine/reflect/Registry.h"
 
 namespace engine {
 

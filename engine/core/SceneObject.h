@@ -93,7 +93,7 @@ class SceneObject : public Object {
 };
 
 // Records the type info for T, so components added from code know their
-// registered name and hooks. Defined in reflect.
+// registered name and hooks. Defined in Registry.cpp.
 const TypeInfo* typeInfoFor(const std::type_info& type);
 
 template <class T, class... Args>

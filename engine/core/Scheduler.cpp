@@ -4,9 +4,9 @@
 
 #include "engine/core/Behaviour.h"
 #include "engine/core/Log.h"
+#include "engine/core/Registry.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/SceneObject.h"
-#include "engine/reflect/Registry.h"
 
 namespace engine {
 
@@ -15,14 +15,19 @@ std::coroutine_handle<> Sequence::FinalAwaiter::await_suspend(Handle h) noexcept
   return std::noop_coroutine();
 }
 
+// The sequence ends; what it threw is reported like a hook of the behaviour
+// that started it. Sequences only run inside Scheduler::step, nested ones in
+// their root's step, so the task being stepped is the one that threw.
 void Sequence::promise_type::unhandled_exception() noexcept {
-  try {
-    throw;
-  } catch (const std::exception& e) {
-    Log::error(std::string("sequence threw: ") + e.what());
-  } catch (...) {
-    Log::error("sequence threw an unknown exception");
+  Runtime::current().scheduler().reportFailure();
+}
+
+void Scheduler::reportFailure() {
+  if (!current_) {
+    Log::error("a sequence threw outside the engine's scheduler");
+    return;
   }
+  callHook(*current_->owner, "sequence", [] { throw; });  // rethrows what the sequence threw
 }
 
 namespace detail {

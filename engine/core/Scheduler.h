@@ -33,6 +33,8 @@ class Scheduler {
 
   // Used by the awaiters.
   void park(std::coroutine_handle<> resume, Wait wait);
+  // Used by a sequence that threw, from inside its handler.
+  void reportFailure();
 
  private:
   struct Task {

@@ -4,9 +4,9 @@
 
 #include "engine/core/Content.h"
 #include "engine/core/Log.h"
+#include "engine/core/Registry.h"
 #include "engine/core/SceneObject.h"
 #include "engine/physics/PhysicsInternal.h"
-#include "engine/reflect/Registry.h"
 
 namespace engine {
 

@@ -5,11 +5,11 @@
 #include <string>
 
 #include "engine/core/Log.h"
+#include "engine/core/Registry.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsWorldImpl.h"
-#include "engine/reflect/Registry.h"
 
 namespace engine {
 

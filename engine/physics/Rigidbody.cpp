@@ -1,6 +1,6 @@
+#include "engine/core/Registry.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsInternal.h"
-#include "engine/reflect/Registry.h"
 
 namespace engine {
 

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/Registry.h"
 #include "engine/core/SceneObject.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsWorldImpl.h"
-#include "engine/reflect/Registry.h"
 
 namespace engine {
 

@@ -150,11 +150,18 @@ PreferenceStore::PreferenceStore(const std::string& file) {
 PreferenceStore::PreferenceStore(InMemory) {}
 
 PreferenceStore::~PreferenceStore() {
+  // At exit an open group's writes are kept rather than lost with the rest.
+  for (const Group& g : groups_)
+    Log::warning("Preference store: write group '" + g.name +
+                 "' still open at exit; saving it as it is");
+  groups_.clear();
   commit(kFinalSaveWaitMs);
   if (db_ && hasPendingWrites())
     Log::error("Preference store: " + std::to_string(pending_.size() + (clearAll_ ? 1 : 0)) +
                " change(s) could not be saved to " + file_ +
                (readOnly_ ? " (it cannot be written)" : ""));
+  else if (readOnly_)
+    Log::warning("Preference store: " + file_ + " cannot be written; nothing changed this run");
   closeDatabase();
 }
 
@@ -450,7 +457,31 @@ void PreferenceStore::deleteAll() {
 }
 
 bool PreferenceStore::save() {
+  if (groupOpen()) return true;
   return commit(kFinalSaveWaitMs);
+}
+
+void PreferenceStore::endFrame() {
+  for (auto it = groups_.begin(); it != groups_.end();) {
+    if (++it->frameEnds <= kGroupFrameLimit) {
+      ++it;
+      continue;
+    }
+    Log::warning("Preference store: write group '" + it->name + "' was not closed within " +
+                 std::to_string(kGroupFrameLimit) + " frames; saving it as it is");
+    it = groups_.erase(it);
+  }
+  if (!groupOpen()) commit();
+}
+
+void PreferenceStore::beginGroup(std::string_view name) {
+  for (const Group& g : groups_)
+    if (g.name == name) return;
+  groups_.push_back({std::string(name)});
+}
+
+void PreferenceStore::endGroup(std::string_view name) {
+  std::erase_if(groups_, [&](const Group& g) { return g.name == name; });
 }
 
 bool PreferenceStore::commit(int lockWaitMs) {

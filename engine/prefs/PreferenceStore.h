@@ -16,6 +16,8 @@
 // file or folder, full disk) is played from; its changes stay in memory and
 // are tried again every frame, and the log says what was not saved. Frame
 // commits never wait for another process's lock: they try again next frame.
+// Writes that must land together though made in different frames (a
+// delivery's count and its reward) are held in a write group.
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -66,7 +68,7 @@ class PreferenceStore final : public System {
 
   // Commits after everything else at the end of the frame.
   int order() const override { return system_order::kPreferences; }
-  void endFrame() override { commit(); }
+  void endFrame() override;
 
   // A missing key, or one written with another type, gives `def`; the
   // latter is reported (once per key).
@@ -81,7 +83,21 @@ class PreferenceStore final : public System {
   void deleteAll();
   // Commits the pending writes now. False (and logged) when the file could
   // not be written; the writes stay pending and are tried again next frame.
+  // While a write group is open nothing is committed (true): the writes land
+  // when the group closes.
   bool save();
+
+  // A write group holds every commit while it is open, so what is written
+  // from its opening to its closing, by whichever behaviours and over however
+  // many frames, lands in one transaction at the first frame end after the
+  // last group closes: a process killed in between keeps all of it or none.
+  // Opening an open group or closing a closed one does nothing. A group still
+  // open after kGroupFrameLimit frame ends is closed with a warning, so a
+  // writer that never closes it cannot hold the store back for good.
+  static constexpr int kGroupFrameLimit = 10;
+  void beginGroup(std::string_view name);
+  void endGroup(std::string_view name);
+  bool groupOpen() const { return !groups_.empty(); }
 
   // Every key, sorted.
   std::vector<PrefEntry> entries() const;
@@ -117,6 +133,11 @@ class PreferenceStore final : public System {
   bool failing_ = false;
   bool readOnly_ = false;
   mutable std::vector<std::string> typeReported_;
+  struct Group {
+    std::string name;
+    int frameEnds = 0;  // frame ends it has held
+  };
+  std::vector<Group> groups_;
 
   std::string file_;
   sqlite3* db_ = nullptr;

@@ -30,6 +30,8 @@ class Prefs {
   static void deleteKey(std::string_view key) { store().deleteKey(key); }
   static void deleteAll() { store().deleteAll(); }
   static bool save() { return store().save(); }
+  static void beginGroup(std::string_view name) { store().beginGroup(name); }
+  static void endGroup(std::string_view name) { store().endGroup(name); }
 };
 
 }  // namespace engine

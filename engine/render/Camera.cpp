@@ -2,9 +2,9 @@
 
 #include <cmath>
 
+#include "engine/core/Registry.h"
 #include "engine/core/SceneObject.h"
 #include "engine/platform/Window.h"
-#include "engine/reflect/Registry.h"
 #include "engine/render/Renderer.h"
 
 namespace engine {

@@ -1,6 +1,6 @@
 #include "engine/render/Light.h"
 
-#include "engine/reflect/Registry.h"
+#include "engine/core/Registry.h"
 #include "engine/render/Renderer.h"
 
 namespace engine {

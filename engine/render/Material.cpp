@@ -1,6 +1,6 @@
 #include "engine/render/Material.h"
 
-#include "engine/reflect/Registry.h"
+#include "engine/core/Registry.h"
 #include "engine/render/Texture.h"
 
 namespace engine {
@@ -8,6 +8,7 @@ namespace engine {
 bool Material::shaderExists(const std::string& name) {
   return name == "Standard" || name == "Mobile/Diffuse" || name == "Unlit/Color" ||
          name == "Unlit/Texture" || name == "Transparent/Diffuse" ||
+         name == "Transparent/Unlit" || name == "Transparent/Water" ||
          name == "Legacy Shaders/Diffuse";
 }
 

@@ -3,7 +3,9 @@
 //
 // Shaders by name: "Standard" (lit, specular, shadows), "Mobile/Diffuse"
 // (lit, no specular, cheap), "Unlit/Color", "Unlit/Texture",
-// "Transparent/Diffuse" (alpha blended). Texture properties "_MainTex" and
+// "Transparent/Diffuse" (alpha blended), "Transparent/Unlit" (alpha blended,
+// colour as it stands: glows, light pools), "Transparent/Water" (waves that
+// reflect the sky; at the lowest levels only per vertex). Texture properties "_MainTex" and
 // "_BumpMap" carry an offset and a scale; named floats ("_Intensity",
 // "_Glossiness", ...) are free-form. "_Intensity" scales the emission, so
 // lamp materials glow brighter as it grows.

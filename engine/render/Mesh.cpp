@@ -8,7 +8,7 @@
 #include <sstream>
 
 #include "engine/core/Content.h"
-#include "engine/reflect/Registry.h"
+#include "engine/core/Registry.h"
 #include "engine/render/Texture.h"
 
 namespace engine {
@@ -263,7 +263,7 @@ std::shared_ptr<Mesh> Mesh::primitive(const std::string& name) {
 
 std::shared_ptr<Mesh> Mesh::parseObj(const std::string& text, std::string& error) {
   std::vector<Vec3> pos, nor;
-  std::vector<uint32_t> colors;  // per position: "v x y z r g b" (0..1)
+  std::vector<uint32_t> colors;  // per position: "v x y z r g b [a]" (0..1)
   std::vector<Vec2> uvs;
   auto m = std::make_shared<Mesh>();
   std::istringstream in(text);
@@ -279,7 +279,13 @@ std::shared_ptr<Mesh> Mesh::parseObj(const std::string& text, std::string& error
       ls >> p.x >> p.y >> p.z;
       pos.push_back(p);
       Color c;
-      colors.push_back(ls >> c.r >> c.g >> c.b ? packColor(c) : 0xffffffffu);
+      // An optional fourth colour value is its alpha (see-through decals).
+      if (ls >> c.r >> c.g >> c.b) {
+        if (!(ls >> c.a)) c.a = 1;
+        colors.push_back(packColor(c));
+      } else {
+        colors.push_back(0xffffffffu);
+      }
     } else if (tag == "vn") {
       Vec3 n;
       ls >> n.x >> n.y >> n.z;

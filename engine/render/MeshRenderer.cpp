@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
+#include "engine/core/Registry.h"
 #include "engine/core/SceneObject.h"
-#include "engine/reflect/Registry.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/Renderer.h"

@@ -1,7 +1,7 @@
 #include "engine/render/NightGlow.h"
 
+#include "engine/core/Registry.h"
 #include "engine/core/SceneObject.h"
-#include "engine/reflect/Registry.h"
 #include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/RenderSettings.h"
@@ -16,10 +16,11 @@ void NightGlow::onFrameTick() {
   if (!r) return;
   shown_ = night;
   r->material().emission = night ? this->night : day;
+  if (hideByDay) r->setEnabled(night == 1);
 }
 
 ENGINE_REGISTER_TYPE(NightGlow, "NightGlow") {
-  type.field("day", &NightGlow::day).field("night", &NightGlow::night);
+  type.field("day", &NightGlow::day).field("night", &NightGlow::night).field("hideByDay", &NightGlow::hideByDay);
 }
 
 }  // namespace engine

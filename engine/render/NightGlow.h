@@ -1,6 +1,8 @@
 #pragma once
 // Lamps and lit windows: sets the emission of this object's renderer to
-// `night` while the scene's look is "Night" and to `day` otherwise.
+// `night` while the scene's look is "Night" and to `day` otherwise. With
+// `hideByDay` the renderer is drawn only at night (the light pools under
+// street lamps), so by day it costs nothing.
 #include "engine/core/Behaviour.h"
 #include "engine/core/Math.h"
 
@@ -10,6 +12,7 @@ class NightGlow final : public Behaviour {
  public:
   Color day = Color::black();
   Color night{1.0f, 0.85f, 0.6f, 1};
+  bool hideByDay = false;
 
   void onFrameTick() override;
 

@@ -99,7 +99,9 @@ LitProgram& Renderer::Gpu::program(int variant) {
   if (variant & kVarUnlit) defs += "#define UNLIT\n";
   if (variant & kVarTextured) defs += "#define TEXTURED\n";
   if (variant & kVarPoints) defs += "#define POINT_LIGHTS\n";
+  if (variant & kVarWater) defs += "#define WATER\n";
   if (variant & (kVarSpecular | kVarPoints)) defs += "#define PER_PIXEL\n";
+  if (variant & kVarWater) defs += gl::kWaterWaves;
   p.id = gl::buildProgram(defs + gl::kLitVertex, defs + gl::kLitFragment,
                           "lit/" + std::to_string(variant));
   if (!p.id) return p;
@@ -131,6 +133,9 @@ LitProgram& Renderer::Gpu::program(int variant) {
   p.windowGlow = u("uWindowGlow");
   p.exposure = u("uExposure");
   p.receive = u("uReceiveShadows");
+  p.time = u("uTime");
+  p.skyTop = u("uSkyTop");
+  p.skyHorizon = u("uSkyHorizon");
 
   glUseProgram(p.id);
   glUniform1i(p.mainTex, 0);
@@ -154,6 +159,8 @@ bool Renderer::Gpu::init() {
   skySunColor = u("uSunColor");
   skySunSize = u("uSunSize");
   skyStars = u("uStars");
+  skyMoonDir = u("uMoonDir");
+  skyMoon = u("uMoon");
   glGenVertexArrays(1, &emptyVao);
   glGenBuffers(1, &instanceVbo);
   return true;

@@ -26,7 +26,8 @@ enum Variant : int {
   kVarUnlit = 4,
   kVarTextured = 8,
   kVarPoints = 16,
-  kVariantCount = 32
+  kVarWater = 32,
+  kVariantCount = 64
 };
 
 struct LitProgram {
@@ -34,7 +35,7 @@ struct LitProgram {
   GLint viewProj, lightViewProj, uvST, worldUV, mainTex, shadowMap, color, emission, sunDir,
       sunColor, shadowStrength, shadowTexel, shadowTaps, ambientSky, ambientGround, pointCount,
       pointPosRange, pointColor, pointSpot, camPos, camForward, fogColor, fog, gloss, windowGlow,
-      exposure, receive;
+      exposure, receive, time, skyTop, skyHorizon;
 };
 
 struct Target {
@@ -76,7 +77,8 @@ struct Renderer::Gpu {
   GLuint depthProgram = 0;
   GLint depthViewProj = -1;
   GLuint skyProgram = 0;
-  GLint skyBasis, skyTop, skyHorizon, skyGround, skySunDir, skySunColor, skySunSize, skyStars;
+  GLint skyBasis, skyTop, skyHorizon, skyGround, skySunDir, skySunColor, skySunSize, skyStars, skyMoonDir,
+      skyMoon;
   GLuint emptyVao = 0;
   GLuint instanceVbo = 0;
   size_t instanceCapacity = 0;

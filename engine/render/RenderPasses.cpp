@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "engine/core/SceneObject.h"
+#include "engine/core/Time.h"
 #include "engine/platform/Window.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
@@ -316,6 +317,13 @@ LitProgram* Renderer::View::useVariant(Gpu& g, int variant) {
               rs->fogEndDistance);
   glUniform1f(p.windowGlow, rs->windowGlow);
   glUniform1f(p.exposure, rs->exposure);
+  if (p.time >= 0) {
+    // The waves' speeds are whole multiples of a quarter radian a second,
+    // so their clock can wrap every 8 pi seconds without a jump.
+    glUniform1f(p.time, float(std::fmod(Time::timeAsDouble(), 8.0 * double(kPi))));
+    glUniform3f(p.skyTop, rs->skyTopColor.r, rs->skyTopColor.g, rs->skyTopColor.b);
+    glUniform3f(p.skyHorizon, rs->skyHorizonColor.r, rs->skyHorizonColor.g, rs->skyHorizonColor.b);
+  }
   return current;
 }
 
@@ -323,7 +331,14 @@ int Renderer::View::variantOf(const Material& m) const {
   const std::string& s = m.shader;
   // Untextured materials skip the texture fetch entirely.
   int v = m.mainTexture ? int(kVarTextured) : 0;
-  if (s.rfind("Unlit/", 0) == 0) return v | kVarUnlit;
+  if (s.rfind("Unlit/", 0) == 0 || s == "Transparent/Unlit") return v | kVarUnlit;
+  // Water reflects the sky per vertex at every level; per pixel (waves,
+  // glints) where surfaces are lit per pixel.
+  if (s == "Transparent/Water") {
+    v |= kVarWater;
+    if (!q.perPixelLighting) return v;
+    return v | kVarSpecular | (shadows ? int(kVarShadows) : 0);
+  }
   // The cheap diffuse shader, and everything at the two lowest levels,
   // is lit per vertex: no specular, no shadows.
   if (pointCount > 0) v |= kVarPoints;
@@ -403,10 +418,15 @@ void Renderer::skyPass(View& v) {
   glUniform3f(g.skyHorizon, rs->skyHorizonColor.r, rs->skyHorizonColor.g, rs->skyHorizonColor.b);
   glUniform3f(g.skyGround, rs->skyGroundColor.r, rs->skyGroundColor.g, rs->skyGroundColor.b);
   glUniform3f(g.skySunDir, v.sunDir.x, v.sunDir.y, v.sunDir.z);
-  Vec3 sc = Vec3{v.sunRgb.r, v.sunRgb.g, v.sunRgb.b} * std::min(1.0f, v.sunIntensity);
+  // With the moon up, the directional light is its light: no second disc.
+  float moon = std::clamp(rs->moonIntensity, 0.0f, 1.0f);
+  Vec3 sc = Vec3{v.sunRgb.r, v.sunRgb.g, v.sunRgb.b} * (std::min(1.0f, v.sunIntensity) * (1.0f - moon));
   glUniform3f(g.skySunColor, sc.x, sc.y, sc.z);
   glUniform1f(g.skySunSize, rs->sunSize);
   glUniform1f(g.skyStars, rs->starIntensity);
+  Vec3 md = -(Quat::euler(rs->moonRotation) * Vec3::forward());
+  glUniform3f(g.skyMoonDir, md.x, md.y, md.z);
+  glUniform1f(g.skyMoon, moon);
   glBindVertexArray(g.emptyVao);
   glDrawArrays(GL_TRIANGLES, 0, 3);
   ++stats_.drawCalls;

@@ -1,6 +1,6 @@
 #include "engine/render/RenderSettings.h"
 
-#include "engine/reflect/Registry.h"
+#include "engine/core/Registry.h"
 #include "engine/render/Renderer.h"
 
 namespace engine {
@@ -23,6 +23,7 @@ void RenderSettings::applyDay() {
   fogDensity = 0.006f;
   sunSize = 0.04f;
   starIntensity = 0.0f;
+  moonIntensity = 0.0f;
   windowGlow = 0.0f;
   exposure = 1.0f;
   fallbackSunColor = {1.0f, 0.95f, 0.86f, 1};
@@ -45,6 +46,7 @@ void RenderSettings::applyNight() {
   fogDensity = 0.008f;
   sunSize = 0.02f;  // the "sun" light is the moon
   starIntensity = 0.9f;
+  moonIntensity = 1.0f;
   windowGlow = 0.5f;
   exposure = 1.1f;
   fallbackSunColor = {0.55f, 0.63f, 0.9f, 1};
@@ -105,6 +107,8 @@ ENGINE_REGISTER_TYPE(RenderSettings, "RenderSettings") {
       .field("fogEndDistance", &RenderSettings::fogEndDistance)
       .field("sunSize", &RenderSettings::sunSize)
       .field("starIntensity", &RenderSettings::starIntensity)
+      .field("moonIntensity", &RenderSettings::moonIntensity)
+      .field("moonRotation", &RenderSettings::moonRotation)
       .field("windowGlow", &RenderSettings::windowGlow)
       .field("exposure", &RenderSettings::exposure)
       .field("sun", &RenderSettings::sun)

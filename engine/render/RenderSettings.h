@@ -1,6 +1,6 @@
 #pragma once
 // The look of a scene: sky gradient, ambient light, fog and (at night)
-// stars and lit windows. A scene holds one; the last one activated is used.
+// the moon, stars and lit windows. A scene holds one; the last one activated is used.
 // `look` picks a preset when the object is created ("Day" or "Night"),
 // replacing the colour fields; "Custom" keeps the fields as written.
 #include <string>
@@ -29,6 +29,8 @@ class RenderSettings : public Behaviour {
   float fogEndDistance = 400.0f;
   float sunSize = 0.04f;  // sun disc in the sky (cosine distance)
   float starIntensity = 0.0f;
+  float moonIntensity = 0.0f;  // the moon's disc in the sky (night)
+  Vec3 moonRotation{14, 183, 0};  // as a light shining from it: low, to be seen over the streets
   float windowGlow = 0.0f;  // emission of lit windows (texture alpha masks)
   float exposure = 1.0f;
   Ref<Light> sun;  // optional: the presets also set its colour and intensity

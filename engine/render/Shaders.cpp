@@ -90,6 +90,9 @@ out vec3 vLit;    // display-space light multiplier in full light
 out vec3 vShade;  // factor that leaves only the sky light (in shadow)
 out vec3 vShadowPos;  // shadow map coordinates (the sun's projection is orthographic)
 #endif
+#ifdef WATER
+out vec4 vSky;  // the sky it mirrors (rgb) and how much (a), per vertex
+#endif
 vec3 toDisplay(vec3 l) { return sqrt(l * uExposure / (1.0 + 0.12 * l)); }
 void main() {
   vec4 wp = iModel * vec4(aPos, 1.0);
@@ -114,6 +117,13 @@ void main() {
   vec3 ambient = mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5);
   vec3 full = ambient + uSunColor * max(dot(n, uSunDir), 0.0);
   vLit = toDisplay(full);
+#ifdef WATER
+  {
+    vec3 toEye = normalize(uCamPos - wp.xyz);
+    vec3 wn = swellNormal(wp.xz);
+    vSky = vec4(skyIn(reflect(-toEye, wn)), fresnel(wn, toEye));
+  }
+#endif
 #ifdef SHADOWS
   vShade = toDisplay(ambient) / max(vLit, vec3(1e-4));
   vShadowPos = (uLightViewProj * vec4(wp.xyz + n * 0.04, 1.0)).xyz * 0.5 + 0.5;
@@ -154,6 +164,9 @@ uniform vec4 uFog;  // mode, density, start, end
 uniform float uGloss;
 uniform float uWindowGlow;
 uniform float uReceiveShadows;
+#ifdef WATER
+in vec4 vSky;
+#endif
 out vec4 fragColor;
 
 #ifdef SHADOWS
@@ -188,7 +201,40 @@ void main() {
   light *= mix(vShade, vec3(1.0), sh);
 #endif
   vec3 outc = base.rgb * light;
-#ifdef SPECULAR
+#ifdef WATER
+  // The ripple texture only mottles the water a little; vertex alpha marks
+  // foam (along the shore), broken up by the drifting ripples.
+  float foam = (1.0 - vColor.a) * smoothstep(0.3, 0.55, tex.r);
+  outc = uColor.rgb * (0.8 + 0.35 * tex.r) * light;
+  base.a = uColor.a;
+#ifdef PER_PIXEL
+  {
+    // Waves per pixel: facets turned to the sun are brighter (so they show
+    // in any light), the sky they mirror, and the sun glinting off them.
+    vec3 v = normalize(uCamPos - vWorldPos);
+    vec3 n = waveNormal(vWorldPos.xz, vDepth);
+    outc *= 1.0 + 2.0 * (dot(n, uSunDir) - uSunDir.y);
+    vec3 r = reflect(-v, n);
+    float fr = fresnel(n, v);
+    outc = mix(outc, skyIn(r), fr);
+    float g = max(dot(r, uSunDir), 0.0);
+    g *= g;
+    g *= g;
+    g *= g;
+    g *= g;
+    g *= g;
+    g *= g;
+    outc += uSunColor * (g * sh * 0.8);
+    base.a = mix(base.a, 1.0, fr);
+  }
+#else
+  outc = mix(outc, vSky.rgb, vSky.a);
+  base.a = mix(base.a, 1.0, vSky.a);
+#endif
+  outc = mix(outc, vec3(0.92) * light, foam);
+  base.a = mix(base.a, 1.0, foam);
+#endif
+#if defined(SPECULAR) && !defined(WATER)
   vec3 n = normalize(vNormal);
   float ndl = dot(n, uSunDir);
   if (ndl > 0.0) {
@@ -237,6 +283,41 @@ void main() {
 }
 )";
 
+// Wave trains on water (prepended to both stages of its programs). Each
+// slopes the surface by its gradient; their speeds are whole multiples of a
+// quarter radian a second, to match the renderer's wrapping clock.
+const char* const kWaterWaves = R"(
+uniform float uTime;
+uniform vec3 uSkyTop;
+uniform vec3 uSkyHorizon;
+vec2 swellSlope(vec2 p) {
+  const vec2 d1 = vec2(0.8, 0.6), d2 = vec2(-0.6, 0.8);
+  return d1 * (0.09 * cos(dot(p, d1) * 0.21 + uTime * 1.25)) +
+         d2 * (0.07 * cos(dot(p, d2) * 0.33 - uTime * 1.75));
+}
+vec3 swellNormal(vec2 p) {
+  vec2 s = swellSlope(p);
+  return normalize(vec3(-s.x, 1.0, -s.y));
+}
+// Long swells and a finer chop that fades with distance (it would only
+// shimmer there).
+vec3 waveNormal(vec2 p, float dist) {
+  const vec2 d3 = vec2(0.28, -0.96), d4 = vec2(-0.93, -0.37), d5 = vec2(0.6, -0.8);
+  vec2 chop = d3 * (0.2 * cos(dot(p, d3) * 1.3 + uTime * 2.75)) +
+              d4 * (0.16 * cos(dot(p, d4) * 2.1 - uTime * 3.25)) +
+              d5 * (0.1 * cos(dot(p, d5) * 3.4 + uTime * 4.25));
+  vec2 s = swellSlope(p) + chop / (1.0 + dist * 0.02);
+  return normalize(vec3(-s.x, 1.0, -s.y));
+}
+vec3 skyIn(vec3 r) { return mix(uSkyHorizon, uSkyTop, sqrt(max(r.y, 0.0))); }
+// How much of the sky a surface with normal `n` mirrors towards the eye.
+float fresnel(vec3 n, vec3 toEye) {
+  float f = 1.0 - max(dot(n, toEye), 0.0);
+  float f2 = f * f;
+  return 0.08 + 0.92 * f2 * f2 * f;
+}
+)";
+
 const char* const kDepthVertex = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 4) in mat4 iModel;
@@ -269,6 +350,8 @@ uniform vec3 uSunDir;
 uniform vec3 uSunColor;
 uniform float uSunSize;
 uniform float uStars;
+uniform vec3 uMoonDir;
+uniform float uMoon;
 out vec4 fragColor;
 float hash(vec3 p) {
   p = fract(p * 0.3183099 + 0.1);
@@ -291,6 +374,18 @@ void main() {
   if (uStars > 0.0 && h > 0.0) {
     float s = hash(floor(dir * 220.0));
     c += vec3(smoothstep(0.985, 1.0, s) * uStars * clamp(h * 3.0, 0.0, 1.0));
+  }
+  if (uMoon > 0.0) {
+    // A pale disc about three degrees across with darker seas, in a faint halo.
+    float md = dot(dir, uMoonDir);
+    vec3 q = (dir - uMoonDir * md) * 38.0;  // 1 at the disc's edge
+    float disc = smoothstep(1.06, 0.94, length(q)) * step(0.0, md);
+    float seas = 0.2 * smoothstep(0.55, 0.1, length(q - vec3(0.3, 0.25, 0.1))) +
+                 0.14 * smoothstep(0.45, 0.05, length(q + vec3(0.35, -0.1, 0.3)));
+    float halo = smoothstep(0.93, 1.0, md);
+    halo *= halo;
+    c = mix(c, vec3(0.93, 0.92, 0.84) * (1.0 - seas), disc * uMoon);
+    c += vec3(0.16, 0.18, 0.24) * (halo * uMoon);
   }
   fragColor = vec4(c, 1.0);
 }

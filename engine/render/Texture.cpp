@@ -8,8 +8,8 @@
 #include <cmath>
 
 #include "engine/core/Content.h"
+#include "engine/core/Registry.h"
 #include "engine/platform/Window.h"
-#include "engine/reflect/Registry.h"
 
 namespace engine {
 

@@ -81,7 +81,7 @@ void EventSystem::sceneUnloading() {
 }
 
 void EventSystem::updateHover(Pointer& p) {
-  SceneObject* now = handlerFor(UiSystem::get().raycast(p.position));
+  SceneObject* now = canvasBlocked_ ? nullptr : handlerFor(UiSystem::get().raycast(p.position));
   SceneObject* before = p.hovered.get();
   if (now == before) return;
   PointerEventData d{p.id, p.position, {}, p.pressPosition, p.dragging, p.pressed.get()};
@@ -100,7 +100,7 @@ void EventSystem::pointerDown(int id, Vec2 pos) {
   p.pressPosition = pos;
   p.down = true;
   p.dragging = false;
-  SceneObject* target = handlerFor(ui.raycast(pos));
+  SceneObject* target = canvasBlocked_ ? nullptr : handlerFor(ui.raycast(pos));
   p.pressed = target;
   if (id >= 0) updateHover(p);
   PointerEventData d{id, pos, {}, pos, false, target};
@@ -165,6 +165,7 @@ void EventSystem::pointerUp(int id, Vec2 pos) {
 }
 
 void EventSystem::navigate(MoveDirection dir) {
+  if (canvasBlocked_) return;
   UiSystem& ui = UiSystem::get();
   ui.updateLayout();
   Selectable* cur = selected_.get();
@@ -202,6 +203,7 @@ void EventSystem::navigate(MoveDirection dir) {
 }
 
 void EventSystem::selectNext(bool backwards) {
+  if (canvasBlocked_) return;
   UiSystem& ui = UiSystem::get();
   ui.updateLayout();
   const auto& order = ui.selectablesInOrder();
@@ -222,13 +224,14 @@ void EventSystem::selectNext(bool backwards) {
 }
 
 void EventSystem::submit() {
+  if (canvasBlocked_) return;
   Selectable* s = selected_.get();
   if (s && s->isActiveAndEnabled() && s->interactable) s->submit();
   UiSystem::get().updateLayout();
 }
 
 bool EventSystem::isPointerOverUi(Vec2 position) const {
-  return UiSystem::get().raycast(position) != nullptr;
+  return canvasBlocked_ || UiSystem::get().raycast(position) != nullptr;
 }
 
 int EventSystem::activePointers() const {

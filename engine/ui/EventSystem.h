@@ -63,6 +63,12 @@ class EventSystem : public System {
   bool consumeClick(const Rect& rect);
   void clearClicks() { clicks_.clear(); }
 
+  // A panel drawn in the immediate-mode pass covers the canvas: while set,
+  // pointers, navigation and submit reach no canvas control (releases still
+  // count for immediate-mode buttons). The panel clears it when it closes.
+  void setCanvasBlocked(bool blocked) { canvasBlocked_ = blocked; }
+  bool canvasBlocked() const { return canvasBlocked_; }
+
  private:
   struct Pointer {
     int id;
@@ -82,6 +88,7 @@ class EventSystem : public System {
   Ref<Selectable> firstSelected_;
   std::vector<Pointer> pointers_;
   bool readInput_ = true;
+  bool canvasBlocked_ = false;
   std::vector<Vec2> clicks_;
 };
 

@@ -5,9 +5,9 @@
 #include <string>
 
 #include "engine/core/Log.h"
+#include "engine/core/Registry.h"
 #include "engine/core/SceneObject.h"
 #include "engine/physics/Collider.h"
-#include "engine/reflect/Registry.h"
 #include "platform/touch_input/TouchInput.h"
 
 using engine::Quat;

@@ -1,9 +1,9 @@
 #include "game/cameras/CameraCollision.h"
 
+#include "engine/core/Registry.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 #include "engine/physics/Collider.h"
-#include "engine/reflect/Registry.h"
 
 void CameraCollision::onCreate() {
   const engine::Vec3 local = transform().localPosition();

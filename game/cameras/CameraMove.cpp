@@ -1,9 +1,9 @@
 #include "game/cameras/CameraMove.h"
 
+#include "engine/core/Registry.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
 #include "engine/physics/Collider.h"
-#include "engine/reflect/Registry.h"
 #include "engine/render/Camera.h"
 
 void CameraMove::onFirstFrame() {

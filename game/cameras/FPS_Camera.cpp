@@ -1,9 +1,9 @@
 #include "game/cameras/FPS_Camera.h"
 
+#include "engine/core/Registry.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
-#include "engine/reflect/Registry.h"
 #include "engine/render/Camera.h"
 
 using engine::Vec3;

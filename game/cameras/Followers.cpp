@@ -1,7 +1,7 @@
 #include "game/cameras/Followers.h"
 
+#include "engine/core/Registry.h"
 #include "engine/core/Time.h"
-#include "engine/reflect/Registry.h"
 
 using engine::Vec3;
 

@@ -3,9 +3,9 @@
 #include <cmath>
 
 #include "engine/core/Random.h"
+#include "engine/core/Registry.h"
 #include "engine/core/Runtime.h"
 #include "engine/data/Spawn.h"
-#include "engine/reflect/Registry.h"
 
 using engine::Vec3;
 

@@ -1,8 +1,8 @@
 #include "game/cameras/Orbit.h"
 
+#include "engine/core/Registry.h"
 #include "engine/core/Time.h"
 #include "engine/physics/Collider.h"
-#include "engine/reflect/Registry.h"
 #include "game/cameras/LineOfSight.h"
 #include "platform/touch_input/TouchInput.h"
 

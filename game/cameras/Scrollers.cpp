@@ -1,8 +1,8 @@
 #include "game/cameras/Scrollers.h"
 
+#include "engine/core/Registry.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
-#include "engine/reflect/Registry.h"
 #include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/ui/Image.h"

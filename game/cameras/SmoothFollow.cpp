@@ -1,9 +1,9 @@
 #include "game/cameras/SmoothFollow.h"
 
+#include "engine/core/Registry.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
 #include "engine/prefs/Prefs.h"
-#include "engine/reflect/Registry.h"
 #include "engine/render/Camera.h"
 #include "game/state/PrefKeys.h"
 #include "platform/touch_input/TouchInput.h"

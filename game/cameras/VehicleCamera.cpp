@@ -3,12 +3,12 @@
 
 #include <algorithm>
 
+#include "engine/core/Registry.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
 #include "engine/input/Keys.h"
 #include "engine/physics/Collider.h"
-#include "engine/reflect/Registry.h"
 #include "game/vehicles/GearChange.h"
 #include "platform/touch_input/TouchInput.h"
 #include "platform/vehicles/AIVehicle.h"

@@ -1,9 +1,9 @@
 #include "game/garage/CarLoader.h"
 
+#include "engine/core/Registry.h"
 #include "engine/core/SceneObject.h"
 #include "engine/data/Spawn.h"
 #include "engine/prefs/Prefs.h"
-#include "engine/reflect/Registry.h"
 #include "game/state/PrefKeys.h"
 
 void CarLoader::onCreate() {

@@ -1,8 +1,8 @@
 #include "game/garage/CarSelect.h"
 
 #include "engine/core/Math.h"
+#include "engine/core/Registry.h"
 #include "engine/prefs/Prefs.h"
-#include "engine/reflect/Registry.h"
 #include "game/garage/TaxiMoney.h"
 #include "game/level/taxi/LevelMananger.h"
 #include "game/state/PrefKeys.h"

@@ -1,13 +1,14 @@
 #include "game/garage/CarSelect2.h"
 
+#include "engine/core/Registry.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneManager.h"
 #include "engine/data/Spawn.h"
 #include "engine/prefs/Prefs.h"
-#include "engine/reflect/Registry.h"
 #include "game/state/PrefKeys.h"
 #include "game/vehicles/CarInput.h"
+#include "game/vehicles/Helper.h"
 
 namespace {
 int32_t coins() {
@@ -40,9 +41,12 @@ void CarSelect2::spawnShown() {
   engine::Quat q = at ? at->rotation() : transform().rotation();
   tempG = engine::spawn(cars[static_cast<size_t>(ID)], p, q);
   // On display, not for driving: the keys a player presses here must not
-  // roll it off the turntable.
-  if (auto* shown = tempG.get())
+  // roll it off the turntable, and there is no parking place for its
+  // way-finding arrow to point at (it would float over the roof).
+  if (auto* shown = tempG.get()) {
     for (auto* input : shown->getComponentsInChildren<CarInput>(true)) input->setEnabled(false);
+    for (auto* arrow : shown->getComponentsInChildren<Helper>(true)) arrow->object().setActive(false);
+  }
 }
 
 void CarSelect2::showOwnership() {

@@ -1,7 +1,7 @@
 #include "game/garage/Covers.h"
 
+#include "engine/core/Registry.h"
 #include "engine/prefs/Prefs.h"
-#include "engine/reflect/Registry.h"
 #include "game/garage/CarSelect.h"
 #include "game/garage/TaxiMoney.h"
 #include "game/state/PrefKeys.h"

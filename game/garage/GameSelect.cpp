@@ -1,7 +1,7 @@
 #include "game/garage/GameSelect.h"
 
+#include "engine/core/Registry.h"
 #include "engine/prefs/Prefs.h"
-#include "engine/reflect/Registry.h"
 #include "game/state/PrefKeys.h"
 
 void GameSelect::onFirstFrame() {

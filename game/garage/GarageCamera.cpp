@@ -1,8 +1,8 @@
 #include "game/garage/GarageCamera.h"
 
+#include "engine/core/Registry.h"
 #include "engine/core/Time.h"
 #include "engine/input/Keys.h"
-#include "engine/reflect/Registry.h"
 #include "platform/touch_input/TouchInput.h"
 
 namespace {

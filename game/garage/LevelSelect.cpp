@@ -1,7 +1,7 @@
 #include "game/garage/LevelSelect.h"
 
+#include "engine/core/Registry.h"
 #include "engine/prefs/Prefs.h"
-#include "engine/reflect/Registry.h"
 #include "game/garage/BestTime.h"
 #include "game/garage/SeriesKeys.h"
 

@@ -1,11 +1,11 @@
 #include "game/garage/LevelSelectItem.h"
 
 #include "engine/anim/Animator.h"
+#include "engine/core/Registry.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Scene.h"
 #include "engine/data/Spawn.h"
 #include "engine/prefs/Prefs.h"
-#include "engine/reflect/Registry.h"
 #include "engine/ui/RectTransform.h"
 #include "game/state/PrefKeys.h"
 

@@ -2,10 +2,10 @@
 
 #include <string>
 
+#include "engine/core/Registry.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/SceneManager.h"
 #include "engine/prefs/Prefs.h"
-#include "engine/reflect/Registry.h"
 #include "game/garage/TaxiMoney.h"
 #include "game/level/taxi/LevelMananger.h"
 #include "game/state/PrefKeys.h"

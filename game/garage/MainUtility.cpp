@@ -3,10 +3,10 @@
 #include <limits>
 
 #include "engine/core/Log.h"
+#include "engine/core/Registry.h"
 #include "engine/core/Runtime.h"
 #include "engine/platform/Application.h"
 #include "engine/prefs/Prefs.h"
-#include "engine/reflect/Registry.h"
 #include "engine/render/Camera.h"
 #include "game/state/PrefKeys.h"
 #include "platform/touch_input/TouchInput.h"

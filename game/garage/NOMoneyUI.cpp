@@ -1,7 +1,7 @@
 #include "game/garage/NOMoneyUI.h"
 
+#include "engine/core/Registry.h"
 #include "engine/core/SceneObject.h"
-#include "engine/reflect/Registry.h"
 
 void NOMoneyUI::onActivate() {
   startSequence(hideLater());

@@ -1,10 +1,10 @@
 #include "game/garage/Paint.h"
 
+#include "engine/core/Registry.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
 #include "engine/prefs/Prefs.h"
-#include "engine/reflect/Registry.h"
 
 std::string paintKey(VehicleType type, std::string_view index) {
   std::string key = vehicleTypeWord(type);

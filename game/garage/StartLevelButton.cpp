@@ -1,8 +1,8 @@
 #include "game/garage/StartLevelButton.h"
 
+#include "engine/core/Registry.h"
 #include "engine/core/Runtime.h"
 #include "engine/prefs/Prefs.h"
-#include "engine/reflect/Registry.h"
 #include "game/state/PrefKeys.h"
 
 void StartLevelButton::Play() {

@@ -1,6 +1,6 @@
 #include "game/garage/VehicleType.h"
 
-#include "engine/reflect/Registry.h"
+#include "engine/core/Registry.h"
 
 const char* vehicleTypeWord(VehicleType type) {
   switch (type) {

@@ -1,10 +1,10 @@
 #include "game/menus/CrossPromotion.h"
 
 #include "engine/core/Log.h"
+#include "engine/core/Registry.h"
 #include "engine/core/Runtime.h"
 #include "engine/net/Net.h"
 #include "engine/platform/Application.h"
-#include "engine/reflect/Registry.h"
 #include "engine/render/Texture.h"
 #include "game/ads/core/AdsMaster.h"
 #include "game/state/Links.h"

@@ -1,7 +1,7 @@
 #include "game/menus/KeyToggle.h"
 
+#include "engine/core/Registry.h"
 #include "engine/input/Input.h"
-#include "engine/reflect/Registry.h"
 
 void KeyToggle::onFrameTick() {
   if (!target || !engine::Input::get().getKeyDown(key)) return;

@@ -1,9 +1,9 @@
 #include "game/menus/Menu.h"
 
 #include "engine/core/Log.h"
+#include "engine/core/Registry.h"
 #include "engine/core/Runtime.h"
 #include "engine/platform/Application.h"
-#include "engine/reflect/Registry.h"
 #include "engine/ui/EventSystem.h"
 #include "game/ads/core/AdsMaster.h"
 #include "game/state/Links.h"
@@ -109,6 +109,7 @@ void MainMenu_KeyboardController::SetNextSelectedGameobject(engine::SceneObject*
 }
 
 ENGINE_REGISTER_TYPE(MainMenu_KeyboardController, "MainMenu_KeyboardController") {
-  type.field("currentSelectedGameobject", &MainMenu_KeyboardController::currentSelectedGameobject)
+  type.field("eventSystem", &MainMenu_KeyboardController::eventSystem)
+      .field("currentSelectedGameobject", &MainMenu_KeyboardController::currentSelectedGameobject)
       .method("SetNextSelectedGameobject", &MainMenu_KeyboardController::SetNextSelectedGameobject);
 }

@@ -37,10 +37,11 @@ class MainMenu : public engine::Behaviour {
 
 // Keeps a control selected for keyboard and gamepad players: a click on
 // empty space would otherwise leave nothing selected and the arrows dead.
-// The UI dispatcher is the engine's one event system, so unlike the other
-// fields it is not wired in the scene.
 class MainMenu_KeyboardController : public engine::Behaviour {
  public:
+  // The object of the UI dispatcher, as scenes name it. The engine has one
+  // event system, which is the one used whatever this names.
+  engine::Ref<engine::SceneObject> eventSystem;
   // The last selected control; set in the scene, it is the first selection.
   engine::Ref<engine::Selectable> currentSelectedGameobject;
 

@@ -2,9 +2,9 @@
 
 #include <string_view>
 
+#include "engine/core/Registry.h"
 #include "engine/core/Runtime.h"
 #include "engine/prefs/Prefs.h"
-#include "engine/reflect/Registry.h"
 #include "game/state/PrefKeys.h"
 
 namespace {

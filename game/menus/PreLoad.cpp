@@ -2,8 +2,8 @@
 
 #include <string>
 
+#include "engine/core/Registry.h"
 #include "engine/core/Runtime.h"
-#include "engine/reflect/Registry.h"
 
 namespace {
 void relayTo(const std::string& scene) {

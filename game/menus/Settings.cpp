@@ -1,8 +1,8 @@
 #include "game/menus/Settings.h"
 
+#include "engine/core/Registry.h"
 #include "engine/platform/Window.h"
 #include "engine/prefs/Prefs.h"
-#include "engine/reflect/Registry.h"
 #include "engine/render/Material.h"
 #include "game/state/PrefKeys.h"
 

@@ -1,7 +1,7 @@
 #include "game/menus/TOPMENU.h"
 
+#include "engine/core/Registry.h"
 #include "engine/core/Runtime.h"
-#include "engine/reflect/Registry.h"
 #include "platform/leaderboard/Leaderboard.h"
 
 namespace {

@@ -33,6 +33,10 @@ inline constexpr int32_t kNo = 0;
 // ---- taxi city ----
 inline constexpr IntKey kMoneyPre{"MoneyPre", 0};  // taxi money
 inline constexpr IntKey kPassen{"Passen", 0};      // delivered count; also the leaderboard score
+// The write group of a delivery: the destination zone opens it before it
+// counts the delivery, the level manager closes it once the reward is
+// stored, so "Passen" and "MoneyPre" land together or not at all.
+inline constexpr const char* kDeliveryWrites = "delivery";
 inline constexpr IntKey kCarSelectChoose{"CarSelectChoose", 0};  // 0..3, in-world garage choice
 inline constexpr IntKey kCarBuyMember2{"CarBuyMember2", 0};      // 1 = taxi 2 bought
 inline constexpr IntKey kCarBuyMember3{"CarBuyMember3", 0};

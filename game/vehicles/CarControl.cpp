@@ -1,8 +1,8 @@
 #include "game/vehicles/CarControl.h"
 
+#include "engine/core/Registry.h"
 #include "engine/core/SceneObject.h"
 #include "engine/input/Input.h"
-#include "engine/reflect/Registry.h"
 #include "platform/vehicles/ArcadeCar.h"
 
 void CarControl::onCreate() {

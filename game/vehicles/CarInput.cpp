@@ -3,10 +3,10 @@
 #include <string>
 
 #include "engine/core/Log.h"
+#include "engine/core/Registry.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
 #include "engine/prefs/Prefs.h"
-#include "engine/reflect/Registry.h"
 #include "game/cameras/CameraManager.h"
 #include "game/state/PrefKeys.h"
 #include "platform/touch_input/TouchInput.h"

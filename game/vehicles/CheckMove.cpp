@@ -1,6 +1,6 @@
 #include "game/vehicles/CheckMove.h"
 
-#include "engine/reflect/Registry.h"
+#include "engine/core/Registry.h"
 #include "platform/vehicles/VehiclePackage.h"
 
 void CheckMove::onCreate() {

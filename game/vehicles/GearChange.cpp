@@ -1,6 +1,6 @@
 #include "game/vehicles/GearChange.h"
 
-#include "engine/reflect/Registry.h"
+#include "engine/core/Registry.h"
 #include "game/state/SharedState.h"
 #include "platform/vehicles/VehicleControl.h"
 

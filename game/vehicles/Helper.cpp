@@ -1,8 +1,8 @@
 #include "game/vehicles/Helper.h"
 
+#include "engine/core/Registry.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Scene.h"
-#include "engine/reflect/Registry.h"
 #include "engine/render/MeshRenderer.h"
 
 void Helper::onFirstFrame() {

@@ -1,8 +1,8 @@
 #include "game/vehicles/SimpleCube.h"
 
+#include "engine/core/Registry.h"
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
-#include "engine/reflect/Registry.h"
 #include "platform/vehicles/ArcadeCar.h"
 
 void SimpleCube::onFrameTick() {

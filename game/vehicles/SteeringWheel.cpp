@@ -2,9 +2,9 @@
 
 #include <cmath>
 
+#include "engine/core/Registry.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
-#include "engine/reflect/Registry.h"
 #include "engine/ui/EventTrigger.h"
 #include "platform/touch_input/TouchInput.h"
 

@@ -1,8 +1,8 @@
 #include "game/vehicles/Trailer.h"
 
+#include "engine/core/Registry.h"
 #include "engine/core/SceneObject.h"
 #include "engine/physics/WheelCollider.h"
-#include "engine/reflect/Registry.h"
 
 void Trailer::onFirstFrame() {
   if (!Wheel_Colliders.empty())

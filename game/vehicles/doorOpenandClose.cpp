@@ -1,9 +1,9 @@
 #include "game/vehicles/doorOpenandClose.h"
 
 #include "engine/anim/Animator.h"
+#include "engine/core/Registry.h"
 #include "engine/input/Input.h"
 #include "engine/physics/Collider.h"
-#include "engine/reflect/Registry.h"
 
 namespace {
 void setActive(const engine::Ref<engine::SceneObject>& o, bool active) {

@@ -1,10 +1,10 @@
 #include "platform/garage_kit/RimSet.h"
 
+#include "engine/core/Registry.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Scene.h"
 #include "engine/data/Spawn.h"
 #include "engine/prefs/Prefs.h"
-#include "engine/reflect/Registry.h"
 
 namespace garagekit {
 

@@ -1,9 +1,9 @@
 #include "platform/garage_kit/RimShop.h"
 
+#include "engine/core/Registry.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Scene.h"
 #include "engine/prefs/Prefs.h"
-#include "engine/reflect/Registry.h"
 
 namespace garagekit {
 

@@ -4,6 +4,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
+#include "engine/core/Time.h"
 #include "engine/input/Input.h"
 #include "engine/platform/Device.h"
 #include "engine/prefs/Prefs.h"
@@ -67,12 +68,15 @@ int32_t Leaderboard::reportCount(std::string_view board) {
 
 void Leaderboard::showLeaderboard(std::string_view board) {
   Leaderboard& lb = instance();
+  // Asked again while open, the panel is not newly opened: Close still works.
+  if (!lb.showing_) lb.openedFrame_ = engine::Time::frameCount();
   lb.showing_ = true;
   lb.shownBoard_ = validBoardName(board) ? std::string(board) : std::string(kDefaultBoard);
+  // The panel covers the canvas below it: clicks on it go to no button there.
+  engine::EventSystem::get().setCanvasBlocked(true);
   if (!lb.panel_) {
     // The panel draws and takes clicks through the UI's immediate-mode pass.
     engine::UiSystem::get();
-    engine::EventSystem::get();
     engine::SceneObject& o = engine::Runtime::current().scene().createObject("LeaderboardPanel");
     o.addComponent<LeaderboardPanel>();
     lb.panel_ = &o;
@@ -82,13 +86,22 @@ void Leaderboard::showLeaderboard(std::string_view board) {
 void Leaderboard::hideLeaderboard() {
   Leaderboard& lb = instance();
   lb.showing_ = false;
+  if (auto* events = engine::Runtime::current().findService<engine::EventSystem>())
+    events->setCanvasBlocked(false);
   if (engine::SceneObject* o = lb.panel_.get()) o->scene().destroy(*o);
   lb.panel_.reset();
 }
 
 void Leaderboard::sceneUnloading() {
+  if (showing_)
+    if (auto* events = engine::Runtime::current().findService<engine::EventSystem>())
+      events->setCanvasBlocked(false);
   showing_ = false;
   panel_.reset();
+}
+
+bool Leaderboard::openedThisFrame() {
+  return instance().openedFrame_ == engine::Time::frameCount();
 }
 
 bool Leaderboard::isShowing() {
@@ -129,7 +142,8 @@ void LeaderboardPanel::onGui() {
     y += i == 0 ? 64.0f : 40.0f;
   }
   if (engine::gui::button({panel.x + 140.0f, panel.y + panel.height - 70.0f, 160.0f, 48.0f},
-                          "Close", 22))
+                          "Close", 22) &&
+      !Leaderboard::openedThisFrame())
     Leaderboard::hideLeaderboard();
 }
 

@@ -4,10 +4,10 @@
 #include <cmath>
 
 #include "engine/core/Log.h"
+#include "engine/core/Registry.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Time.h"
 #include "engine/prefs/Prefs.h"
-#include "engine/reflect/Registry.h"
 
 void LoadingScreen::onFirstFrame() {
   target_ = engine::Prefs::getString(kSceneKey, "");

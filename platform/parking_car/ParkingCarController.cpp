@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/Registry.h"
 #include "engine/core/Time.h"
 #include "engine/physics/WheelCollider.h"
 #include "engine/prefs/Prefs.h"
-#include "engine/reflect/Registry.h"
 
 namespace {
 // The same key and yes-value the level menu's night switch writes.

@@ -1,7 +1,7 @@
 #include "platform/touch_input/TouchControls.h"
 
+#include "engine/core/Registry.h"
 #include "engine/core/SceneObject.h"
-#include "engine/reflect/Registry.h"
 #include "platform/touch_input/TouchInput.h"
 
 namespace platform {

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
+#include "engine/core/Registry.h"
 #include "engine/core/SceneObject.h"
 #include "engine/input/Input.h"
-#include "engine/reflect/Registry.h"
 #include "engine/ui/RectTransform.h"
 #include "platform/touch_input/TouchInput.h"
 

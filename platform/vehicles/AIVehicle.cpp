@@ -4,10 +4,10 @@
 #include <cmath>
 
 #include "engine/core/Random.h"
+#include "engine/core/Registry.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
-#include "engine/reflect/Registry.h"
 #include "platform/vehicles/RoadNetwork.h"
 
 namespace platform {

@@ -4,10 +4,10 @@
 #include <cmath>
 
 #include "engine/audio/AudioSource.h"
+#include "engine/core/Registry.h"
 #include "engine/core/Time.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/WheelCollider.h"
-#include "engine/reflect/Registry.h"
 #include "platform/touch_input/TouchInput.h"
 #include "platform/vehicles/VehicleControl.h"
 

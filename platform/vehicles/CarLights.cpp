@@ -2,9 +2,9 @@
 
 #include <cmath>
 
+#include "engine/core/Registry.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
-#include "engine/reflect/Registry.h"
 #include "engine/render/Material.h"
 #include "engine/render/RenderSettings.h"
 #include "platform/vehicles/AIVehicle.h"

@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "engine/anim/Animator.h"
+#include "engine/core/Registry.h"
 #include "engine/physics/Collider.h"
-#include "engine/reflect/Registry.h"
 #include "engine/core/Scene.h"
 #include "platform/vehicles/AIVehicle.h"
 #include "platform/vehicles/ThirdPersonCharacter.h"

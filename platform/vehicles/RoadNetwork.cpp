@@ -1,8 +1,8 @@
 #include "platform/vehicles/RoadNetwork.h"
 
 #include "engine/core/Log.h"
+#include "engine/core/Registry.h"
 #include "engine/core/Runtime.h"
-#include "engine/reflect/Registry.h"
 
 namespace platform {
 

@@ -4,11 +4,11 @@
 #include <cmath>
 
 #include "engine/anim/Animator.h"
+#include "engine/core/Registry.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
 #include "engine/physics/Collider.h"
-#include "engine/reflect/Registry.h"
 #include "engine/render/Camera.h"
 #include "platform/touch_input/TouchInput.h"
 #include "platform/vehicles/AIVehicle.h"

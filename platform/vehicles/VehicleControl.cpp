@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/Registry.h"
 #include "engine/core/Time.h"
 #include "engine/physics/WheelCollider.h"
-#include "engine/reflect/Registry.h"
 #include "platform/touch_input/TouchInput.h"
 
 using engine::Vec3;

@@ -1,8 +1,8 @@
 #include "platform/vehicles/VehiclePackage.h"
 
+#include "engine/core/Registry.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Scene.h"
-#include "engine/reflect/Registry.h"
 #include "platform/touch_input/TouchInput.h"
 
 namespace platform {

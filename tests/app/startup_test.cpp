@@ -4,14 +4,17 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <sstream>
 #include <fstream>
 #include <string>
 
 #include "app/Options.h"
 #include "app/Startup.h"
 #include "engine/core/Log.h"
+#include "engine/core/Registry.h"
 #include "engine/core/Runtime.h"
-#include "engine/reflect/Registry.h"
+#include "engine/prefs/Prefs.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -23,11 +26,18 @@ class OpenOnFirstFrame : public engine::Behaviour {
   void onFirstFrame() override { engine::Runtime::current().scenes().loadFile(path); }
 };
 
+// Counts one more delivery on its first frame, as a level would.
+class DeliverOnFirstFrame : public engine::Behaviour {
+ public:
+  void onFirstFrame() override { engine::Prefs::setInt("Passen", engine::Prefs::getInt("Passen") + 1); }
+};
+
 }  // namespace
 
 ENGINE_REGISTER_TYPE(OpenOnFirstFrame, "test.OpenOnFirstFrame") {
   type.field("path", &OpenOnFirstFrame::path);
 }
+ENGINE_REGISTER_TYPE(DeliverOnFirstFrame, "test.DeliverOnFirstFrame") {}
 
 namespace {
 
@@ -99,6 +109,45 @@ TEST_F(StartupTest, FlagsShowTheSceneAtExitAndStampLogLinesWithTheFrame) {
   std::string first;
   std::getline(log, first);
   EXPECT_EQ(first, "[frame 0 t=0.000] Scene load: (none) -> here (scene file)");
+}
+
+// A store the player cannot write (left read-only by another account): the
+// run plays from it, says so when it opens, and its last log line says what
+// was not saved; the exit code stays that of the run.
+TEST_F(StartupTest, AStoreThatCannotBeWrittenIsSaidAtTheEndOfTheRun) {
+  namespace fs = std::filesystem;
+  const fs::perms readable = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                             fs::perms::others_read | fs::perms::others_exec;
+  fs::permissions(dir.path(), readable);
+  fs::create_directories(dir.file("data"));
+  fs::permissions(dir.file("data"), readable);
+  const std::string store = dir.file("data/prefs.sqlite3");
+  { engine::PreferenceStore(store).setInt("Passen", 3); }
+  fs::permissions(store, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  write("level.json", R"({"objects": [{"id": "o", "components": [{"type": "test.DeliverOnFirstFrame"}]}]})");
+  write("menu.json", R"({"objects": [{"id": "o"}]})");
+  const struct {
+    const char* scene;
+    std::string last;
+  } cases[] = {
+      {"level.json", "Preference store: 1 change(s) could not be saved to " + store + " (it cannot be written)"},
+      {"menu.json", "Preference store: " + store + " cannot be written; nothing changed this run"},
+  };
+  for (const auto& c : cases) {
+    std::string seen = test::inChild(
+        [&] {
+          engine::Log::setQuiet(true);
+          engine::Log::Capture log;
+          std::ostringstream o;
+          o << "exit=" << run(dir.file(c.scene));
+          o << " warnedAtOpen=" << log.contains("cannot be written; playing from what it holds");
+          o << " last=" << (log.lines().empty() ? "" : log.lines().back().text);
+          return o.str();
+        },
+        true);
+    EXPECT_EQ(seen, "exit=0 warnedAtOpen=1 last=" + c.last);
+  }
+  EXPECT_EQ(engine::PreferenceStore(store).getInt("Passen"), 3) << "the file was not touched";
 }
 
 }  // namespace

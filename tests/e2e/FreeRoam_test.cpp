@@ -272,7 +272,7 @@ TEST_F(FreeRoam, TheOnScreenStickWalksTheCharacterWhereItPoints) {
   EXPECT_LT(engine::distance(stopped, player()), 0.3f) << "letting go stops it";
 }
 
-TEST_F(FreeRoam, TheHubsFreeRoamButtonOpensTheDistrict) {
+TEST_F(FreeRoam, TheHubsFreeRoamButtonOpensTheDistrictAndItsMenuLeadsBack) {
   rt.service<engine::Renderer>();
   rt.scenes().load("MainMenu");
   rt.scenes().applyPending();
@@ -288,7 +288,17 @@ TEST_F(FreeRoam, TheHubsFreeRoamButtonOpensTheDistrict) {
   seconds(0.2f);
   in().click(rect->screenCenter());
   bool opened = until([&] { return rt.scenes().activeSceneName() == "FreeRoam"; }, 5.0f);
-  EXPECT_TRUE(opened);
+  ASSERT_TRUE(opened);
+
+  // Escape opens the district's menu; its MAIN MENU goes back to the hub.
+  seconds(0.5f);
+  in().tap("escape");
+  seconds(0.1f);
+  engine::SceneObject* hub = rt.scene().findByName("MainMenuButton");
+  ASSERT_NE(hub, nullptr);
+  ASSERT_TRUE(hub->activeInHierarchy());
+  in().click(hub->getComponent<engine::RectTransform>()->screenCenter());
+  EXPECT_TRUE(until([&] { return rt.scenes().activeSceneName() == "MainMenu"; }, 5.0f));
 }
 
 TEST_F(FreeRoam, TheOnScreenGetInAndGetOutButtonsWorkInEitherMode) {

@@ -5,9 +5,9 @@
 #include <sstream>
 
 #include "engine/core/Log.h"
+#include "engine/core/Registry.h"
 #include "engine/core/Runtime.h"
 #include "engine/data/SceneLoader.h"
-#include "engine/reflect/Registry.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "game/ads/admob/AdmobLoaders.h"
 
+#include "engine/core/Registry.h"
 #include "engine/core/Scene.h"
-#include "engine/reflect/Registry.h"
 #include "game/ads/admob/AdmobProvider.h"
 
 namespace zor::ad {

@@ -1,6 +1,6 @@
 #include "game/ads/admob/AdmobProvider.h"
 
-#include "engine/reflect/Registry.h"
+#include "engine/core/Registry.h"
 #include "game/ads/core/AdsMaster.h"
 
 namespace zor::ad {

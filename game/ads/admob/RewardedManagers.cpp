@@ -1,6 +1,6 @@
 #include "game/ads/admob/RewardedManagers.h"
 
-#include "engine/reflect/Registry.h"
+#include "engine/core/Registry.h"
 #include "game/ads/admob/AdmobProvider.h"
 #include "game/ads/core/AdsMaster.h"
 #include "platform/admob_sdk/Ads.h"

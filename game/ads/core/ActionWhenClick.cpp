@@ -1,6 +1,6 @@
 #include "game/ads/core/ActionWhenClick.h"
 
-#include "engine/reflect/Registry.h"
+#include "engine/core/Registry.h"
 #include "engine/ui/Selectable.h"
 #include "game/ads/core/AdsMaster.h"
 

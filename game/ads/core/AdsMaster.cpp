@@ -5,12 +5,12 @@
 #include <utility>
 
 #include "engine/core/Log.h"
+#include "engine/core/Registry.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
 #include "engine/prefs/PreferenceStore.h"
-#include "engine/reflect/Registry.h"
 #include "engine/ui/Gui.h"
 #include "engine/ui/UiSystem.h"
 #include "game/ads/core/AdProvider.h"

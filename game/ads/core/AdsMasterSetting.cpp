@@ -3,7 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Content.h"
-#include "engine/reflect/Registry.h"
+#include "engine/core/Registry.h"
 #include "game/ads/core/AdConfigJsonDetail.h"
 
 namespace zor::ad {

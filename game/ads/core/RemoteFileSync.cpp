@@ -3,10 +3,10 @@
 #include <cstdint>
 #include <optional>
 
+#include "engine/core/Registry.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
-#include "engine/reflect/Registry.h"
 #include "game/ads/core/KeyValueText.h"
 #include "game/ads/util/CLog.h"
 

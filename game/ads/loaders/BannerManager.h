@@ -1,62 +1,25 @@
 #pragma once
 // One per provider: a banner loader per configured unit, found by placement
 // key (empty: the first unit).
-#include <map>
 #include <memory>
-#include <optional>
 #include <string>
-#include <vector>
 
-#include "engine/core/Behaviour.h"
-#include "engine/core/Object.h"
-#include "engine/core/Scene.h"
-#include "engine/core/SceneObject.h"
 #include "game/ads/core/AdsMaster.h"
-#include "game/ads/util/CLog.h"
+#include "game/ads/loaders/UnitManager.h"
 
 namespace zor::ad {
 
 template <class TUnit, class TLoader>
-class BannerManager : public engine::Behaviour {
+class BannerManager : public UnitManager<TUnit, TLoader> {
  public:
-  std::vector<std::shared_ptr<TUnit>> adUnits;
-  std::map<std::string, engine::Ref<TLoader>> loaderDict;
-
-  virtual ProviderID providerId() const = 0;
-  virtual std::vector<TUnit> GetAdUnitsFromConfigs() = 0;
-
   void onCreate() override {
-    if (!AdsMaster::IsAllowedBanner(providerId())) return;
-    adUnits.clear();
-    for (TUnit& unit : GetAdUnitsFromConfigs())
-      adUnits.push_back(std::make_shared<TUnit>(std::move(unit)));
-    loaderDict.clear();
-    for (const auto& unit : adUnits) {
-      // A second unit under a key already taken gets no loader; the first wins.
-      if (loaderDict.count(unit->key)) {
-        CLog::Warn(*this,
-                   "two banner units share the key \"" + unit->key + "\"; the first is used");
-        continue;
-      }
-      CreateLoader(unit);
-    }
-  }
-
-  std::optional<std::string> DefaultKey() const {
-    if (adUnits.empty()) return std::nullopt;
-    return adUnits.front()->key;
-  }
-
-  TLoader* FindLoaderByKey(const std::string& key) const {
-    std::optional<std::string> k = key.empty() ? DefaultKey() : std::optional<std::string>(key);
-    if (!k) return nullptr;
-    auto it = loaderDict.find(*k);
-    return it == loaderDict.end() ? nullptr : it->second.get();
+    if (!AdsMaster::IsAllowedBanner(this->providerId())) return;
+    this->CreateLoaders("banner");
   }
 
   std::shared_ptr<BannerAdUnit> ShowBanner(const std::string& key) {
-    if (!AdsMaster::IsAllowedBanner(providerId())) return nullptr;
-    TLoader* loader = FindLoaderByKey(key);
+    if (!AdsMaster::IsAllowedBanner(this->providerId())) return nullptr;
+    TLoader* loader = this->FindLoaderByKey(key);
     if (!loader || !loader->IsLoaded) return nullptr;
     loader->Show();
     return loader->AdUnit;
@@ -64,25 +27,15 @@ class BannerManager : public engine::Behaviour {
 
   bool HideBanner(const std::shared_ptr<BannerAdUnit>& unit) {
     if (!unit) return false;
-    TLoader* loader = FindLoaderByKey(unit->key);
+    TLoader* loader = this->FindLoaderByKey(unit->key);
     if (!loader || !loader->IsVisible) return false;
     std::shared_ptr<TUnit> served = loader->AdUnit;
     if (loader->Hide()) {
       // The network ended that loader; a fresh one starts loading at once.
-      loaderDict.erase(served->key);
-      CreateLoader(served);
+      this->loaderDict.erase(served->key);
+      this->CreateLoader(served);
     }
     return true;
-  }
-
- protected:
-  TLoader& CreateLoader(const std::shared_ptr<TUnit>& unit) {
-    engine::SceneObject& child = object().scene().createObject(unit->key);
-    child.transform().setParent(&transform(), false);
-    TLoader& loader = child.addComponent<TLoader>();
-    loader.Init(unit);
-    loaderDict[unit->key] = &loader;
-    return loader;
   }
 };
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "engine/reflect/Registry.h"
+#include "engine/core/Registry.h"
 #include "game/ads/core/AdsMaster.h"
 #include "game/ads/util/CLog.h"
 

@@ -1,6 +1,6 @@
 #include "game/ads/util/Attributes.h"
 
-#include "engine/reflect/Registry.h"
+#include "engine/core/Registry.h"
 
 namespace zor {
 

@@ -3,9 +3,9 @@
 #include <cmath>
 #include <string>
 
+#include "engine/core/Registry.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
-#include "engine/reflect/Registry.h"
 #include "game/level/parking/ParkingManager.h"
 
 namespace {

@@ -3,9 +3,9 @@
 #include <string>
 
 #include "engine/audio/AudioSource.h"
+#include "engine/core/Registry.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
-#include "engine/reflect/Registry.h"
 
 void CollisionItem::onFirstFrame() {
   if (engine::SceneObject* o = object().scene().findWithTag("Manager"))

@@ -4,11 +4,11 @@
 #include <cmath>
 #include <limits>
 
+#include "engine/core/Registry.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
 #include "engine/physics/Collider.h"
 #include "engine/prefs/Prefs.h"
-#include "engine/reflect/Registry.h"
 #include "engine/render/Material.h"
 #include "game/garage/BestTime.h"
 #include "game/garage/SeriesKeys.h"

@@ -1,8 +1,8 @@
 #include "game/level/parking/PlayerVehicleLink.h"
 
+#include "engine/core/Registry.h"
 #include "engine/core/Scene.h"
 #include "engine/prefs/Prefs.h"
-#include "engine/reflect/Registry.h"
 #include "game/level/parking/ParkingManager.h"
 #include "game/menus/PauseMen.h"
 #include "game/state/PrefKeys.h"

@@ -1,7 +1,7 @@
 #include "game/level/parking/SpotTriggers.h"
 
+#include "engine/core/Registry.h"
 #include "engine/core/SceneObject.h"
-#include "engine/reflect/Registry.h"
 
 void ParkingTrigger::report(engine::Collider& other, bool inside) {
   ParkingManager* m = tManager.get();

@@ -1,9 +1,9 @@
 #include "game/level/parking/Success.h"
 
+#include "engine/core/Registry.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Scene.h"
 #include "engine/prefs/Prefs.h"
-#include "engine/reflect/Registry.h"
 #include "game/garage/SeriesKeys.h"
 
 void Success::onFirstFrame() {

@@ -2,11 +2,11 @@
 #include <string>
 
 #include "engine/core/Log.h"
+#include "engine/core/Registry.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
 #include "engine/data/Spawn.h"
-#include "engine/reflect/Registry.h"
 #include "engine/render/MeshRenderer.h"
 #include "game/ads/core/AdsMaster.h"
 #include "game/level/taxi/CrackMan.h"

@@ -3,10 +3,10 @@
 #include <cmath>
 #include <string>
 
+#include "engine/core/Registry.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
-#include "engine/reflect/Registry.h"
 #include "game/level/taxi/KestrelTimer.h"
 #include "game/level/taxi/LevelMananger.h"
 

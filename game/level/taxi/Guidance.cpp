@@ -4,12 +4,12 @@
 #include <cmath>
 #include <cstdio>
 
+#include "engine/core/Registry.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
 #include "engine/prefs/Prefs.h"
-#include "engine/reflect/Registry.h"
 #include "game/level/taxi/GOALGO.h"
 #include "game/level/taxi/GoalCom.h"
 #include "game/level/taxi/PlayerTaxi.h"

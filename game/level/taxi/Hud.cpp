@@ -4,10 +4,10 @@
 #include <initializer_list>
 #include <string>
 
+#include "engine/core/Registry.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
-#include "engine/reflect/Registry.h"
 #include "game/level/taxi/GoalCom.h"
 #include "game/level/taxi/HudHelpers.h"
 #include "game/level/taxi/KestrelTimer.h"
@@ -202,9 +202,8 @@ void Timer::onFrameTick() {
   minutes = static_cast<int32_t>(std::floor(timecount / 60.0f));
   seconds = static_cast<int32_t>(std::floor(std::fmod(timecount, 60.0f)));
   fraction = static_cast<int32_t>(std::floor(std::fmod(timecount * 100.0f, 100.0f)));
-  // Minutes and seconds read as a clock; hundredths would read as seconds.
   char buf[48];
-  std::snprintf(buf, sizeof buf, "%02d:%02d", minutes, seconds);
+  std::snprintf(buf, sizeof buf, "%02d : %02d : %02d", minutes, seconds, fraction);
   if (timerLabel) timerLabel->setText(buf);
 }
 

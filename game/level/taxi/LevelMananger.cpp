@@ -4,10 +4,10 @@
 #include <string>
 
 #include "engine/core/Log.h"
+#include "engine/core/Registry.h"
 #include "engine/core/Runtime.h"
 #include "engine/platform/Application.h"
 #include "engine/prefs/Prefs.h"
-#include "engine/reflect/Registry.h"
 #include "game/ads/core/AdsMaster.h"
 #include "game/level/taxi/GoalCom.h"
 #include "game/level/taxi/PasCom.h"
@@ -64,6 +64,8 @@ void LevelMananger::onFirstFrame() {
   CrashADCan = false;
   setActive(CoinAn, false);
   MoneyLevelCom = false;
+  // A reward cleared here is never paid: the delivery's count waits no longer.
+  engine::Prefs::endGroup(kDeliveryWrites);
   Money = engine::Prefs::getInt(kMoneyPre.name, kMoneyPre.def);
   showMoney(MoneyText, Money);
   b = false;
@@ -114,6 +116,7 @@ void LevelMananger::onFrameTick() {
     if (MoneyLevelCom && Level == n) {
       Money = addMoney(Money, MoneyLevel[i]);
       engine::Prefs::setInt(kMoneyPre.name, Money);
+      engine::Prefs::endGroup(kDeliveryWrites);
       Money = engine::Prefs::getInt(kMoneyPre.name, kMoneyPre.def);
       showMoney(MoneyText, Money);
       MoneyLevelCom = false;

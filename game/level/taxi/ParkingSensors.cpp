@@ -1,7 +1,7 @@
 #include "game/level/taxi/ParkingSensors.h"
 
+#include "engine/core/Registry.h"
 #include "engine/core/SceneObject.h"
-#include "engine/reflect/Registry.h"
 
 void CornerSensor::report(engine::Collider& other, bool inside) {
   // The touching collider's own tag: a car body part tagged "Player" counts

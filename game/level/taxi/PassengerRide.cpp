@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
+#include "engine/core/Registry.h"
 #include "engine/core/Time.h"
-#include "engine/reflect/Registry.h"
 #include "game/level/taxi/GoalCom.h"
 #include "game/level/taxi/LevelMananger.h"
 #include "game/level/taxi/PlayerTaxi.h"

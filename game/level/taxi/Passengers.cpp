@@ -1,8 +1,8 @@
 #include <string>
 
+#include "engine/core/Registry.h"
 #include "engine/core/Scene.h"
 #include "engine/prefs/Prefs.h"
-#include "engine/reflect/Registry.h"
 #include "game/level/taxi/GoalCom.h"
 #include "game/level/taxi/LevelActivePass.h"
 #include "game/level/taxi/LevelMananger.h"

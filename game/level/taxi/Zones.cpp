@@ -1,9 +1,9 @@
 #include <string>
 
 #include "engine/core/Log.h"
+#include "engine/core/Registry.h"
 #include "engine/core/Runtime.h"
 #include "engine/prefs/Prefs.h"
-#include "engine/reflect/Registry.h"
 #include "game/level/taxi/GOALGO.h"
 #include "game/level/taxi/GoalCom.h"
 #include "game/level/taxi/LevelActiveGoal.h"
@@ -91,6 +91,7 @@ void GoalCom::onFrameTick() {
     play(TimeOpen);
   }
   if (Rdd && Ldd && RUU && LUU && !p) {
+    engine::Prefs::beginGroup(kDeliveryWrites);
     LevelMananger::MoneyLevelCom = true;
     setActive(PPark, false);
     setActive(GoalPark, false);

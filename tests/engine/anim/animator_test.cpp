@@ -4,15 +4,16 @@
 
 #include <filesystem>
 #include <fstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "engine/anim/AnimationSystem.h"
 #include "engine/anim/AnimatorController.h"
 #include "engine/core/Log.h"
+#include "engine/core/Registry.h"
 #include "engine/core/Runtime.h"
 #include "engine/data/SceneLoader.h"
-#include "engine/reflect/Registry.h"
 #include "tests/support/TempDir.h"
 
 using engine::Animator;
@@ -50,6 +51,11 @@ struct Redirect : engine::StateBehaviour {
   }
 };
 
+// Breaks on entering its state.
+struct Breaks : engine::StateBehaviour {
+  void onStateEnter(Animator&, int) override { throw std::runtime_error("enter broke"); }
+};
+
 // Receives animation events.
 struct Walker : engine::Behaviour {
   std::vector<int> steps;
@@ -68,6 +74,9 @@ ENGINE_REGISTER_TYPE(AlsoGetOut, "test.AlsoGetOut") {
   (void)type;
 }
 ENGINE_REGISTER_TYPE(Redirect, "test.Redirect") {
+  (void)type;
+}
+ENGINE_REGISTER_TYPE(Breaks, "test.Breaks") {
   (void)type;
 }
 ENGINE_REGISTER_TYPE(Walker, "test.Walker") {
@@ -193,6 +202,18 @@ TEST_F(AnimatorTest, StateCallbacksRunExitBeforeEnterInDataOrder) {
   EXPECT_EQ(journal(),
             (std::vector<std::string>{"enter boarding Board", "exit boarding", "enter getout Out",
                                       "enter getout2 Out", "exit getout", "exit getout2"}));
+}
+
+// A state callback that throws is logged with the animator's object; the
+// callbacks after it still run.
+TEST_F(AnimatorTest, AStateCallbackThatThrowsIsLoggedAndTheOthersStillRun) {
+  engine::Log::Capture cap;
+  Animator& a = make(R"({"states": [{"name": "Wait", "length": 1.0, "loop": true},
+      {"name": "Out", "length": 1.0, "behaviours": ["test.Breaks", "test.GetOut"]}]})");
+  a.play("Out", 0);
+  frames(1);
+  EXPECT_TRUE(cap.contains("onStateEnter of Animator on 'passenger' threw: enter broke"));
+  EXPECT_EQ(journal(), (std::vector<std::string>{"enter getout Out"}));
 }
 
 TEST_F(AnimatorTest, PlaySwitchesAtOnceAndRestartingKeepsTheState) {

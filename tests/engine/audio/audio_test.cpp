@@ -1,12 +1,18 @@
 // Sources, listener and the audio system's playback clock and record.
 #include <SDL.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
+#include <iterator>
+#include <sstream>
 #include <vector>
 
+#include "engine/audio/AudioBackend.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioListener.h"
 #include "engine/audio/AudioSource.h"
@@ -15,8 +21,9 @@
 #include "engine/core/Runtime.h"
 #include "engine/core/Time.h"
 #include "engine/data/SceneLoader.h"
-#include "tests/support/TempDir.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/support/ScopedEnv.h"
+#include "tests/support/TempDir.h"
 
 using engine::AudioClip;
 using engine::AudioSource;
@@ -281,6 +288,38 @@ TEST(AudioDeviceTest, OpensTheDeviceOrFallsBackToTheDummyDriver) {
     EXPECT_EQ(frames, 5);
   }
   SDL_ResetHint(SDL_HINT_AUDIODRIVER);
+}
+
+// Without a sound card the sound library prints every driver it probes to
+// stderr; the terminal should show the game's own warning and nothing else.
+// ALSA is asked for by name so it is probed whatever else the machine has.
+TEST(AudioDeviceTest, NoSoundCardLeavesOnlyTheGamesOwnLineOnStderr) {
+  test::TempDir dir("curbside-audio");
+  const std::string errFile = dir.file("stderr.txt");
+  std::string err = test::inChild(
+      [&] {
+        setenv("SDL_AUDIODRIVER", "alsa", 1);
+        int fd = open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (fd < 0 || dup2(fd, STDERR_FILENO) < 0) return std::string("cannot redirect stderr");
+        engine::Log::setQuiet(false);
+        {
+          auto device = engine::openDeviceAudioBackend();
+          device->finishOpening();
+        }
+        std::cerr.flush();
+        std::ifstream in(errFile);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+      },
+      false);
+  if (err.find("No sound device") == std::string::npos && err.find("Sound is off") == std::string::npos)
+    GTEST_SKIP() << "a sound device opened, so there was nothing to probe past: " << err;
+  std::istringstream lines(err);
+  int count = 0;
+  for (std::string line; std::getline(lines, line);) {
+    ++count;
+    EXPECT_NE(line.find("No sound device ("), std::string::npos) << "not the game's line: " << line;
+  }
+  EXPECT_EQ(count, 1) << err;
 }
 
 }  // namespace

@@ -10,13 +10,13 @@
 #include <vector>
 
 #include "engine/core/Log.h"
+#include "engine/core/Registry.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Sequence.h"
 #include "engine/data/SceneLoader.h"
 #include "engine/input/Input.h"
 #include "engine/physics/Collider.h"
 #include "engine/platform/Window.h"
-#include "engine/reflect/Registry.h"
 #include "engine/ui/UiSystem.h"
 
 namespace {

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <stdexcept>
+
 #include "engine/core/Log.h"
+#include "engine/core/Registry.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Time.h"
 #include "engine/data/SceneLoader.h"
 #include "engine/data/Spawn.h"
-#include "engine/reflect/Registry.h"
 #include "tests/engine/core/TestBehaviours.h"
 
 using test::journal;
@@ -13,6 +16,36 @@ using test::Recorder;
 
 ENGINE_REGISTER_TYPE(Recorder, "test.Recorder") {
   type.field("label", &Recorder::label).method("Ping", &Recorder::Ping).method("Hello", &Recorder::Hello);
+}
+
+namespace {
+
+// Breaks in a frame tick and in its sequences: a step that throws a
+// standard exception, and a nested one that throws something else.
+class Thrower : public engine::Behaviour {
+ public:
+  void onFrameTick() override {
+    if (ticks++ == 0) throw std::runtime_error("tick broke");
+  }
+  engine::Sequence breaks() {
+    co_await engine::nextFrame();
+    throw std::runtime_error("step broke");
+  }
+  engine::Sequence breaksInside() {
+    co_await engine::nextFrame();
+    throw 42;
+  }
+  engine::Sequence outer() {
+    co_await breaksInside();
+    test::journal().push_back("outer resumed");
+  }
+  int ticks = 0;
+};
+
+}  // namespace
+
+ENGINE_REGISTER_TYPE(Thrower, "test.Thrower") {
+  (void)type;
 }
 
 namespace {
@@ -124,6 +157,28 @@ TEST_F(Fixture, MessagesGoUpwardsAndAMissingReceiverIsLogged) {
   EXPECT_TRUE(cap.contains("Message 'Ping' has no receiver"));
   find("leaf")->sendMessage("Ping", std::string("x"));
   EXPECT_TRUE(cap.contains("cannot take string"));
+}
+
+// A hook or sequence step that throws is logged with the hook, the behaviour
+// and its object; the frame goes on, and so do the other behaviours.
+TEST_F(Fixture, AHookOrSequenceThatThrowsIsLoggedAndTheFrameGoesOn) {
+  load(R"({"objects": [{"id": "thrower", "components": [{"type": "test.Thrower"}]},
+                       {"id": "after", "components": [{"type": "test.Recorder"}]}]})");
+  auto* thrower = find("thrower")->getComponent<Thrower>();
+  engine::Log::Capture cap;
+  thrower->startSequence(thrower->breaks());
+  thrower->startSequence(thrower->outer());
+  journal().clear();
+  rt.frame();
+  rt.frame();
+  EXPECT_EQ(thrower->ticks, 2);
+  EXPECT_EQ(std::count(journal().begin(), journal().end(), "after.tick"), 2);
+  EXPECT_TRUE(cap.contains("onFrameTick of test.Thrower on 'thrower' threw: tick broke"));
+  EXPECT_TRUE(cap.contains("sequence of test.Thrower on 'thrower' threw: step broke"));
+  EXPECT_TRUE(cap.contains("sequence of test.Thrower on 'thrower' threw: an exception of unknown type"));
+  EXPECT_EQ(std::count(journal().begin(), journal().end(), "outer resumed"), 1)
+      << "a nested sequence that threw ends; the one awaiting it goes on";
+  EXPECT_EQ(rt.scheduler().runningCount(), 0u);
 }
 
 TEST_F(Fixture, DelayedCallsRunAfterScaledSeconds) {

@@ -8,9 +8,9 @@
 #include <string>
 
 #include "engine/core/Content.h"
+#include "engine/core/Registry.h"
 #include "engine/core/Runtime.h"
 #include "engine/data/SceneLoader.h"
-#include "engine/reflect/Registry.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -172,6 +172,9 @@ TEST_F(LimitsTest, ErrorsSayWhereTheyAre) {
   } cases[] = {
       {"{\n  \"objects\": [\n    {\"id\": \"a\",}\n  ]\n}",
        "scene.json: not valid JSON at line 3, column 16"},
+      // A number past what the parser holds throws another kind of error.
+      {R"({"objects": [{"id": "a", "position": [1e999, 0, 0]}]})",
+       "scene.json: not valid JSON: number overflow parsing '1e999'"},
       {R"({"objects": [{"id": "car", "children": [{"template": "templates/wheel.json", "id": "w"}]}]})",
        "scene.json: object 'w/rim' (in templates/wheel.json): component 'test.NoteHolder', field "
        "'count': expected an integer, got a string"},

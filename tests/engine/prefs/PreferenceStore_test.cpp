@@ -404,6 +404,49 @@ TEST(PreferenceStore, SurvivesSigkillMidWrite) {
   }
 }
 
+// A write group holds the frame commits (and save()) until it closes, so
+// writes made frames apart land in one transaction; a group nobody closes
+// gives way after its frame limit, and one open at exit is saved as it is.
+TEST(PreferenceStore, AWriteGroupLandsWhole) {
+  TempDir dir;
+  const std::string file = dir.file();
+  auto onDisk = [&] {
+    return rawValue(file, "Passen").value_or("-") + "/" + rawValue(file, "MoneyPre").value_or("-");
+  };
+  engine::Log::Capture log;
+  {
+    engine::Runtime rt(headlessOptions(dir.path().string()));
+    PreferenceStore& store = engine::Prefs::store();
+    engine::Prefs::beginGroup("delivery");
+    engine::Prefs::beginGroup("delivery");  // already open: still one group
+    engine::Prefs::setInt("Passen", 1);
+    rt.frame();
+    EXPECT_TRUE(engine::Prefs::save());
+    EXPECT_EQ(onDisk(), "-/-") << "held across the frame end and save()";
+    engine::Prefs::setInt("MoneyPre", 150);
+    engine::Prefs::endGroup("delivery");
+    engine::Prefs::endGroup("delivery");  // closing a closed group does nothing
+    EXPECT_FALSE(store.groupOpen());
+    EXPECT_EQ(onDisk(), "-/-") << "lands at the frame end, with the rest of the frame";
+    rt.frame();
+    EXPECT_EQ(onDisk(), "1/150");
+
+    engine::Prefs::beginGroup("forgotten");
+    engine::Prefs::setInt("Passen", 2);
+    for (int i = 0; i < PreferenceStore::kGroupFrameLimit; ++i) rt.frame();
+    EXPECT_EQ(onDisk(), "1/150");
+    EXPECT_FALSE(log.contains("write group"));
+    rt.frame();
+    EXPECT_EQ(onDisk(), "2/150");
+    EXPECT_TRUE(log.contains("write group 'forgotten' was not closed within 10 frames"));
+
+    engine::Prefs::beginGroup("delivery");
+    engine::Prefs::setInt("Passen", 3);
+  }
+  EXPECT_EQ(onDisk(), "3/150");
+  EXPECT_TRUE(log.contains("write group 'delivery' still open at exit"));
+}
+
 // A data folder that cannot be made (a file is in the way): the game runs on
 // with a store in memory.
 TEST(PreferenceStore, UncreatableFolderFallsBackToMemory) {

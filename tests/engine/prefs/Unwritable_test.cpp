@@ -19,6 +19,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
 #include "engine/prefs/PreferenceStore.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/support/TempDir.h"
 
 namespace fs = std::filesystem;
@@ -26,30 +27,7 @@ using engine::PreferenceStore;
 
 namespace {
 
-// Runs `body` in a child process and returns what it printed. As root
-// (where permissions do not bind), the child first becomes an ordinary
-// user, as the player whose store was left by another account.
-std::string inChild(const std::function<std::string()>& body, bool asOtherUser) {
-  int out[2];
-  if (pipe(out) != 0) return "pipe failed";
-  pid_t pid = fork();
-  if (pid == 0) {
-    close(out[0]);
-    if (asOtherUser && geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(3);
-    std::string text = body();
-    if (write(out[1], text.data(), text.size()) < 0) _exit(4);
-    _exit(0);
-  }
-  close(out[1]);
-  std::string text;
-  char buf[512];
-  for (ssize_t n; (n = read(out[0], buf, sizeof buf)) > 0;) text.append(buf, size_t(n));
-  close(out[0]);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) text += " [child failed]";
-  return text;
-}
+using test::inChild;
 
 struct StoreDir : test::TempDir {
   StoreDir() : test::TempDir("curbside-saves") {

@@ -18,6 +18,9 @@ constexpr const char* kScene = R"({"name": "Glow", "objects": [
   {"id": "lamp", "name": "Lamp", "components": [
     {"type": "MeshRenderer", "mesh": "builtin/box"},
     {"type": "NightGlow", "day": [0, 0, 0, 1], "night": [1, 0.8, 0.5, 1]}]},
+  {"id": "pool", "name": "Pool", "components": [
+    {"type": "MeshRenderer", "mesh": "builtin/plane"},
+    {"type": "NightGlow", "hideByDay": true}]},
   {"id": "sea", "name": "Sea", "components": [
     {"type": "MeshRenderer", "mesh": "builtin/plane"},
     {"type": "TextureScroll", "speed": [0.5, -0.25]}]}]})";
@@ -38,12 +41,16 @@ struct Glow : ::testing::Test {
 TEST_F(Glow, LampsLightUpWhenTheLookTurnsToNightAndGoOutAtDay) {
   rt.frame();
   EXPECT_EQ(renderer("Lamp")->material().emission, engine::Color::black());
+  EXPECT_FALSE(renderer("Pool")->enabled()) << "light pools are not drawn by day";
   rt.scene().findComponent<engine::RenderSettings>()->setNight(true);
   rt.frame();
   EXPECT_EQ(renderer("Lamp")->material().emission, (engine::Color{1, 0.8f, 0.5f, 1}));
+  EXPECT_TRUE(renderer("Pool")->enabled());
+  EXPECT_TRUE(renderer("Lamp")->enabled());
   rt.scene().findComponent<engine::RenderSettings>()->setNight(false);
   rt.frame();
   EXPECT_EQ(renderer("Lamp")->material().emission, engine::Color::black());
+  EXPECT_FALSE(renderer("Pool")->enabled());
 }
 
 TEST_F(Glow, AScrollingTextureMovesWithTimeAndWrapsWithinOneRepeat) {

@@ -210,6 +210,47 @@ TEST_F(RenderFixture, PointLightsBrightenWhatIsNearThem) {
   EXPECT_GT(luma(at({2, 0, 0})), luma(at({-2, 0, 0})) + 0.2f) << "inside the cone, not behind it";
 }
 
+TEST_F(RenderFixture, WaterMirrorsTheSkyAtGrazingAnglesAndItsWavesMove) {
+  camera({0, 2, -10}, {8, 0, 0});
+  MeshRenderer& sea = plane({0, 0, 30}, {0.1f, 0.2f, 0.3f, 0.9f}, {80, 1, 80});
+  sea.material().shader = "Transparent/Water";
+  // Per vertex at the low levels, per pixel above.
+  for (int level : {1, 3}) {
+    Window::get().setQualityLevel(level);
+    capture();
+    EXPECT_GT(luma(at({0, 0, 45})), luma(at({0, 0, -5})) + 0.15f) << "level " << level;
+  }
+  const Vec3 probes[] = {{-2, 0, -4}, {0, 0, -3}, {2, 0, -4}, {-1, 0, 0}, {1, 0, 2}, {0, 0, 5}};
+  auto sample = [&] {
+    capture();
+    std::vector<Color> c;
+    for (Vec3 p : probes) c.push_back(at(p));
+    return c;
+  };
+  std::vector<Color> before = sample();
+  for (int i = 0; i < 20; ++i) rt.frame();
+  std::vector<Color> after = sample();
+  float change = 0;
+  for (size_t i = 0; i < before.size(); ++i) change += std::fabs(luma(after[i]) - luma(before[i]));
+  EXPECT_GT(change, 0.03f) << "the waves move";
+}
+
+TEST_F(RenderFixture, TheMoonStandsInTheNightSky) {
+  auto& rs = rt.scene().createObject("env").addComponent<RenderSettings>();
+  rs.setLook("Night");
+  // Looking along the light that shines from it.
+  Vec3 r = rs.moonRotation;
+  camera({0, 0, 0}, {-r.x, r.y - 180, 0});
+  capture();
+  const PixelImage& img = Renderer::get().lastCapture();
+  EXPECT_GT(luma(img.at(160, 90)), 0.7f);
+  EXPECT_LT(luma(img.at(40, 90)), 0.2f);
+  rs.setLook("Day");
+  rs.skyTopColor = rs.skyHorizonColor = {0.1f, 0.1f, 0.1f, 1};
+  capture();
+  EXPECT_LT(luma(Renderer::get().lastCapture().at(160, 90)), 0.3f) << "no moon by day";
+}
+
 TEST_F(RenderFixture, CamerasDrawInDepthOrderIntoTheirViewports) {
   Camera& main = camera({0, 0, -5});
   main.clearFlags = CameraClearFlags::SolidColor;
@@ -300,10 +341,11 @@ TEST(RenderAssets, MaterialFilesAndModels) {
   EXPECT_EQ(Mesh::parseObj("v 0 0 0\nf 1 2 3\n", err), nullptr);
   EXPECT_EQ(obj->vertices[0].color, 0xffffffffu);  // no colour given: white
   // A vertex colour after the position (as generated models carry).
-  auto tinted = Mesh::parseObj("v 0 0 0 1 0 0\nv 1 0 0 0 1 0\nv 1 1 0\nf 1 2 3\n", err);
+  // A fourth value is its alpha (see-through decals, foam on water).
+  auto tinted = Mesh::parseObj("v 0 0 0 1 0 0\nv 1 0 0 0 1 0 0.25\nv 1 1 0\nf 1 2 3\n", err);
   ASSERT_NE(tinted, nullptr) << err;
   EXPECT_EQ(tinted->vertices[0].color, packColor({1, 0, 0, 1}));
-  EXPECT_EQ(tinted->vertices[1].color, packColor({0, 1, 0, 1}));
+  EXPECT_EQ(tinted->vertices[1].color, packColor({0, 1, 0, 0.25f}));
   EXPECT_EQ(tinted->vertices[2].color, 0xffffffffu);
   // Every primitive is closed around the origin with outward normals.
   for (const char* name : {"box", "plane", "quad", "cylinder", "sphere", "capsule", "wheel"}) {

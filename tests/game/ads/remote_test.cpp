@@ -10,7 +10,7 @@
 #include <mutex>
 #include <thread>
 
-#include "engine/reflect/Registry.h"
+#include "engine/core/Registry.h"
 #include "game/ads/core/KeyValueText.h"
 #include "tests/game/ads/AdsTestSupport.h"
 #include "tests/support/LocalHttpServer.h"

@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "GarageTestSupport.h"
+#include "engine/core/Registry.h"
 #include "engine/core/SceneManager.h"
 #include "engine/input/Input.h"
 #include "engine/input/ScriptedInputSource.h"
-#include "engine/reflect/Registry.h"
 #include "engine/render/MeshRenderer.h"
 #include "game/garage/CarSelect2.h"
 #include "game/garage/GarageCamera.h"
@@ -124,6 +124,22 @@ TEST(CarSelect2, BrowsingStopsAtBothEndsButAlwaysRespawnsAndStoresTheChoice) {
     s.frames(1);
     EXPECT_EQ(s.displayed(), "Car" + std::to_string(st.id));  // the old copy is gone
   }
+}
+
+TEST(CarSelect2, TheVehicleOnDisplayShowsNoWayFindingArrow) {
+  Showroom s;
+  s.open();
+  auto arrowShown = [&s] {
+    auto* v = s.rt.scene().findWithTag("Player");
+    auto* arrow = v ? v->transform().find("WayArrow") : nullptr;
+    return arrow && arrow->object().activeInHierarchy();
+  };
+  s.frames(5);
+  EXPECT_FALSE(arrowShown());
+  s.room().NextCar();
+  s.room().PrevCar();
+  s.frames(5);
+  EXPECT_FALSE(arrowShown());
 }
 
 TEST(CarSelect2, BuyingWithCoins) {

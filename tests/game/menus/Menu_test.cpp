@@ -1,5 +1,7 @@
 #include "game/menus/Menu.h"
 
+#include "engine/input/Input.h"
+#include "engine/input/ScriptedInputSource.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/RectTransform.h"
 #include "game/state/Links.h"
@@ -20,7 +22,8 @@ std::string uiButton(const std::string& id, float x) {
 constexpr const char* kHub = R"(
   {"id": "hub", "name": "Hub", "components": [
     {"type": "MainMenu", "Loading": "@loading"},
-    {"type": "MainMenu_KeyboardController", "currentSelectedGameobject": "@first"}]},
+    {"type": "MainMenu_KeyboardController", "eventSystem": "@events", "currentSelectedGameobject": "@first"}]},
+  {"id": "events", "name": "EventSystem"},
   {"id": "loading", "name": "Loading", "active": false},
   {"id": "canvas", "name": "Canvas", "layer": 5, "components": [
     {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]},
@@ -139,6 +142,43 @@ TEST(Menu, LinksComeFromTheSettingsAndTheLeaderboardOpens) {
             (std::vector<std::string>{links.menuFB, links.menuMore, links.menuRate}));
   menu.Leader();
   EXPECT_TRUE(platform::Leaderboard::isShowing());
+}
+
+// The city's LEADERBOARD button lies where the board's Close button is
+// drawn: the click that opens the board must not close it in the same frame,
+// and the next click there closes it. While open, the board covers the
+// buttons below it.
+TEST(Menu, TheLeaderboardOpensFromAButtonUnderItsCloseButtonAndCoversTheButtonsBelow) {
+  MenuWorld w;
+  w.addScene("PreLoadGame", MenuWorld::scene("PreLoadGame", R"({"id": "r", "name": "Relay"})"));
+  w.addScene("Menu", MenuWorld::scene("Menu", R"(
+    {"id": "m", "name": "Menu", "components": [{"type": "Menu"}]},
+    {"id": "canvas", "name": "Canvas", "layer": 5, "components": [
+      {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]},
+      {"type": "Canvas"}], "children": [
+      {"id": "lb", "name": "Leader", "layer": 5, "components": [
+        {"type": "RectTransform", "anchorMin": [0.5, 0.5], "anchorMax": [0.5, 0.5],
+         "anchoredPosition": [0, -114], "sizeDelta": [300, 60]},
+        {"type": "Image"},
+        {"type": "Button", "onClick": [{"target": "@m", "component": "Menu", "method": "Leader"}]}]},
+      {"id": "start", "name": "Start", "layer": 5, "components": [
+        {"type": "RectTransform", "anchorMin": [0.5, 0.5], "anchorMax": [0.5, 0.5],
+         "anchoredPosition": [0, 40], "sizeDelta": [300, 60]},
+        {"type": "Image"},
+        {"type": "Button", "onClick": [{"target": "@m", "component": "Menu", "method": "StartGame"}]}]}]})"));
+  w.start("Menu");
+  w.frames(1);
+  auto& in = engine::Input::get().scripted();
+  const engine::Vec2 underClose = w.comp<engine::RectTransform>("Leader").screenCenter();
+  in.click(underClose);
+  w.frames(3);
+  EXPECT_TRUE(platform::Leaderboard::isShowing());
+  in.click(w.comp<engine::RectTransform>("Start").screenCenter());
+  w.frames(3);
+  EXPECT_EQ(w.sceneName(), "Menu") << "a click on the board went through to a button below";
+  in.click(underClose);
+  w.frames(3);
+  EXPECT_FALSE(platform::Leaderboard::isShowing());
 }
 
 TEST(Links, TheShippedSettingsNameEveryAddress) {

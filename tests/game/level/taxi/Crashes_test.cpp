@@ -1,7 +1,7 @@
+#include "engine/core/Registry.h"
 #include "engine/core/Time.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsWorld.h"
-#include "engine/reflect/Registry.h"
 #include "engine/render/MeshRenderer.h"
 #include "game/level/taxi/CrackMan.h"
 #include "game/level/taxi/CrashAD.h"

@@ -1,7 +1,7 @@
+#include "engine/core/Registry.h"
 #include "engine/core/Time.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsWorld.h"
-#include "engine/reflect/Registry.h"
 #include "game/level/taxi/HudHelpers.h"
 #include "tests/game/level/taxi/TaxiTestSupport.h"
 
@@ -186,14 +186,14 @@ TEST_F(TaxiTest, TimerOperations) {
   EXPECT_EQ(engine::Time::timeScale(), 0.0f);
 }
 
-TEST(ElapsedLabel, ShowsMinutesAndSecondsSinceTheSceneStartedAndKeepsTheHundredths) {
+TEST(ElapsedLabel, ShowsMinutesSecondsAndHundredthsSinceTheSceneStarted) {
   TaxiWorld w(0.25);
   w.load(
       R"({"objects": [{"id": "l", "name": "l", "components": [{"type": "Text"}, {"type": "Timer", "timerLabel": "@l"}]}]})");
   w.frames(1);
-  EXPECT_EQ(w.comp<engine::Text>("l").text, "00:00");
+  EXPECT_EQ(w.comp<engine::Text>("l").text, "00 : 00 : 00");
   w.frames(301);  // 75.25 s later
-  EXPECT_EQ(w.comp<engine::Text>("l").text, "01:15");
+  EXPECT_EQ(w.comp<engine::Text>("l").text, "01 : 15 : 25");
   EXPECT_EQ(TaxiTestAccess::fraction(w.comp<::Timer>("l")), 25);
 }
 

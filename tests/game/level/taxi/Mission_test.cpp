@@ -3,7 +3,7 @@
 // the reward, the complete panel and its OK button bound in the scene.
 #include "engine/anim/Animator.h"
 #include "engine/core/ActionList.h"
-#include "engine/reflect/Registry.h"
+#include "engine/core/Registry.h"
 #include "game/level/taxi/PasCom.h"
 #include "platform/leaderboard/Leaderboard.h"
 #include "tests/game/level/taxi/TaxiTestSupport.h"

@@ -73,11 +73,12 @@ struct AdRequests {
   }
 };
 
-inline engine::RuntimeOptions worldOptions(double frameTime = 0.02) {
+inline engine::RuntimeOptions worldOptions(double frameTime = 0.02,
+                                           const std::string& dataDir = ":memory:") {
   engine::RuntimeOptions o;
   o.headless = true;
   o.fixedFrameTime = frameTime;
-  o.dataDir = ":memory:";
+  o.dataDir = dataDir;
   o.seed = 11;
   if (const char* src = std::getenv("CURBSIDE_SOURCE_DIR"))
     o.contentDir = std::string(src) + "/tests/game/level/taxi/fixtures";
@@ -91,7 +92,9 @@ struct TaxiWorld {
   engine::Log::Capture log;
   AdRequests ads;
 
-  explicit TaxiWorld(double frameTime = 0.02) : rt(worldOptions(frameTime)) {
+  // The store is in memory unless a data folder is given.
+  explicit TaxiWorld(double frameTime = 0.02, const std::string& dataDir = ":memory:")
+      : rt(worldOptions(frameTime, dataDir)) {
     engine::Log::setQuiet(true);
     resetSharedStateForTests();
     zor::ad::AdsMaster::ResetStaticState();

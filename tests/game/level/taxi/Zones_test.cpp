@@ -2,8 +2,10 @@
 #include "game/level/taxi/GOALGO.h"
 #include "game/level/taxi/GoalCom.h"
 #include "game/level/taxi/LevelActiveGoal.h"
+#include "game/level/taxi/PasCom.h"
 #include "platform/leaderboard/Leaderboard.h"
 #include "tests/game/level/taxi/TaxiTestSupport.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 
@@ -202,6 +204,43 @@ TEST_F(TaxiTest, DeliveryCountsReportsAndCompletesExactlyOnce) {
   obj("goal").sendMessage("ApplyDamageRU", engine::Value(false));
   EXPECT_FALSE(goal.RUU);
   EXPECT_TRUE(goal.Rdd && goal.Ldd && goal.LUU);
+}
+
+// The level manager ticks before the destination zone, so the delivery's
+// count is written in one frame and its reward in the next. The store on
+// disk, read through a connection of its own after each frame (as a process
+// killed then would leave it), holds both or neither, never the count alone.
+TEST(Delivery, TheCountAndItsRewardLandInTheStoreTogether) {
+  test::TempDir dir("curbside-delivery");
+  {
+    engine::PreferenceStore saved(dir.file("prefs.sqlite3"));
+    saved.setInt("Passen", 3);
+    saved.setInt("MoneyPre", 50);
+  }
+  auto onDisk = [&] {
+    engine::PreferenceStore peek(dir.file("prefs.sqlite3"));
+    return std::to_string(peek.getInt("Passen")) + "/" + std::to_string(peek.getInt("MoneyPre"));
+  };
+  taxitest::TaxiWorld w(0.02, dir.path().string());
+  taxitest::ManagerOptions o;
+  o.missions = 4;
+  o.allLevel = 4;
+  o.reward = 100;  // mission 4 pays 400
+  o.extraObjects = R"({"id": "goal", "name": "goal", "components": [{"type": "GoalCom"}]})";
+  w.load(taxitest::managerScene(o));
+  PasCom::Pass = 3;
+  w.frames(1);
+  ASSERT_EQ(TaxiTestAccess::Level(w.comp<LevelMananger>("mgr")), 4);
+  for (const char* corner : {"ApplyDamageRD", "ApplyDamageLD", "ApplyDamageLU", "ApplyDamageRU"})
+    w.obj("goal").sendMessage(corner, engine::Value(true));
+  w.frames(1);
+  ASSERT_EQ(engine::Prefs::getInt("Passen"), 4);
+  ASSERT_TRUE(LevelMananger::MoneyLevelCom) << "the reward is paid on the next frame";
+  EXPECT_EQ(onDisk(), "3/50");
+  w.frames(1);
+  EXPECT_EQ(onDisk(), "4/450");
+  EXPECT_FALSE(engine::Prefs::store().groupOpen());
+  EXPECT_FALSE(w.log.contains("write group"));
 }
 
 TEST_F(TaxiTest, GivenUpMissionObjectIsSwitchedBackOn) {

@@ -1,4 +1,4 @@
-#include "engine/reflect/Registry.h"
+#include "engine/core/Registry.h"
 
 #include "engine/core/Log.h"
 

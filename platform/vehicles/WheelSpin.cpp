@@ -1,0 +1,88 @@
+#include "platform/vehicles/WheelSpin.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/SceneObject.h"
+#include "engine/core/Time.h"
+#include "engine/core/Registry.h"
+
+namespace platform {
+
+using engine::Quat;
+using engine::Vec3;
+
+namespace {
+
+// Farther than this in one frame is a jump (placed anew), not a drive.
+constexpr float kJump = 5.0f;
+// How quickly the steered wheels follow the path's turn (per second).
+constexpr float kSteerRate = 8.0f;
+
+float yawOf(const engine::Transform& t) {
+  Vec3 f = t.forward();
+  return std::atan2(f.x, f.z);
+}
+
+}  // namespace
+
+void WheelSpin::onCreate() {
+  body_ = object().getComponent<engine::Rigidbody>();
+  rest_.clear();
+  for (auto& w : wheels) rest_.push_back(w.get() ? w->localRotation() : Quat{});
+}
+
+void WheelSpin::onLateTick() {
+  auto* rb = body_.get();
+  if (rb && !rb->isKinematic) {
+    tracking_ = false;
+    return;
+  }
+  const engine::Transform& t = transform();
+  Vec3 pos = t.position();
+  float yaw = yawOf(t);
+  if (!tracking_) {
+    tracking_ = true;
+    lastPos_ = pos;
+    lastYaw_ = yaw;
+    return;
+  }
+  Vec3 moved = pos - lastPos_;
+  float turn = std::remainder(yaw - lastYaw_, 2.0f * engine::kPi);
+  lastPos_ = pos;
+  lastYaw_ = yaw;
+  if (moved.length() > kJump) return;
+  float ahead = engine::dot(moved, t.forward());
+  spin_ = std::fmod(spin_ + ahead / std::max(0.05f, radius) * engine::kRad2Deg, 360.0f);
+  // A car on an arc turns by its wheel base over the turn's radius; standing
+  // still it keeps the wheels where they were.
+  float dt = engine::Time::deltaTime();
+  if (std::fabs(ahead) > 1e-3f) {
+    float target = std::atan(wheelBase * turn / ahead) * engine::kRad2Deg;
+    target = std::clamp(target, -maxSteer, maxSteer);
+    steer_ += (target - steer_) * std::min(1.0f, dt * kSteerRate);
+  }
+  if (std::fabs(ahead) > 0.0f || std::fabs(turn) > 0.0f) pose();
+}
+
+void WheelSpin::pose() {
+  Quat roll = Quat::angleAxis(spin_, Vec3::right());
+  Quat steer = Quat::angleAxis(steer_, Vec3::up());
+  for (size_t i = 0; i < wheels.size(); ++i) {
+    engine::Transform* w = wheels[i].get();
+    if (!w) continue;
+    bool steers = std::any_of(steered.begin(), steered.end(), [&](const auto& s) { return s.get() == w; });
+    Quat rest = i < rest_.size() ? rest_[i] : Quat{};
+    w->setLocalRotation(steers ? steer * roll * rest : roll * rest);
+  }
+}
+
+ENGINE_REGISTER_TYPE(WheelSpin, "WheelSpin") {
+  type.field("wheels", &WheelSpin::wheels)
+      .field("steered", &WheelSpin::steered)
+      .field("radius", &WheelSpin::radius)
+      .field("wheelBase", &WheelSpin::wheelBase)
+      .field("maxSteer", &WheelSpin::maxSteer);
+}
+
+}  // namespace platform

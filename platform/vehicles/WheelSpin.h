@@ -1,0 +1,43 @@
+#pragma once
+// Rolls and steers the wheel models of a vehicle that no wheel colliders
+// carry (traffic moved along its path as a kinematic body): every wheel
+// turns with the distance its car covers, and the steered ones follow the
+// car's turn. Only the look: nothing reads the wheels back. While the body
+// is dynamic (wheel colliders pose the models then) it stands aside.
+#include <vector>
+
+#include "engine/core/Behaviour.h"
+#include "engine/core/Math.h"
+#include "engine/core/Object.h"
+#include "engine/core/Transform.h"
+#include "engine/physics/Collider.h"
+
+namespace platform {
+
+class WheelSpin final : public engine::Behaviour {
+ public:
+  std::vector<engine::Ref<engine::Transform>> wheels;
+  std::vector<engine::Ref<engine::Transform>> steered;  // those of `wheels` that steer
+  float radius = 0.34f;     // metres
+  float wheelBase = 2.7f;   // metres between the steered and the fixed axle
+  float maxSteer = 35.0f;   // degrees
+
+  void onCreate() override;
+  void onLateTick() override;
+
+  float spinDegrees() const { return spin_; }
+  float steerDegrees() const { return steer_; }
+
+ private:
+  void pose();
+
+  engine::Ref<engine::Rigidbody> body_;
+  std::vector<engine::Quat> rest_;  // each wheel's own rotation at rest
+  engine::Vec3 lastPos_;
+  float lastYaw_ = 0.0f;
+  bool tracking_ = false;
+  float spin_ = 0.0f;
+  float steer_ = 0.0f;
+};
+
+}  // namespace platform
