@@ -12,6 +12,17 @@ if(CURBSIDE_SANITIZE)
   target_link_options(curbside_options INTERFACE -fsanitize=address,undefined)
 endif()
 
+# curbside_unoptimised_in_debug(<target> ...): the sanitizer build compiles
+# these targets without optimisation. Test bodies and the content generators
+# are large, straight-line code that runs briefly: optimising them costs about
+# half their compile time and saves the test run next to nothing, while the
+# engine and game code they exercise keeps the preset's -O1.
+function(curbside_unoptimised_in_debug)
+  foreach(target IN LISTS ARGN)
+    target_compile_options(${target} PRIVATE $<$<CONFIG:Debug>:-O0>)
+  endforeach()
+endfunction()
+
 # curbside_library(<target> SOURCES ... DEPS ...)
 # Types register themselves from static initialisers beside each class, so a
 # library is always linked whole: <target> is an interface over <target>_impl.
@@ -28,6 +39,7 @@ function(curbside_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE curbside_options ${ARG_DEPS} GTest::gtest GTest::gtest_main)
+  curbside_unoptimised_in_debug(${name})
   include(GoogleTest)
   gtest_discover_tests(${name}
     WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}

@@ -195,7 +195,7 @@ void Pilot::afterFrame() {
   steer_ = 0;
   gas_ = brake_ = false;
   if (!findLevel()) return;
-  if (!input_->started()) return;
+  if (!input_->hasStarted()) return;
   ParkingManager& m = *manager_;
   if (m.FailedMenu && m.FailedMenu->activeInHierarchy()) {
     record(false);

@@ -47,6 +47,10 @@ class TaxiDriver {
 
  private:
   enum class Phase { Drive, Park, Reverse, Recover };
+  void enterPhase(Phase p) {
+    phase_ = p;
+    phaseTime_ = 0;
+  }
 
   void say(const std::string& line) {
     if (opt_.quiet) return;

@@ -169,8 +169,7 @@ void TaxiDriver::recover() {
   throttle_ = -0.6f;
   steer_ = 0.0f;
   if (phaseTime_ > 2.0f) {
-    phase_ = Phase::Drive;
-    phaseTime_ = 0;
+    enterPhase(Phase::Drive);
     plan();
   }
 }
@@ -182,8 +181,7 @@ void TaxiDriver::reverseOut(Vec3 fwd, float speed, float along) {
   steer_ = std::clamp(-headingErr * 2.0f, -1.0f, 1.0f);
   throttle_ = speed > -2.0f ? -0.5f : 0.0f;
   if (along < -14.0f || phaseTime_ > 8.0f) {
-    phase_ = Phase::Drive;
-    phaseTime_ = 0;
+    enterPhase(Phase::Drive);
     plan();
   }
 }
@@ -193,8 +191,7 @@ void TaxiDriver::holdOnZone(float dt, float speed, float along, float lateral) {
   steer_ = 0;
   if (std::fabs(lateral) > 0.45f && heldAtZone_ > 1.0f) {
     detail("missed the zone sideways; backing up for another go");
-    phase_ = Phase::Reverse;
-    phaseTime_ = 0;
+    enterPhase(Phase::Reverse);
     return;
   }
   if (std::fabs(along) > 0.35f) {
@@ -209,8 +206,7 @@ void TaxiDriver::holdOnZone(float dt, float speed, float along, float lateral) {
     heldAtZone_ += dt;
     if (heldAtZone_ > 4.0f) {
       detail("the zone does not take the taxi; trying again");
-      phase_ = Phase::Reverse;
-      phaseTime_ = 0;
+      enterPhase(Phase::Reverse);
       heldAtZone_ = 0;
     }
   }
@@ -230,8 +226,7 @@ void TaxiDriver::followPath(float dt, Vec3 pos, Vec3 fwd, float speed, float alo
   const float want = targetSpeed(pos, fwd, speed, remaining);
 
   if (remaining < 0.6f || (remaining < 2.5f && std::fabs(along) < 0.35f)) {
-    phase_ = Phase::Park;
-    phaseTime_ = 0;
+    enterPhase(Phase::Park);
     heldAtZone_ = 0;
     throttle_ = speed > 0.3f ? -0.6f : 0.0f;
     hold_ = true;
@@ -251,8 +246,7 @@ void TaxiDriver::followPath(float dt, Vec3 pos, Vec3 fwd, float speed, float alo
     blocked_ = 0;
   if (blocked_ > 3.0f) {
     detail("blocked; backing off");
-    phase_ = Phase::Recover;
-    phaseTime_ = 0;
+    enterPhase(Phase::Recover);
     blocked_ = 0;
   }
 }

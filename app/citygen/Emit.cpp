@@ -254,6 +254,7 @@ J trafficTemplate(const vehiclegen::BodyDesign& v) {
   for (size_t i = 0; i < l.wheels.size(); ++i) wheels.push_back("wheel" + std::to_string(i));
   for (J& model : vehiclegen::wheelModels(v, wheels)) child(o, std::move(model));
   add(o, vehiclegen::wheelSpinComponent(v, wheels));
+  if (J beam = vehiclegen::headlightBeam(v); !beam.is_null()) child(o, std::move(beam));
   child(o, audio("horn", "Horn", "audio/horn.sfx.json", 0.6f, false, true));
   return o;
 }
@@ -819,7 +820,7 @@ J SceneWriter::hud() {
   J mission = uiObject("missionPanel", "MissionCounter", at({0, 1}, {16, -80}, {230, 44}));
   add(mission, image(panel));
   J pc = uiObject("missionText", "MissionText", fill());
-  add(pc, text("Delivered: 0", 24, Color::white(), "MiddleCenter"));
+  add(pc, text("Mission: 0", 24, Color::white(), "MiddleCenter"));
   J pasCom = comp("PasCom");
   pasCom["PassText"] = "@missionText";
   add(pc, pasCom);

@@ -136,6 +136,10 @@ J FreeRoamWriter::camera() {
   J vc = comp("VehicleCamera");
   vc["enabled"] = false;
   vc["lineOfSightMask"] = 1;
+  // The interior view looks out of the player's own eyes, so their seated
+  // figure hides there; DriveVehicle switches that figure's root with the
+  // seat every frame, so the camera switches the figure inside it.
+  vc["Driver"] = "@seated_figure";
   add(o, vc);
   return o;
 }

@@ -83,7 +83,8 @@ J inVehicleControls() {
                            {0.4f, 0.4f, 0.45f, 0.7f}, hb));
   J viewKey = comp("TouchKeyButton");
   viewKey["key"] = "c";
-  child(drive, holdControl("viewKey", "ViewKey", at({1, 1}, {-16, -190}, {70, 70}), "CAM",
+  // Beside the gear toggle: the top right corner holds the lighthouse inset.
+  child(drive, holdControl("viewKey", "ViewKey", at({1, 0}, {-170, 200}, {70, 70}), "CAM",
                            {0.2f, 0.3f, 0.5f, 0.7f}, viewKey));
   child(drive, gearToggle(at({1, 0}, {-60, 190}, {90, 90})));
   child(drive, fControl("getOut", "GetOutButton", at({0.5f, 0}, {0, 30}, {240, 64}), "GET OUT  (F)",

@@ -113,7 +113,8 @@ J controls() {
                             {0.2f, 0.22f, 0.28f, 0.75f}, axisControl("Horizontal", 1)));
   child(o, arrows);
   J wheelSet = uiObject("wheelSet", "SteeringWheelControls", fill(), false);
-  J wheel = uiObject("wheelImage", "Wheel", at({0, 0}, {40, 30}, {230, 230}));
+  // Pivot at the centre: the wheel turns about its hub, not its corner.
+  J wheel = uiObject("wheelImage", "Wheel", rect({0, 0}, {0, 0}, {0.5f, 0.5f}, {155, 145}, {230, 230}));
   add(wheel, image({0.85f, 0.87f, 0.9f, 0.8f}, "builtin/ring"));
   add(wheel, comp("EventTrigger"));
   child(wheel, label("wheelMark", "↑", 40, {0.95f, 0.4f, 0.1f, 1}, "UpperCenter", true));

@@ -67,13 +67,14 @@ J loadingScene() {
   add(pic, image(Color::white(), kLoadingPicture))["preserveAspect"] = true;
   child(ui, pic);
   J title = uiObject("sceneTitle", "Title", at({0.5f, 0}, {0, 120}, {900, 50}));
-  add(title, text("", 30, Color::white(), "MiddleCenter", true));
+  add(title, text("LOADING", 30, Color::white(), "MiddleCenter", true));
   child(ui, title);
   J track = uiObject("barTrack", "ProgressTrack", at({0.5f, 0}, {0, 60}, {820, 34}));
   add(track, image({0.15f, 0.16f, 0.2f, 1}, "builtin/pill"));
   J bar =
-      uiObject("progressBar", "ProgressBar", rect({0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {-8, -8}));
-  J bi = image({0.25f, 0.8f, 0.35f, 1}, "builtin/pill");
+      uiObject("progressBar", "ProgressBar", rect({0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {-24, -12}));
+  // A flat bar: a filled pill would squash its round ends into an ellipse.
+  J bi = image({0.25f, 0.8f, 0.35f, 1});
   bi["imageType"] = "Filled";
   bi["fillMethod"] = "Horizontal";
   bi["fillAmount"] = 0.0;
@@ -87,7 +88,6 @@ J loadingScene() {
   loading["picture"] = "@picture";
   loading["progressBar"] = "@progressBar";
   loading["progressText"] = "@progressText";
-  loading["sceneTitle"] = "@sceneTitle";
   loading["scenePictures"] = J::array(
       {{{"sceneName", kDayScene}, {"loadingImage", kLoadingPicture}},
        {{"sceneName", kNightScene}, {"loadingImage", "textures/loading_parking_night.tga"}},

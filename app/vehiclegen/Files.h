@@ -18,6 +18,9 @@ inline constexpr const char* kGlassMaterial = "materials/vehicles/glass.json";
 inline constexpr const char* kTrimMaterial = "materials/vehicles/trim.json";
 inline constexpr const char* kHeadlightMaterial = "materials/vehicles/headlight.json";
 inline constexpr const char* kTaillightMaterial = "materials/vehicles/taillight.json";
+// The light a car's headlamps throw on the road ahead at night, shared by all.
+inline constexpr const char* kBeamModel = "models/vehicles/headlight_beam.obj";
+inline constexpr const char* kBeamMaterial = "materials/vehicles/headlight_beam.json";
 std::string paintMaterial(const BodyDesign& design);
 std::string signMaterial(const BodyDesign& design);
 // Millimetres are plenty in scene files, and keep them stable.

@@ -52,6 +52,18 @@ Json lightsComponent(const BodyDesign& design) {
   return c;
 }
 
+Json headlightBeam(const BodyDesign& design) {
+  if (partFiles(design).headlights.empty()) return nullptr;
+  Json o = part("beam", "HeadlightBeam", kBeamModel, kBeamMaterial, false, {0, 0.07f, design.length * 0.5f});
+  Json glow;
+  glow["type"] = "NightGlow";
+  glow["day"] = Json::array({0, 0, 0, 1});
+  glow["night"] = Json::array({0, 0, 0, 1});
+  glow["hideByDay"] = true;
+  o["components"].push_back(glow);
+  return o;
+}
+
 Json wheelSpinComponent(const BodyDesign& design, const std::vector<std::string>& ids) {
   Layout l = layout(design);
   Json c;

@@ -1,5 +1,6 @@
 #include "engine/core/ActionList.h"
 
+#include "engine/core/Behaviour.h"
 #include "engine/core/Log.h"
 #include "engine/core/Registry.h"
 #include "engine/core/SceneObject.h"
@@ -37,8 +38,11 @@ void ActionList::invoke(const Value& dynamicArg) const {
       Component* c = target->components()[i].get();
       if (wanted && (!c->typeInfo() || !c->typeInfo()->isA(*wanted))) continue;
       if (!hasMethod(*c, e.method)) continue;
-      std::string error;
-      if (!invokeMethod(*c, e.method, arg, &error)) Log::error("action " + e.method + ": " + error);
+      callHook(*c, "action", [&] {
+        std::string error;
+        if (!invokeMethod(*c, e.method, arg, &error))
+          Log::error("action " + e.method + ": " + error);
+      });
       called = true;
       if (wanted) break;
     }

@@ -16,7 +16,7 @@ std::string_view Component::typeName() const {
 const std::string& Component::tag() const { return owner_->tag(); }
 bool Component::compareTag(std::string_view tag) const { return owner_->compareTag(tag); }
 
-void reportHookFailure(const Behaviour& b, const char* hook, const char* what) {
+void reportHookFailure(const Component& b, const char* hook, const char* what) {
   std::string where = b.hasOwner() ? " on '" + b.object().name() + "'" : std::string();
   Log::error(std::string(hook) + " of " + std::string(b.typeName()) + where + " threw: " + what);
 }

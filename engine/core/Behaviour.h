@@ -130,12 +130,13 @@ class Behaviour : public Component {
   int32_t dispatchSlot_[static_cast<int>(DispatchList::Count)] = {-1, -1, -1, -1};
 };
 
-// Hooks are user code: `call` runs one of `b`'s hooks (or a sequence step or
-// state callback `b` owns), and a hook that throws is logged (naming the
-// hook, the behaviour and its object) and the engine goes on.
-void reportHookFailure(const Behaviour& b, const char* hook, const char* what);
+// Hooks are user code: `call` runs one of `b`'s hooks (or a sequence step,
+// state callback, message, action or delayed call of `b`), and a hook that
+// throws is logged (naming the hook, the component and its object) and the
+// engine goes on.
+void reportHookFailure(const Component& b, const char* hook, const char* what);
 template <class Call>
-void callHook(Behaviour& b, const char* hook, Call&& call) {
+void callHook(Component& b, const char* hook, Call&& call) {
   try {
     call();
   } catch (const std::exception& e) {

@@ -1,6 +1,7 @@
 #include "engine/core/Runtime.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <exception>
 #include <thread>
@@ -46,8 +47,14 @@ Runtime::~Runtime() {
   scene_->removeDestroyed();
   scene_.reset();
   systemOrder_.clear();
+  serviceSlots_.clear();  // subsystems shutting down find each other by type
   services_.clear();
   gCurrent = previous_;
+}
+
+size_t Runtime::nextServiceSlot() {
+  static std::atomic<size_t> next{0};
+  return next++;
 }
 
 Runtime& Runtime::current() {

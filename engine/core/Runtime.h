@@ -153,6 +153,15 @@ class Runtime {
   SceneManager scenes_;
   Scheduler scheduler_;
   std::unordered_map<std::type_index, std::unique_ptr<System>> services_;
+  // The same subsystems by a small number per type: hot paths look them up
+  // every step, and hashing a type's name each time showed in profiles.
+  std::vector<System*> serviceSlots_;
+  static size_t nextServiceSlot();
+  template <class T>
+  static size_t serviceSlot() {
+    static const size_t slot = nextServiceSlot();
+    return slot;
+  }
   std::vector<System*> systemOrder_;
   std::vector<System*> systemWalk_;
   std::vector<Behaviour*> lists_[static_cast<int>(DispatchList::Count)];
@@ -190,6 +199,8 @@ T& Runtime::service() {
 
 template <class T>
 T* Runtime::findService() const {
+  const size_t slot = serviceSlot<T>();
+  if (slot < serviceSlots_.size() && serviceSlots_[slot]) return static_cast<T*>(serviceSlots_[slot]);
   auto it = services_.find(std::type_index(typeid(T)));
   return it == services_.end() ? nullptr : static_cast<T*>(it->second.get());
 }
@@ -198,6 +209,9 @@ template <class T>
 T& Runtime::installService(std::unique_ptr<T> system) {
   T& ref = *system;
   services_[std::type_index(typeid(T))] = std::move(system);
+  const size_t slot = serviceSlot<T>();
+  if (serviceSlots_.size() <= slot) serviceSlots_.resize(slot + 1, nullptr);
+  serviceSlots_[slot] = &ref;
   systemOrder_.clear();  // rebuilt on next use
   return ref;
 }

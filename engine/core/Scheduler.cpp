@@ -189,9 +189,11 @@ void Scheduler::runInvokes(double scaledNow) {
     Behaviour* b = invokes_[k].target.get();
     std::string method = invokes_[k].method;
     if (!b) continue;
-    std::string error;
-    if (!invokeMethod(*b, method, Value{}, &error))
-      Log::error("Delayed call of " + method + " failed: " + error);
+    callHook(*b, "delayed call", [&] {
+      std::string error;
+      if (!invokeMethod(*b, method, Value{}, &error))
+        Log::error("Delayed call of " + method + " failed: " + error);
+    });
   }
   invokes_.erase(std::remove_if(invokes_.begin(), invokes_.end(),
                                 [](const Invoke& i) { return i.cancelled || !i.target.get(); }),

@@ -26,11 +26,11 @@ Vec3 Transform::lossyScale() const {
 }
 
 void Transform::setPosition(Vec3 p) {
-  localPosition_ = parent_ ? parent_->inverseTransformPoint(p) : p;
+  assign(localPosition_, parent_ ? parent_->inverseTransformPoint(p) : p);
 }
 
 void Transform::setRotation(Quat q) {
-  localRotation_ = (parent_ ? parent_->rotation().inverse() * q : q).normalized();
+  assign(localRotation_, (parent_ ? parent_->rotation().inverse() * q : q).normalized());
 }
 
 void Transform::setPositionAndRotation(Vec3 p, Quat q) {
@@ -67,7 +67,7 @@ void Transform::translate(Vec3 delta, Space space) {
 void Transform::rotate(Vec3 eulerDegrees, Space space) {
   Quat r = Quat::euler(eulerDegrees);
   if (space == Space::Self)
-    localRotation_ = (localRotation_ * r).normalized();
+    assign(localRotation_, (localRotation_ * r).normalized());
   else
     setRotation(r * rotation());
 }
@@ -96,14 +96,15 @@ void Transform::setParent(Transform* parent, bool keepWorldPose) {
     siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
   }
   parent_ = parent;
+  touch();
   if (parent_) parent_->children_.push_back(this);
   if (keepWorldPose) {
     setPosition(worldPos);
     setRotation(worldRot);
     Vec3 ps = parent_ ? parent_->lossyScale() : Vec3::one();
     auto safeDiv = [](float a, float b) { return b != 0.0f ? a / b : a; };
-    localScale_ = {safeDiv(worldScale.x, ps.x), safeDiv(worldScale.y, ps.y),
-                   safeDiv(worldScale.z, ps.z)};
+    assign(localScale_, Vec3{safeDiv(worldScale.x, ps.x), safeDiv(worldScale.y, ps.y),
+                             safeDiv(worldScale.z, ps.z)});
   }
   owner_->refreshActiveInHierarchy(parent_ ? parent_->object().activeInHierarchy() : true);
 }

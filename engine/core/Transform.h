@@ -1,5 +1,7 @@
 #pragma once
 // Position, rotation and scale of a scene object, local to its parent.
+#include <cstdint>
+#include <cstring>
 #include <string_view>
 #include <vector>
 
@@ -14,19 +16,29 @@ enum class Space { World, Self };
 
 class Transform : public Object {
  public:
-  explicit Transform(SceneObject& owner) : owner_(&owner) {}
+  explicit Transform(SceneObject& owner) : owner_(&owner) { touch(); }
 
   SceneObject& object() const { return *owner_; }
 
   // Local pose.
   Vec3 localPosition() const { return localPosition_; }
-  void setLocalPosition(Vec3 p) { localPosition_ = p; }
+  void setLocalPosition(Vec3 p) { assign(localPosition_, p); }
   Quat localRotation() const { return localRotation_; }
-  void setLocalRotation(Quat q) { localRotation_ = q.normalized(); }
+  void setLocalRotation(Quat q) { assign(localRotation_, q.normalized()); }
   Vec3 localEulerAngles() const { return localRotation_.eulerAngles(); }
-  void setLocalEulerAngles(Vec3 degrees) { localRotation_ = Quat::euler(degrees); }
+  void setLocalEulerAngles(Vec3 degrees) { assign(localRotation_, Quat::euler(degrees)); }
   Vec3 localScale() const { return localScale_; }
-  void setLocalScale(Vec3 s) { localScale_ = s; }
+  void setLocalScale(Vec3 s) { assign(localScale_, s); }
+
+  // Change stamps on one clock for all transforms: the local pose or the
+  // parent last changed at changeStamp(); the world pose is the same as at
+  // stamp S while chainStamp() <= S. Lets per-step syncs skip what stood still.
+  uint64_t changeStamp() const { return stamp_; }
+  uint64_t chainStamp() const {
+    uint64_t s = stamp_;
+    for (const Transform* t = parent_; t; t = t->parent_) s = t->stamp_ > s ? t->stamp_ : s;
+    return s;
+  }
 
   // World pose.
   Vec3 position() const;
@@ -70,12 +82,23 @@ class Transform : public Object {
   bool isChildOf(const Transform& ancestor) const;
 
  private:
+  void touch() { stamp_ = ++clock_; }
+  // Only a value that differs bit for bit is a change.
+  template <class T>
+  void assign(T& field, const T& value) {
+    if (std::memcmp(&field, &value, sizeof(T)) == 0) return;
+    field = value;
+    touch();
+  }
+
+  static inline thread_local uint64_t clock_ = 0;
   SceneObject* owner_;
   Transform* parent_ = nullptr;
   std::vector<Transform*> children_;
   Vec3 localPosition_{};
   Quat localRotation_{};
   Vec3 localScale_ = Vec3::one();
+  uint64_t stamp_ = 0;
 };
 
 }  // namespace engine

@@ -86,6 +86,7 @@ void PhysicsWorld::Impl::attach(ColliderRec& r) {
   }
   r.pos = t.position();
   r.rot = t.rotation();
+  r.stamp = 0;
   r.object = std::make_unique<btCollisionObject>();
   r.object->setCollisionShape(r.shape.get());
   int flags = btCollisionObject::CF_STATIC_OBJECT;
@@ -243,6 +244,7 @@ void PhysicsWorld::Impl::buildBody(BodyRec& b) {
 
   b.kinematic = rb.isKinematic;
   b.mass = rb.mass;
+  b.placedStamp = 0;  // placed anew next step (centre of mass, role)
   float mass = b.kinematic ? 0.0f : std::max(rb.mass, 1e-4f);
   btVector3 inertia(0, 0, 0);
   if (!b.kinematic) {
@@ -314,6 +316,10 @@ void PhysicsWorld::Impl::applyCheapParams(BodyRec& b) {
     b.freeze = rb.freezeRotation;
     b.body->setAngularFactor(b.freeze ? 0.0f : 1.0f);
     if (b.freeze) b.body->setAngularVelocity(btVector3(0, 0, 0));
+    // A body that cannot turn has no gyroscopic torque: skip its sum.
+    int flags = b.body->getFlags();
+    b.body->setFlags(b.freeze ? flags & ~BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY
+                              : flags | BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY);
   }
   int layer = rb.object().layer();
   if (layer != b.layer) {

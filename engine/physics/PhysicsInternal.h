@@ -57,6 +57,7 @@ struct ColliderRec;
 // once, when it attaches); a changed signature means the shape is rebuilt.
 int shapeTypeOf(const Collider& c);
 ShapeSig signatureOf(const Collider& c, Vec3 scale, int type);
+bool sameShape(const Collider& c, Vec3 scale, const ShapeSig& sig);
 // Builds the Bullet shape of `r` from its signature; false when it has none.
 bool buildShape(ColliderRec& r, const Collider& c);
 
@@ -82,6 +83,7 @@ struct ColliderRec {
   float volume = 0.0f;
   int layer = 0;
   int listIndex = -1;  // in the statics or a body's trigger list
+  uint64_t stamp = 0;  // transform chain stamp when the pose was last read
 };
 
 struct WheelRec {
@@ -146,6 +148,9 @@ struct BodyRec {
   bool written = false;
   Vec3 writtenPos;
   Quat writtenRot;
+  // Transform chain stamp when it was last placed in Bullet or written:
+  // not newer means the transform still holds that pose.
+  uint64_t placedStamp = 0;
   // Interpolation.
   btTransform prevPose, currPose;
   int listIndex = -1;

@@ -3,6 +3,7 @@
 #include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsWorldImpl.h"
@@ -18,16 +19,50 @@ bool PhysicsWorld::Impl::RayCallback::layerOk(int layer) const {
 
 bool PhysicsWorld::Impl::RayCallback::needsCollision(btBroadphaseProxy* proxy) const {
   auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+  bool wanted = false;
   switch (o->getUserIndex()) {
     case kKindBody:
-      return static_cast<const BodyRec*>(o->getUserPointer()) != exclude;
+      wanted = static_cast<const BodyRec*>(o->getUserPointer()) != exclude;
+      break;
     case kKindStatic: {
       auto* r = static_cast<const ColliderRec*>(o->getUserPointer());
-      return !r->trigger && layerOk(r->layer);
+      wanted = !r->trigger && layerOk(r->layer);
+      break;
     }
     default:
-      return false;
+      break;
   }
+  return wanted && !castOntoBox(*o);
+}
+
+// Slabs in the box's own frame. Wheels cast onto the ground boxes every
+// step, and Bullet's convex cast iterates where this is a few divisions.
+bool PhysicsWorld::Impl::RayCallback::castOntoBox(const btCollisionObject& o) const {
+  const btCollisionShape* shape = o.getCollisionShape();
+  if (shape->getShapeType() != BOX_SHAPE_PROXYTYPE) return false;
+  const btVector3 half = static_cast<const btBoxShape*>(shape)->getHalfExtentsWithMargin();
+  const btTransform& tf = o.getWorldTransform();
+  const btVector3 a = tf.invXform(from), d = tf.invXform(to) - a;
+  float enter = 0.0f, exit = 1.0f;
+  int axis = -1;
+  for (int i = 0; i < 3; ++i) {
+    if (std::fabs(a[i]) >= half[i] && std::fabs(d[i]) < 1e-12f) return true;  // parallel, outside: missed
+    if (std::fabs(d[i]) < 1e-12f) continue;
+    float t0 = (-half[i] - a[i]) / d[i], t1 = (half[i] - a[i]) / d[i];
+    if (t0 > t1) std::swap(t0, t1);
+    if (t0 > enter) {
+      enter = t0;
+      axis = i;
+    }
+    exit = std::min(exit, t1);
+    if (enter > exit) return true;  // missed
+  }
+  if (axis < 0) return false;  // starts inside: Bullet decides
+  btVector3 normal(0, 0, 0);
+  normal[axis] = d[axis] > 0 ? -1.0f : 1.0f;
+  btCollisionWorld::LocalRayResult hit(&o, nullptr, normal, enter);
+  const_cast<RayCallback*>(this)->addSingleResult(hit, false);
+  return true;
 }
 
 btScalar PhysicsWorld::Impl::RayCallback::addSingleResult(btCollisionWorld::LocalRayResult& r,
@@ -47,6 +82,8 @@ btScalar PhysicsWorld::Impl::RayCallback::addSingleResult(btCollisionWorld::Loca
 
 bool PhysicsWorld::Impl::castRay(const btVector3& from, const btVector3& to, RayCallback& cb) {
   cb.w = this;
+  cb.from = from;
+  cb.to = to;
   cb.m_flags |= btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
   world.rayTest(from, to, cb);
   return cb.hitCollider != nullptr;

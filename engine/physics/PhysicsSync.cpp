@@ -78,15 +78,24 @@ void PhysicsWorld::Impl::syncBodyParts(BodyRec& b) {
   Rigidbody& rb = *b.rb;
   if (rb.isKinematic != b.kinematic || rb.mass != b.mass) markBody(b);
   Transform& bt = rb.transform();
+  bool haveBodyScale = false;
+  Vec3 bodyScale;
   for (ColliderRec* s : b.solids) {
     if (!s) continue;
     Collider& c = *s->collider;
     Transform& t = c.transform();
-    if (c.isTrigger_ != s->trigger || signatureOf(c, t.lossyScale(), s->sig.type) != s->sig ||
+    // Most solids sit on the body's own object: one scale walk serves them.
+    const bool own = &t == &bt;
+    if (own && !haveBodyScale) {
+      bodyScale = bt.lossyScale();
+      haveBodyScale = true;
+    }
+    if (c.isTrigger_ != s->trigger || !sameShape(c, own ? bodyScale : t.lossyScale(), s->sig) ||
         c.object().layer() != s->layer) {
       markPending(*s);
       continue;
     }
+    if (own) continue;  // its pose relative to the body cannot change
     Vec3 p;
     Quat q;
     relativePose(bt, t, p, q);
@@ -99,7 +108,7 @@ void PhysicsWorld::Impl::syncBodyParts(BodyRec& b) {
   for (ColliderRec* s : b.triggers) {
     Collider& c = *s->collider;
     Transform& t = c.transform();
-    if (c.isTrigger_ != s->trigger || signatureOf(c, t.lossyScale(), s->sig.type) != s->sig) {
+    if (c.isTrigger_ != s->trigger || !sameShape(c, t.lossyScale(), s->sig)) {
       markPending(*s);
       continue;
     }
@@ -116,6 +125,13 @@ void PhysicsWorld::Impl::syncBodyParts(BodyRec& b) {
 void PhysicsWorld::Impl::placeBody(BodyRec& b) {
   applyCheapParams(b);
   Transform& t = b.rb->transform();
+  const uint64_t stamp = t.chainStamp();
+  if (stamp <= b.placedStamp) {
+    // Stood still since it was placed or written: Bullet has that pose.
+    for (ColliderRec* tr : b.triggers) placeBodyTrigger(*tr);
+    return;
+  }
+  b.placedStamp = stamp;
   Vec3 p = t.position();
   Quat q = t.rotation();
   if (b.kinematic) {
@@ -140,12 +156,17 @@ void PhysicsWorld::Impl::placeBody(BodyRec& b) {
 void PhysicsWorld::Impl::syncStatic(ColliderRec& r) {
   Collider& c = *r.collider;
   Transform& t = c.transform();
-  if (c.isTrigger_ != r.trigger || signatureOf(c, t.lossyScale(), r.sig.type) != r.sig) {
+  // Most statics never move: their chain stamp tells without a pose walk.
+  const uint64_t stamp = t.chainStamp();
+  const bool moved = stamp > r.stamp;
+  if (c.isTrigger_ != r.trigger ||
+      !sameShape(c, moved ? t.lossyScale() : r.sig.scale, r.sig)) {
     markPending(r);
     return;
   }
-  Vec3 p = t.position();
-  Quat q = t.rotation();
+  r.stamp = stamp;
+  Vec3 p = moved ? t.position() : r.pos;
+  Quat q = moved ? t.rotation() : r.rot;
   if (p != r.pos || !(q == r.rot)) {
     r.pos = p;
     r.rot = q;
@@ -188,6 +209,7 @@ void PhysicsWorld::Impl::writeBack() {
     b.writtenPos = t.position();
     b.writtenRot = t.rotation();
     b.written = true;
+    b.placedStamp = t.chainStamp();
   }
   for (auto& j : joints) {
     if (!j->constraint || j->constraint->isEnabled()) continue;
@@ -210,6 +232,7 @@ void PhysicsWorld::Impl::interpolate(float alpha) {
     t.setPositionAndRotation(toVec(p), toQuat(q));
     b.writtenPos = t.position();
     b.writtenRot = t.rotation();
+    b.placedStamp = t.chainStamp();
   }
 }
 

@@ -64,6 +64,11 @@ struct PhysicsWorld::Impl {
     int matrixLayer = -1;  // >= 0: use the layer matrix for this layer instead of the mask
     physics_detail::ColliderRec* hitCollider = nullptr;
     btVector3 hitNormal{0, 1, 0};
+    btVector3 from, to;  // the ray, for the exact box test
+
+    // A box the ray starts outside of is hit or missed here, exactly;
+    // true when that was decided (Bullet's iterative cast is not needed).
+    bool castOntoBox(const btCollisionObject& o) const;
 
     bool layerOk(int layer) const;
     bool needsCollision(btBroadphaseProxy* proxy) const override;
@@ -71,7 +76,16 @@ struct PhysicsWorld::Impl {
   };
 
   PhysicsWorld* owner;
-  btDefaultCollisionConfiguration config;
+  // Pools sized for a city's worth of contacts (a few hundred pairs);
+  // Bullet's default of 4096 each keeps megabytes that are never used, and
+  // it falls back to the heap when a pool runs out.
+  static btDefaultCollisionConstructionInfo poolSizes() {
+    btDefaultCollisionConstructionInfo info;
+    info.m_defaultMaxPersistentManifoldPoolSize = 512;
+    info.m_defaultMaxCollisionAlgorithmPoolSize = 512;
+    return info;
+  }
+  btDefaultCollisionConfiguration config{poolSizes()};
   btCollisionDispatcher dispatcher{&config};
   btDbvtBroadphase broadphase;
   btSequentialImpulseConstraintSolver solver;

@@ -27,6 +27,7 @@ Mesh::~Mesh() {
 }
 
 void Mesh::changed() {
+  fromFile_ = false;  // edited by code: the vertices are the only copy now
   if (vertices.empty()) {
     min_ = max_ = Vec3{};
   } else {
@@ -380,6 +381,7 @@ std::shared_ptr<Mesh> Mesh::load(const std::string& path, std::string& error) {
     return nullptr;
   }
   m->name = path;
+  m->fromFile_ = true;
   return m;
 }
 
@@ -397,6 +399,10 @@ uint32_t Mesh::glVertexArray() {
     glGeneration_ = gen;
   }
   if (dirty_) {
+    if (fromFile_ && vertices.empty()) {
+      std::string error;
+      if (auto again = load(name, error)) vertices = std::move(again->vertices);
+    }
     glBindVertexArray(vao_);
     glBindBuffer(GL_ARRAY_BUFFER, vbo_);
     glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices.size() * sizeof(Vertex)), vertices.data(),
@@ -417,6 +423,7 @@ uint32_t Mesh::glVertexArray() {
     glVertexAttribPointer(3, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex),
                           reinterpret_cast<void*>(offsetof(Vertex, color)));
     dirty_ = false;
+    if (fromFile_) std::vector<Vertex>().swap(vertices);
   }
   return vao_;
 }

@@ -66,10 +66,13 @@ class Mesh {
   static std::shared_ptr<Mesh> load(const std::string& path, std::string& error);
   static std::shared_ptr<Mesh> parseObj(const std::string& text, std::string& error);
 
-  // GL vertex array (context must be current); uploads when needed.
+  // GL vertex array (context must be current); uploads when needed. A
+  // model file's vertices are let go once uploaded (a new context reads the
+  // file again): `vertices` is empty then.
   uint32_t glVertexArray();
 
  private:
+  bool fromFile_ = false;
   Vec3 min_{}, max_{};
   uint32_t vao_ = 0, vbo_ = 0, ebo_ = 0;
   int glGeneration_ = -1;

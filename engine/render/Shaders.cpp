@@ -411,7 +411,7 @@ void main() {
     float disc = smoothstep(1.06, 0.94, length(q)) * step(0.0, md);
     float seas = 0.2 * smoothstep(0.55, 0.1, length(q - vec3(0.3, 0.25, 0.1))) +
                  0.14 * smoothstep(0.45, 0.05, length(q + vec3(0.35, -0.1, 0.3)));
-    float halo = smoothstep(0.93, 1.0, md);
+    float halo = smoothstep(0.975, 1.0, md);
     halo *= halo;
     c = mix(c, vec3(0.93, 0.92, 0.84) * (1.0 - seas), disc * uMoon);
     c += vec3(0.16, 0.18, 0.24) * (halo * uMoon);

@@ -20,18 +20,21 @@ int contextGeneration() {
 }  // namespace gl
 
 Texture::Texture(int width, int height, std::vector<uint8_t> rgba)
-    : width_(std::max(1, width)), height_(std::max(1, height)), pixels_(std::move(rgba)) {
-  pixels_.resize(size_t(width_) * size_t(height_) * 4, 255);
+    : Texture(width, height, std::move(rgba), TextureFormat::Rgba) {}
+
+Texture::Texture(int width, int height, std::vector<uint8_t> pixels, TextureFormat format)
+    : width_(std::max(1, width)), height_(std::max(1, height)), format_(format), pixels_(std::move(pixels)) {
+  pixels_.resize(byteCount(), 255);
 }
 
 Texture::Texture(int width, int height, Paint paint)
-    : width_(std::max(1, width)), height_(std::max(1, height)), paint_(std::move(paint)) {}
+    : width_(std::max(1, width)), height_(std::max(1, height)), paint_(paint), source_(std::move(paint)) {}
 
 const std::vector<uint8_t>& Texture::pixels() const {
   if (paint_) {
     pixels_ = paint_();
     paint_ = nullptr;
-    pixels_.resize(size_t(width_) * size_t(height_) * 4, 255);
+    pixels_.resize(byteCount(), 255);
   }
   return pixels_;
 }
@@ -46,15 +49,46 @@ void Texture::setPixels(int width, int height, std::vector<uint8_t> rgba) {
   height_ = std::max(1, height);
   pixels_ = std::move(rgba);
   paint_ = nullptr;
-  pixels_.resize(size_t(width_) * size_t(height_) * 4, 255);
+  source_ = nullptr;
+  format_ = TextureFormat::Rgba;
+  pixels_.resize(byteCount(), 255);
   dirty_ = true;
 }
 
 Color Texture::pixel(int x, int y) const {
   x = std::clamp(x, 0, width_ - 1);
   y = std::clamp(y, 0, height_ - 1);
+  if (format_ == TextureFormat::Alpha) return {1, 1, 1, pixels()[size_t(y) * size_t(width_) + size_t(x)] / 255.0f};
   const uint8_t* p = &pixels()[(size_t(y) * size_t(width_) + size_t(x)) * 4];
   return {p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f, p[3] / 255.0f};
+}
+
+// Each level a 2 x 2 box filter of the one above, made here: the GL's own
+// generator compiles a blit shader on first use, which on a software
+// renderer costs more than the whole first frame of a menu.
+void Texture::uploadMipmaps() {
+  const int channels = format_ == TextureFormat::Alpha ? 1 : 4;
+  const GLenum layout = format_ == TextureFormat::Alpha ? GL_RED : GL_RGBA;
+  const GLint internal = format_ == TextureFormat::Alpha ? GL_R8 : GL_RGBA8;
+  std::vector<uint8_t> above = pixels(), below;
+  int w = width_, h = height_;
+  for (int level = 1; w > 1 || h > 1; ++level) {
+    const int nw = std::max(1, w / 2), nh = std::max(1, h / 2);
+    below.resize(size_t(nw) * size_t(nh) * size_t(channels));
+    for (int y = 0; y < nh; ++y)
+      for (int x = 0; x < nw; ++x) {
+        const int x0 = std::min(2 * x, w - 1), x1 = std::min(2 * x + 1, w - 1);
+        const int y0 = std::min(2 * y, h - 1), y1 = std::min(2 * y + 1, h - 1);
+        auto at = [&](int px, int py, int c) { return unsigned(above[(size_t(py) * size_t(w) + size_t(px)) * size_t(channels) + size_t(c)]); };
+        for (int c = 0; c < channels; ++c)
+          below[(size_t(y) * size_t(nw) + size_t(x)) * size_t(channels) + size_t(c)] =
+              uint8_t((at(x0, y0, c) + at(x1, y0, c) + at(x0, y1, c) + at(x1, y1, c) + 2) / 4);
+      }
+    glTexImage2D(GL_TEXTURE_2D, level, internal, nw, nh, 0, layout, GL_UNSIGNED_BYTE, below.data());
+    above.swap(below);
+    w = nw;
+    h = nh;
+  }
 }
 
 uint32_t Texture::glTexture() {
@@ -71,13 +105,19 @@ uint32_t Texture::glTexture() {
   if (dirty_) {
     glBindTexture(GL_TEXTURE_2D, gl_);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width_, height_, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                 pixels().data());
+    if (format_ == TextureFormat::Alpha) {
+      glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, width_, height_, 0, GL_RED, GL_UNSIGNED_BYTE, pixels().data());
+      const GLint white[] = {GL_ONE, GL_ONE, GL_ONE, GL_RED};
+      glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, white);
+    } else {
+      glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width_, height_, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                   pixels().data());
+    }
     GLint wrapMode = wrap == TextureWrap::Repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrapMode);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrapMode);
     if (filtered && mipmaps) {
-      glGenerateMipmap(GL_TEXTURE_2D);
+      uploadMipmaps();
       // Nearest mip level: trilinear costs twice the texel fetches in software.
       glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
       glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
@@ -89,6 +129,11 @@ uint32_t Texture::glTexture() {
       glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     }
     dirty_ = false;
+    if (source_) {
+      // GL has them now; made again should someone read them.
+      std::vector<uint8_t>().swap(pixels_);
+      paint_ = source_;
+    }
   }
   return gl_;
 }
@@ -126,6 +171,13 @@ std::shared_ptr<Texture> Texture::load(const std::string& path, std::string& err
     return nullptr;
   }
   t->name = path;
+  t->source_ = [path] {
+    std::vector<uint8_t> again;
+    std::string ignored;
+    if (readWholeFile(contentPath(path), again))
+      if (auto decoded = decode(again.data(), again.size(), ignored)) return std::move(decoded->pixels_);
+    return std::vector<uint8_t>();  // gone meanwhile: white
+  };
   return t;
 }
 

@@ -1,6 +1,8 @@
 #pragma once
-// Textures (RGBA8 pixels kept on the CPU, uploaded to GL on first use) and
+// Textures (RGBA8 pixels on the CPU, uploaded to GL on first use) and
 // sprites (a rectangle of a texture with a pivot and a nine-slice border).
+// Pixels that can be made again (painted or read from a file) are let go
+// once uploaded and made again when asked for; pixels set by code stay.
 //
 // Asset paths: image files under content/ ("textures/road.png"), or
 // procedural ones "builtin/<name>": white, asphalt, road, concrete, grass,
@@ -17,10 +19,13 @@
 namespace engine {
 
 enum class TextureWrap { Repeat, Clamp };
+// Alpha: one byte a pixel, sampled as white with that alpha (glyph atlases).
+enum class TextureFormat { Rgba, Alpha };
 
 class Texture {
  public:
   Texture(int width, int height, std::vector<uint8_t> rgba);
+  Texture(int width, int height, std::vector<uint8_t> pixels, TextureFormat format);
   // Pixels painted on first use, so a run that never draws (headless)
   // never paints them.
   using Paint = std::function<std::vector<uint8_t>()>;
@@ -38,10 +43,13 @@ class Texture {
 
   int width() const { return width_; }
   int height() const { return height_; }
+  TextureFormat format() const { return format_; }
+  // Four bytes a pixel (one for Alpha), rows bottom first.
   const std::vector<uint8_t>& pixels() const;
   // The pixels to change in place; uploaded again on next use.
   std::vector<uint8_t>& editPixels() {
     pixels();
+    source_ = nullptr;
     dirty_ = true;
     return pixels_;
   }
@@ -58,9 +66,14 @@ class Texture {
   uint32_t glTexture();
 
  private:
+  void uploadMipmaps();
+  size_t byteCount() const { return size_t(width_) * size_t(height_) * (format_ == TextureFormat::Alpha ? 1 : 4); }
+
   int width_, height_;
+  TextureFormat format_ = TextureFormat::Rgba;
   mutable std::vector<uint8_t> pixels_;
-  mutable Paint paint_;
+  mutable Paint paint_;  // pending: the pixels are made on first use
+  Paint source_;         // makes the pixels again once they are let go
   uint32_t gl_ = 0;
   int glGeneration_ = -1;
   bool dirty_ = true;

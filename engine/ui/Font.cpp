@@ -210,10 +210,9 @@ FontAtlas& Font::atlas(int pixelSize) {
     a->glyphs[codes[i]] = {uint16_t(x), uint16_t(y), uint16_t(x + b.x1 - b.x0), uint16_t(y + b.y1 - b.y0),
                            float(b.x0), float(b.y0), float(b.x1), float(b.y1), float(b.advance) * a->scale, codes[i]};
   });
-  // White glyphs with coverage in alpha, painted in as they are first used.
-  std::vector<uint8_t> rgba(size_t(side) * size_t(side) * 4, 255);
-  for (size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 0;
-  a->texture = std::make_shared<Texture>(side, side, std::move(rgba));
+  // Coverage only (drawn as white with that alpha), painted in as glyphs are first used.
+  a->texture = std::make_shared<Texture>(side, side, std::vector<uint8_t>(size_t(side) * size_t(side), 0),
+                                         TextureFormat::Alpha);
   a->texture->wrap = TextureWrap::Clamp;
   a->texture->mipmaps = false;
   a->texture->name = "font " + std::to_string(pixelSize);
@@ -234,8 +233,7 @@ void Font::bake(FontAtlas& a, FontAtlas::Glyph& g) {
   std::vector<uint8_t>& px = a.texture->editPixels();
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x)
-      px[(size_t(side - 1 - (g.y0 + y)) * size_t(side) + size_t(g.x0 + x)) * 4 + 3] =
-          bakeScratch_[size_t(y) * size_t(w) + size_t(x)];
+      px[size_t(side - 1 - (g.y0 + y)) * size_t(side) + size_t(g.x0 + x)] = bakeScratch_[size_t(y) * size_t(w) + size_t(x)];
 }
 
 size_t Font::layout(std::string_view text, int pixelSize, const TextLayoutOptions& o,

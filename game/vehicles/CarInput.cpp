@@ -50,7 +50,7 @@ engine::Sequence CarInput::startUp() {
       break;
   }
   co_await engine::waitSeconds(0.3f);
-  started_ = true;
+  started = true;
   if (auto* car = carController.get()) reverseAlarm = car->reverseAlarm;
 }
 
@@ -64,7 +64,7 @@ float CarInput::tiltSteering() {
 }
 
 void CarInput::onFrameTick() {
-  if (!started_) return;
+  if (!started) return;
   auto& in = platform::TouchInput::get();
   if (controllType == 1) {
     if (auto* wheel = SW.get()) SteerInput = wheel->GetClampedValue();

@@ -25,16 +25,35 @@ class CarInput : public engine::Behaviour {
   float ThrottleInput = 0.0f;
   float BrakeInput = 0.0f;
   float HandBrakeInput = 0.0f;
+
+ private:
+  bool started = false;
+
+ public:
   std::shared_ptr<engine::Sprite> ReverseSprite_D;
   std::shared_ptr<engine::Sprite> ReverseSprite_R;
   engine::Ref<engine::Image> ReverseTarget;
   engine::Ref<engine::SceneObject> helperArrow;
   engine::Ref<engine::AudioSource> reverseAlarm;
+
+ private:
+  bool isReverseTemp = false;
+
+ public:
   engine::Ref<engine::SceneObject> arrowControlls;
   engine::Ref<engine::SceneObject> steeringWheelControll;
+
+ private:
+  int32_t controllType = 0;
+
+ public:
   float accelSensibility = 10.0f;
   float accelSmooth = 0.5f;
 
+ private:
+  bool ReverseGear = false;
+
+ public:
   void onFirstFrame() override;
   void onFrameTick() override;
 
@@ -48,7 +67,7 @@ class CarInput : public engine::Behaviour {
   void SteerRelease();
   void ResetAxes();
 
-  bool started() const { return started_; }
+  bool hasStarted() const { return started; }
   bool reverseGear() const { return ReverseGear; }
   bool reversing() const { return isReverseTemp; }
   int32_t controlScheme() const { return controllType; }
@@ -57,10 +76,6 @@ class CarInput : public engine::Behaviour {
   engine::Sequence startUp();
   float tiltSteering();
 
-  bool started_ = false;
-  bool isReverseTemp = false;
-  int32_t controllType = 0;
-  bool ReverseGear = false;
   // Tilt reading.
   engine::Vec3 zeroAc;
   engine::Vec3 curAc;

@@ -13,9 +13,21 @@
 class SteeringWheel : public engine::Behaviour {
  public:
   engine::Ref<engine::Graphic> UI_Element;
+
+ private:
+  engine::Ref<engine::RectTransform> rectT;
+  engine::Vec2 centerPoint;
+
+ public:
   float maximumSteeringAngle = 200.0f;
   float wheelReleasedSpeed = 200.0f;
 
+ private:
+  float wheelAngle = 0.0f;
+  float wheelPrevAngle = 0.0f;
+  bool wheelBeingHeld = false;
+
+ public:
   void onFirstFrame() override;
   void onFrameTick() override;
   void onDeactivate() override;
@@ -32,11 +44,6 @@ class SteeringWheel : public engine::Behaviour {
   float angleFromUp(engine::Vec2 pointer) const;
   void reportAxis();
 
-  engine::Ref<engine::RectTransform> rectT;
-  engine::Vec2 centerPoint;
-  float wheelAngle = 0.0f;
-  float wheelPrevAngle = 0.0f;
-  bool wheelBeingHeld = false;
   bool axisHeld_ = false;
   float reported_ = 0.0f;
 };

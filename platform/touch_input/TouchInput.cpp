@@ -167,7 +167,12 @@ void TouchInput::setCursorVisible(bool visible) {
 }
 
 void TouchInput::setScreenResolution(int width, int height, bool fullscreen) {
-  engine::Window::get().setResolution(width, height, fullscreen);
+  engine::Window& window = engine::Window::get();
+  // On a desktop the player chose a window or full screen when starting the
+  // game: a request from a menu resizes a window but never takes it (and
+  // the monitor, to another mode) full screen unasked.
+  if (!window.headless() && !window.fullscreen()) fullscreen = false;
+  window.setResolution(width, height, fullscreen);
 }
 
 }  // namespace platform

@@ -55,6 +55,8 @@ class TouchInput final : public engine::System {
   // --- display ---
   void setCursorVisible(bool visible);
   bool cursorVisible() const { return cursorVisible_; }
+  // Full screen only where the game already runs full screen or has no
+  // window of its own (a device's screen).
   void setScreenResolution(int width, int height, bool fullscreen);
 
  private:

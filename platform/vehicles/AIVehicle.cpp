@@ -9,6 +9,7 @@
 #include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
 #include "platform/vehicles/RoadNetwork.h"
+#include "platform/vehicles/ThirdPersonCharacter.h"
 
 namespace platform {
 
@@ -56,6 +57,16 @@ void TrafficRegistry::index() {
   std::sort(byOwner_.begin(), byOwner_.end());
 }
 
+const std::vector<engine::Ref<NavMeshObstacle>>& TrafficRegistry::navObstacles() {
+  auto& rt = engine::Runtime::current();
+  if (rt.frameCount() != obstaclesFrame_) {
+    obstaclesFrame_ = rt.frameCount();
+    obstacles_.clear();
+    for (auto* o : rt.scene().findComponents<NavMeshObstacle>(true)) obstacles_.emplace_back(o);
+  }
+  return obstacles_;
+}
+
 const std::vector<TrafficRegistry::Entry>& TrafficRegistry::entries() {
   refresh();
   return entries_;
@@ -82,7 +93,28 @@ float gapAlongPath(const std::vector<Vec3>& path, size_t from, float t, float re
   if (from + 1 >= path.size()) return best;
   Vec3 start = engine::lerp(path[from], path[from + 1], t);
   start.y = 0;
-  TrafficRegistry::get().forEachNear(start, reach + std::max(kLaneHalfWidth, kPlayerHalfWidth), [&](const auto& e) {
+  // The stretch looked along, flattened, once for every candidate; what lies
+  // farther than the widest half width from all of it cannot be in the way.
+  auto& registry = TrafficRegistry::get();
+  auto& stretch = registry.stretchScratch();
+  stretch.clear();
+  constexpr float kWidest = std::max(kLaneHalfWidth, kPlayerHalfWidth);
+  float x0 = start.x, x1 = start.x, z0 = start.z, z1 = start.z;
+  float along = 0.0f;
+  for (size_t i = from; i + 1 < path.size() && along < reach; ++i) {
+    Vec3 a{path[i].x, 0, path[i].z}, b{path[i + 1].x, 0, path[i + 1].z};
+    if (i == from) a = engine::lerp(a, b, t);
+    Vec3 ab = b - a;
+    float len = ab.length();
+    if (len < 1e-4f) continue;
+    stretch.push_back({a, ab, len, along});
+    x0 = std::min({x0, a.x, b.x});
+    x1 = std::max({x1, a.x, b.x});
+    z0 = std::min({z0, a.z, b.z});
+    z1 = std::max({z1, a.z, b.z});
+    along += len;
+  }
+  registry.forEachWithin(x0 - kWidest, z0 - kWidest, x1 + kWidest, z1 + kWidest, [&](const auto& e) {
     if (e.owner == self) return;
     float halfWidth = !e.vehicle ? 1.2f : (e.ai && e.ai->trafficStatus == kTrafficPlayer) ? kPlayerHalfWidth
                                                                                           : kLaneHalfWidth;
@@ -90,25 +122,19 @@ float gapAlongPath(const std::vector<Vec3>& path, size_t from, float t, float re
     // Nothing farther than the look-ahead can be on the stretch looked at.
     if ((q - start).lengthSquared() > (reach + halfWidth) * (reach + halfWidth)) return;
     if (skip && skip(e.owner, e.ai)) return;
-    float along = 0.0f;
-    for (size_t i = from; i + 1 < path.size() && along < reach && along < best; ++i) {
-      Vec3 a{path[i].x, 0, path[i].z}, b{path[i + 1].x, 0, path[i + 1].z};
-      if (i == from) a = engine::lerp(a, b, t);
-      Vec3 ab = b - a;
-      float len = ab.length();
-      if (len < 1e-4f) continue;
-      float u = std::clamp(engine::dot(q - a, ab) / (len * len), 0.0f, 1.0f);
-      float off = engine::distance(q, a + ab * u);
+    for (const auto& s : stretch) {
+      if (s.along >= best) break;
+      float u = std::clamp(engine::dot(q - s.a, s.ab) / (s.len * s.len), 0.0f, 1.0f);
+      float off = engine::distance(q, s.a + s.ab * u);
       // Only what is ahead: a point level with the start lies behind the bumper.
-      if (off < halfWidth && along + u * len > 0.5f) {
-        float at = along + u * len;
+      if (off < halfWidth && s.along + u * s.len > 0.5f) {
+        float at = s.along + u * s.len;
         if (at < best) {
           best = at;
           if (who) *who = e.owner;
         }
         break;
       }
-      along += len;
     }
   });
   return best;

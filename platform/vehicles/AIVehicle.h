@@ -21,6 +21,7 @@
 
 namespace platform {
 
+class NavMeshObstacle;
 class RoadNetwork;
 
 enum TrafficStatus : int32_t {
@@ -125,7 +126,28 @@ class TrafficRegistry final : public engine::System {
     grid_.near(p, radius, hits_);
     for (uint32_t i : hits_) fn(static_cast<const Entry&>(entries_[i]));
   }
-  void sceneUnloading() override { entries_.clear(); }
+  // The same for a ground rectangle (x0, z0)-(x1, z1).
+  template <class Fn>
+  void forEachWithin(float x0, float z0, float x1, float z1, Fn&& fn) {
+    refresh();
+    grid_.within(x0, z0, x1, z1, hits_);
+    for (uint32_t i : hits_) fn(static_cast<const Entry&>(entries_[i]));
+  }
+  // A flattened path segment of a gap query, and where along it starts.
+  struct Stretch {
+    engine::Vec3 a, ab;
+    float len, along;
+  };
+  // Scratch for gapAlongPath, kept so a query allocates nothing.
+  std::vector<Stretch>& stretchScratch() { return stretch_; }
+  // The scene's navigation obstacles, inactive ones included: searched once
+  // a frame, as the walkers of a new scene all start in the same one.
+  const std::vector<engine::Ref<NavMeshObstacle>>& navObstacles();
+  void sceneUnloading() override {
+    entries_.clear();
+    obstacles_.clear();
+    obstaclesFrame_ = -1;
+  }
 
  private:
   void refresh();
@@ -134,6 +156,9 @@ class TrafficRegistry final : public engine::System {
   std::vector<Entry> entries_;
   TrafficGrid grid_;
   std::vector<uint32_t> hits_;
+  std::vector<Stretch> stretch_;
+  std::vector<engine::Ref<NavMeshObstacle>> obstacles_;
+  int64_t obstaclesFrame_ = -1;
   std::vector<std::pair<const void*, uint32_t>> byOwner_;  // sorted, live entries only
   int64_t refreshedStep_ = -1;
   int64_t refreshedFrame_ = -1;

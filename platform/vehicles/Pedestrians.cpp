@@ -22,8 +22,7 @@ void PedestrianWalker::onCreate() {
 void PedestrianWalker::onActivate() { TrafficRegistry::get().add(this, transform(), false); }
 
 void PedestrianWalker::onFirstFrame() {
-  obstacles_.clear();
-  for (auto* o : engine::Runtime::current().scene().findComponents<NavMeshObstacle>(true)) obstacles_.emplace_back(o);
+  obstacles_ = TrafficRegistry::get().navObstacles();
 }
 
 // Steps to the right round an obstacle (the on-foot player) just ahead.

@@ -13,10 +13,10 @@ void TrafficGrid::finish() {
   std::sort(cells_.begin(), cells_.end());
 }
 
-void TrafficGrid::near(engine::Vec3 p, float radius, std::vector<uint32_t>& out) const {
+void TrafficGrid::within(float minX, float minZ, float maxX, float maxZ, std::vector<uint32_t>& out) const {
   out.clear();
-  const int32_t x0 = cellOf(p.x - radius), x1 = cellOf(p.x + radius);
-  const int32_t z0 = cellOf(p.z - radius), z1 = cellOf(p.z + radius);
+  const int32_t x0 = cellOf(minX), x1 = cellOf(maxX);
+  const int32_t z0 = cellOf(minZ), z1 = cellOf(maxZ);
   for (int32_t cx = x0; cx <= x1; ++cx) {
     // One row of cells is one run of keys, from (cx, z0) to (cx, z1).
     auto it = std::lower_bound(cells_.begin(), cells_.end(), std::pair<uint64_t, uint32_t>{key(cx, z0), 0});

@@ -20,7 +20,11 @@ class TrafficGrid {
   void finish();
   // Replaces `out` with the indices of the points whose cells the circle of
   // `radius` about `p` touches (a superset of those within it), ascending.
-  void near(engine::Vec3 p, float radius, std::vector<uint32_t>& out) const;
+  void near(engine::Vec3 p, float radius, std::vector<uint32_t>& out) const {
+    within(p.x - radius, p.z - radius, p.x + radius, p.z + radius, out);
+  }
+  // The same for the cells a ground rectangle (x0, z0)-(x1, z1) touches.
+  void within(float x0, float z0, float x1, float z1, std::vector<uint32_t>& out) const;
 
  private:
   static uint64_t key(int32_t cx, int32_t cz) {

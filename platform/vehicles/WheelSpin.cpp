@@ -29,7 +29,11 @@ float yawOf(const engine::Transform& t) {
 void WheelSpin::onCreate() {
   body_ = object().getComponent<engine::Rigidbody>();
   rest_.clear();
-  for (auto& w : wheels) rest_.push_back(w.get() ? w->localRotation() : Quat{});
+  steers_.clear();
+  for (auto& w : wheels) {
+    rest_.push_back(w.get() ? w->localRotation() : Quat{});
+    steers_.push_back(std::any_of(steered.begin(), steered.end(), [&](const auto& s) { return s.get() == w.get(); }));
+  }
 }
 
 void WheelSpin::onLateTick() {
@@ -70,10 +74,8 @@ void WheelSpin::pose() {
   Quat steer = Quat::angleAxis(steer_, Vec3::up());
   for (size_t i = 0; i < wheels.size(); ++i) {
     engine::Transform* w = wheels[i].get();
-    if (!w) continue;
-    bool steers = std::any_of(steered.begin(), steered.end(), [&](const auto& s) { return s.get() == w; });
-    Quat rest = i < rest_.size() ? rest_[i] : Quat{};
-    w->setLocalRotation(steers ? steer * roll * rest : roll * rest);
+    if (!w || i >= rest_.size()) continue;
+    w->setLocalRotation(steers_[i] ? steer * roll * rest_[i] : roll * rest_[i]);
   }
 }
 

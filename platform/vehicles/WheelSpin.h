@@ -33,6 +33,7 @@ class WheelSpin final : public engine::Behaviour {
 
   engine::Ref<engine::Rigidbody> body_;
   std::vector<engine::Quat> rest_;  // each wheel's own rotation at rest
+  std::vector<bool> steers_;        // each wheel: one of `steered`
   engine::Vec3 lastPos_;
   float lastYaw_ = 0.0f;
   bool tracking_ = false;

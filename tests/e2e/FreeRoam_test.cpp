@@ -176,6 +176,24 @@ TEST_F(FreeRoam, WalkDriveAWalkAndRideABike) {
       dynamic_cast<VehicleCamera*>(platform::TrafficManager::instance()->vehicleCamera.get());
   ASSERT_NE(follow, nullptr);
   EXPECT_EQ(follow->target.get(), &carRoot->transform());
+  // The interior view looks out of the player's eyes: their seated figure
+  // hides there and shows again in the other views.
+  engine::Transform* seated = walker->transform().find("Seated");
+  ASSERT_NE(seated, nullptr);
+  engine::Transform* figure = seated->find("Figure");
+  ASSERT_NE(figure, nullptr);
+  engine::SceneObject* seatedFigure = &figure->object();
+  EXPECT_TRUE(seatedFigure->activeInHierarchy());
+  in().tap("c");
+  seconds(0.2f);
+  EXPECT_EQ(follow->Switch, 3);
+  EXPECT_FALSE(seatedFigure->activeSelf());
+  in().tap("c");
+  seconds(0.2f);
+  in().tap("c");
+  seconds(0.2f);
+  EXPECT_EQ(follow->Switch, 0);
+  EXPECT_TRUE(seatedFigure->activeInHierarchy());
 
   // 3. Drive a block along the promenade and stop.
   Vec3 before = carRoot->transform().position();

@@ -19,6 +19,12 @@ class CountDown : public engine::Behaviour {
  public:
   float timeLeft = 0.0f;
   bool stop = false;
+
+ private:
+  float minutes = 0.0f;
+  float seconds = 0.0f;
+
+ public:
   engine::Ref<engine::Text> text;
 
   void onFrameTick() override;
@@ -27,7 +33,5 @@ class CountDown : public engine::Behaviour {
 
  private:
   engine::Sequence display();
-  float minutes = 0.0f;
-  float seconds = 0.0f;
   bool displaying_ = false;
 };

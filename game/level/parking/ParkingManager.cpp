@@ -147,6 +147,9 @@ void ParkingManager::TimeFailed() {
   setTextObjectActive(CountDownText, false);
   setActive(Controller, false);
   setEnabled(false);
+  // Switched off, the manager still runs its sequences: a finish check
+  // started while the vehicle stood in the spot must not score a failed level.
+  stopAllSequences();
   setText(_text, "00:00");
   freezePlayer();
 }

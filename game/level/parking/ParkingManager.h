@@ -28,6 +28,15 @@ class ParkingManager : public engine::Behaviour {
   int32_t CollisionScore1 = 2;
   int32_t CollisionScore2 = 1;
   int32_t CollisionScore3 = 0;
+
+ private:
+  bool isFinish = false;
+  bool FinisheD = false;
+  bool Score = false;
+  bool canLoadinnn = true;
+  float endTime = 0.0f;
+
+ public:
   engine::Ref<engine::Text> CountDownText;
   engine::Ref<engine::Text> CollistionCountText;
   engine::Ref<engine::Text> FinishScoreText;
@@ -40,6 +49,11 @@ class ParkingManager : public engine::Behaviour {
   engine::Ref<engine::SceneObject> star3;
   std::shared_ptr<engine::AudioClip> clipSucces;
   std::shared_ptr<engine::AudioClip> clipLost;
+
+ private:
+  engine::Ref<engine::AudioSource> As;
+
+ public:
   bool timeLimit = false;
   engine::Ref<engine::SceneObject> TimeDownMenu;
   engine::Ref<engine::Text> bestTime;
@@ -70,11 +84,4 @@ class ParkingManager : public engine::Behaviour {
   engine::Sequence finishCheck();
   void score();
   void updateBestRecord();
-
-  bool isFinish = false;
-  bool FinisheD = false;
-  bool Score = false;
-  bool canLoadinnn = true;
-  float endTime = 0.0f;
-  engine::Ref<engine::AudioSource> As;
 };

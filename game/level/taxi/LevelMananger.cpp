@@ -54,11 +54,12 @@ const bool kResetRegistered = addSharedStateReset("LevelMananger", [] {
 void LevelMananger::onFirstFrame() {
   // A restart from the drop-down menu reloads the city mid-mission: flags
   // the last run left set would reopen its complete panel, freeze the car
-  // or sound the countdown warning in the new run.
+  // or sound the countdown warning in the new run. GoalCom::TimerCan is left
+  // alone: every destination zone sets it afresh when it starts, possibly
+  // in this same frame.
   Parking = false;
   SecOver = false;
   GoalCom::LevelComPre = false;
-  GoalCom::TimerCan = false;
   Lose = false;
   LosePre = false;
   CrashADCan = false;

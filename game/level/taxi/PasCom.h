@@ -10,8 +10,9 @@ class PasCom : public engine::Behaviour {
   engine::Ref<engine::Text> PassText;
   // The delivered count as last read from the store; selects the next mission.
   static inline int32_t Pass = 0;
-  // The count shown is of passengers delivered so far, and says so.
-  static constexpr const char* kLabel = "Delivered: ";
+  // The label reads "Mission: " but the number is the delivered count, so
+  // with no delivery yet it shows 0.
+  static constexpr const char* kLabel = "Mission: ";
 
   void onFirstFrame() override;
   void onFrameTick() override;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "engine/core/ActionList.h"
 #include "engine/core/Log.h"
 #include "engine/core/Registry.h"
 #include "engine/core/Runtime.h"
@@ -39,13 +40,15 @@ class Thrower : public engine::Behaviour {
     co_await breaksInside();
     test::journal().push_back("outer resumed");
   }
+  // Called by name: from an action list, a message or a delayed call.
+  void Explode() { throw std::runtime_error("call broke"); }
   int ticks = 0;
 };
 
 }  // namespace
 
 ENGINE_REGISTER_TYPE(Thrower, "test.Thrower") {
-  (void)type;
+  type.method("Explode", &Thrower::Explode);
 }
 
 namespace {
@@ -159,8 +162,9 @@ TEST_F(Fixture, MessagesGoUpwardsAndAMissingReceiverIsLogged) {
   EXPECT_TRUE(cap.contains("cannot take string"));
 }
 
-// A hook or sequence step that throws is logged with the hook, the behaviour
-// and its object; the frame goes on, and so do the other behaviours.
+// A hook, sequence step or call by name that throws is logged with what was
+// called, the behaviour and its object; the frame goes on, and so do the
+// other behaviours.
 TEST_F(Fixture, AHookOrSequenceThatThrowsIsLoggedAndTheFrameGoesOn) {
   load(R"({"objects": [{"id": "thrower", "components": [{"type": "test.Thrower"}]},
                        {"id": "after", "components": [{"type": "test.Recorder"}]}]})");
@@ -179,6 +183,18 @@ TEST_F(Fixture, AHookOrSequenceThatThrowsIsLoggedAndTheFrameGoesOn) {
   EXPECT_EQ(std::count(journal().begin(), journal().end(), "outer resumed"), 1)
       << "a nested sequence that threw ends; the one awaiting it goes on";
   EXPECT_EQ(rt.scheduler().runningCount(), 0u);
+
+  cap.clear();
+  engine::ActionList click;
+  click.add(*find("thrower"), "test.Thrower", "Explode", engine::Value());
+  click.invoke();
+  find("thrower")->sendMessage("Explode");
+  thrower->invoke("Explode", 0.0f);
+  rt.frame();
+  for (const char* what : {"action", "message", "delayed call"})
+    EXPECT_TRUE(cap.contains(std::string(what) + " of test.Thrower on 'thrower' threw: call broke"))
+        << what;
+  EXPECT_EQ(std::count(journal().begin(), journal().end(), "after.tick"), 3);
 }
 
 TEST_F(Fixture, DelayedCallsRunAfterScaledSeconds) {

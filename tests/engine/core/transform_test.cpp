@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "engine/core/Math.h"
 #include "engine/core/Runtime.h"
 
@@ -36,6 +38,44 @@ TEST(Transform, ParentingKeepsTheWorldPoseAndEulerAnglesAreIn0To360) {
   expectNear(Quat::euler(0, 90, 0) * Vec3::forward(), {1, 0, 0});
   child.transform().lookAt({10, 0, 15});
   expectNear(child.transform().forward(), {0, 0, 1});
+}
+
+// The physics sync skips transforms whose chain stamp is not newer than the
+// one it last read: every real change up the chain must show, and only those.
+TEST(Transform, ChainStampShowsEveryChangeUpTheChainAndNothingElse) {
+  engine::Runtime rt{{.headless = true, .fixedFrameTime = 0.02}};
+  auto& root = rt.scene().createObject("root");
+  auto& mid = rt.scene().createObject("mid");
+  auto& leaf = rt.scene().createObject("leaf");
+  auto& other = rt.scene().createObject("other");
+  mid.transform().setParent(&root.transform());
+  leaf.transform().setParent(&mid.transform());
+  root.transform().setPosition({1, 2, 3});
+  auto& t = leaf.transform();
+
+  struct Step {
+    const char* what;
+    std::function<void()> change;
+    bool shows;
+  };
+  const Step steps[] = {
+      {"the same position again", [&] { root.transform().setPosition({1, 2, 3}); }, false},
+      {"the same local rotation again", [&] { t.setLocalRotation(t.localRotation()); }, false},
+      {"another object moves", [&] { other.transform().setPosition({5, 0, 0}); }, false},
+      {"the root moves", [&] { root.transform().setPosition({1, 2, 4}); }, true},
+      {"the middle turns", [&] { mid.transform().setLocalEulerAngles({0, 30, 0}); }, true},
+      {"the middle scales", [&] { mid.transform().setLocalScale({2, 2, 2}); }, true},
+      {"the leaf itself moves", [&] { t.setLocalPosition({0, 1, 0}); }, true},
+      {"minus zero replaces zero", [&] { t.setLocalPosition({-0.0f, 1, 0}); }, true},
+      {"the middle gets another parent", [&] { mid.transform().setParent(&other.transform(), false); }, true},
+      {"the old root moves", [&] { root.transform().setPosition({9, 9, 9}); }, false},
+      {"the new root moves", [&] { other.transform().translate({0, 1, 0}); }, true},
+  };
+  for (const Step& s : steps) {
+    uint64_t before = t.chainStamp();
+    s.change();
+    EXPECT_EQ(t.chainStamp() > before, s.shows) << s.what;
+  }
 }
 
 TEST(Transform, MoveAndTurnTowardLandExactlyOnTheTarget) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -135,6 +136,40 @@ TEST_F(Rays, ScaledAndRotatedShapes) {
     RaycastHit hit;
     ASSERT_TRUE(physics::raycast({0, 0, 0}, {0, 0, 1}, hit)) << c.what;
     EXPECT_NEAR(hit.distance, c.distance, 2e-3f) << c.what;
+  }
+}
+
+// Boxes are cast onto exactly (slabs in the box's frame): the hit lands on
+// the face to float precision, with that face's normal, from any side.
+TEST_F(Rays, BoxesAreHitExactlyOnTheFaceTheRayEnters) {
+  box(rt, "Slab", {0, -0.5f, 0}, {40, 1, 40});  // a road, top at y = 0
+  SceneObject& turned = box(rt, "Turned", {20, 1, 0}, {2, 2, 2});
+  turned.transform().setEulerAngles({0, 45, 0});
+  struct Case {
+    const char* what;
+    Vec3 from, dir;
+    const char* hit;
+    float distance;
+    Vec3 normal;
+  };
+  const float diagonal = std::sqrt(2.0f);  // centre to a corner of the turned box, across the ground
+  const Case cases[] = {
+      {"a wheel's ray down onto the road", {3, 0.37f, -2}, {0, -1, 0}, "Slab", 0.37f, {0, 1, 0}},
+      {"up from below", {3, -3, 4}, {0, 1, 0}, "Slab", 2.0f, {0, -1, 0}},
+      {"slanted", {0, 2, 0}, Vec3{1, -1, 0}.normalized(), "Slab", 2.0f * std::sqrt(2.0f), {0, 1, 0}},
+      {"onto a face of a turned box", {10, 1, 0.5f}, {1, 0, 0}, "Turned", 10.0f - diagonal + 0.5f, {-0.7071f, 0, 0.7071f}},
+      {"beside everything", {60, 5, 0}, {0, -1, 0}, nullptr, 0, {}},
+  };
+  for (const Case& c : cases) {
+    RaycastHit hit;
+    bool got = physics::raycast(c.from, c.dir, hit, 50.0f);
+    ASSERT_EQ(got, c.hit != nullptr) << c.what;
+    if (!got) continue;
+    EXPECT_EQ(hit.collider->object().name(), c.hit) << c.what;
+    EXPECT_NEAR(hit.distance, c.distance, 1e-5f) << c.what;
+    EXPECT_NEAR(hit.normal.x, c.normal.x, 1e-4f) << c.what;
+    EXPECT_NEAR(hit.normal.y, c.normal.y, 1e-4f) << c.what;
+    EXPECT_NEAR(hit.normal.z, c.normal.z, 1e-4f) << c.what;
   }
 }
 

@@ -434,5 +434,33 @@ TEST(AdsPolicy, TheAdLogSaysWhyEachInterstitialWasShownOrSkipped) {
   EXPECT_TRUE(log.contains("interstitial 'x' skipped: no ad loaded")) << all;
 }
 
+// Asking for another banner hides the one on screen first; that hide ends the
+// polling, so a requested banner not ready at that attempt is never retried.
+TEST(AdsPolicy, SwitchingToAnotherBannerEndsThePolling) {
+  for (bool bottomReady : {true, false}) {
+    SCOPED_TRACE(bottomReady ? "bottom ready" : "bottom not ready");
+    AdsRun run;
+    auto settings = makeSettings();
+    AdmobBannerUnit bottom("bottom");
+    bottom.androidAdId = bottomReady ? "sim-banner-1" : " ";
+    settings->localConfig.AdmobBannerUnits.push_back(bottom);
+    run.initReady(settings);
+    ASSERT_TRUE(AdsMaster::ShowBannerIfLoaded("banner"));
+    AdsMaster::ShowBanner("bottom");
+    EXPECT_EQ(Access::showBannerSoonTask(), 0u);
+    if (bottomReady) {
+      ASSERT_TRUE(Access::activedBannerUnit());
+      EXPECT_EQ(Access::activedBannerUnit()->key, "bottom");
+    } else {
+      EXPECT_FALSE(Access::activedBannerUnit());
+    }
+    run.frames(1);
+    run.net().completeLoads(true);
+    run.runFor(3.0);
+    EXPECT_EQ(Access::showBannerSoonTask(), 0u);
+    EXPECT_EQ(static_cast<bool>(Access::activedBannerUnit()), bottomReady);
+  }
+}
+
 }  // namespace
 }  // namespace zor::ad

@@ -11,14 +11,19 @@
 
 #include "engine/core/Runtime.h"
 #include "engine/core/Scene.h"
+#include "engine/core/Time.h"
 #include "engine/data/SceneLoader.h"
 #include "engine/input/Input.h"
 #include "engine/input/ScriptedInputSource.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/render/Material.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/ui/Image.h"
 #include "game/cameras/CAM.h"
 #include "game/cameras/Followers.h"
 #include "game/cameras/ForestMaker.h"
 #include "game/cameras/Orbit.h"
+#include "game/cameras/Scrollers.h"
 
 using engine::Quat;
 using engine::Vec3;
@@ -163,6 +168,29 @@ TEST_F(LookRig, SFTrailsFromAFixedWorldDirection) {
   EXPECT_NEAR(p.x, 3.0f, 1e-3f);
   EXPECT_NEAR(p.z, 4.0f - 10.0f, 1e-3f) << "still on the target's world -z side";
   EXPECT_NEAR(p.y, 5.0f, 0.1f);
+}
+
+// The scrollers move their textures with the time since start: Parallax a
+// UI image's sideways from `start`, NO a surface's and its bump map's
+// downwards; SimpleRotation spins about the local z axis.
+TEST_F(LookRig, ScrollersFollowTheTimeSinceStart) {
+  load(R"({"name": "Scroll", "objects": [
+    {"id": "ui", "name": "Band", "components": [{"type": "RectTransform"}, {"type": "Image"},
+      {"type": "Parallax", "speed": 0.5, "start": 0.25}]},
+    {"id": "sea", "name": "Sea", "components": [{"type": "MeshRenderer", "mesh": "builtin/plane"},
+      {"type": "NO", "scrollSpeed": 0.25}]},
+    {"id": "lamp", "name": "Lamp", "components": [{"type": "SimpleRotation", "speed": 30}]}]})");
+  frames(100);
+  const float t = engine::Time::time();
+  EXPECT_NEAR(rt.scene().findComponent<engine::Image>()->material().mainTextureOffset().x,
+              0.25f + 0.5f * t, 1e-4f);
+  engine::Material& sea = rt.scene().findComponent<engine::MeshRenderer>()->material();
+  // NO runs on physics ticks, so it may trail the frame's time by a step.
+  EXPECT_NEAR(sea.mainTextureOffset().y, -0.25f * t, 0.25f * 0.021f);
+  EXPECT_FLOAT_EQ(sea.textureOffset("_BumpMap").y, sea.mainTextureOffset().y);
+  EXPECT_FLOAT_EQ(sea.mainTextureOffset().x, 0.0f);
+  Quat spin = rt.scene().findByName("Lamp")->transform().localRotation();
+  EXPECT_NEAR(engine::angle(spin, Quat::angleAxis(30.0f * t, {0, 0, 1})), 0.0f, 0.05f);
 }
 
 // Trees land on the staggered grid (row i, column j from -amount/2 to

@@ -75,10 +75,10 @@ TEST_F(Rig, NothingReachesTheControllerBeforeTheStartSequenceEnds) {
   load();
   keys().press("w");
   frames(10);
-  EXPECT_FALSE(input->started());
+  EXPECT_FALSE(input->hasStarted());
   EXPECT_EQ(car->acceleratorInput(), 0.0f);
   frames(10);
-  EXPECT_TRUE(input->started());
+  EXPECT_TRUE(input->hasStarted());
   frames(2);
   EXPECT_EQ(car->acceleratorInput(), 1.0f);
   EXPECT_EQ(car->footBrakeInput(), 0.0f);

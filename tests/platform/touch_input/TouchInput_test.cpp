@@ -6,6 +6,7 @@
 #include "engine/core/Scene.h"
 #include "engine/input/Input.h"
 #include "engine/input/ScriptedInputSource.h"
+#include "engine/platform/Window.h"
 #include "platform/touch_input/TouchControls.h"
 
 using platform::TouchInput;
@@ -93,4 +94,19 @@ TEST_F(TouchFixture, TwoControlsOnOneAxisKeepTheStrongerUntilBothLetGo) {
   b.PointerUp();
   rt.frame();
   EXPECT_FLOAT_EQ(touch.getAxis("Horizontal"), 0.0f);
+}
+
+TEST(TouchInputScreen, FullScreenOnADeviceButNeverForAPlayersWindow) {
+  {
+    engine::Runtime rt{{.headless = true, .fixedFrameTime = 0.02}};
+    TouchInput::get().setScreenResolution(1280, 720, true);
+    EXPECT_TRUE(engine::Window::get().fullscreen());
+  }
+  engine::Runtime rt{{.headless = false, .fixedFrameTime = 0.02}};
+  engine::Window& window = engine::Window::get();
+  ASSERT_FALSE(window.fullscreen());
+  TouchInput::get().setScreenResolution(1280, 720, true);
+  EXPECT_FALSE(window.fullscreen());
+  EXPECT_EQ(window.width(), 1280);
+  EXPECT_EQ(window.height(), 720);
 }

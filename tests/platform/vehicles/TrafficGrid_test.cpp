@@ -42,6 +42,17 @@ TEST(TrafficGrid, FindsEveryPointWithinTheRadiusInIndexOrder) {
       EXPECT_TRUE(listed || !within) << "point " << i << " near (" << q.at.x << ", " << q.at.z << ")";
     }
   }
+  // Rectangles, as the gap query asks along a stretch of road.
+  const float rects[][4] = {{-40, -3, 60, 3}, {-17, 15, -15, 17}, {100, -150, 150, 150}};
+  for (const auto& r : rects) {
+    grid.within(r[0], r[1], r[2], r[3], found);
+    EXPECT_TRUE(std::is_sorted(found.begin(), found.end()));
+    for (uint32_t i = 0; i < points.size(); ++i) {
+      bool inside = points[i].x >= r[0] && points[i].x <= r[2] && points[i].z >= r[1] && points[i].z <= r[3];
+      bool listed = std::binary_search(found.begin(), found.end(), i);
+      EXPECT_TRUE(listed || !inside) << "point " << i << " in rectangle from (" << r[0] << ", " << r[1] << ")";
+    }
+  }
   grid.near({1000, 0, 1000}, 10, found);
   EXPECT_TRUE(found.empty());
   grid.clear();

@@ -11,6 +11,7 @@
 #include "engine/core/Scene.h"
 #include "engine/data/SceneLoader.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/render/NightGlow.h"
 #include "platform/vehicles/WheelSpin.h"
 
 using engine::Quat;
@@ -124,8 +125,8 @@ TEST_F(Wheels, StandStillWhenTheCarStandsOrWhenItsBodyIsDynamic) {
 }
 
 // The city's traffic cars carry a spinner wired to their own wheel models,
-// the front pair steered.
-TEST(TrafficWheels, EveryTrafficCarSpinsItsFourWheels) {
+// the front pair steered, and a headlight beam on the road drawn only at night.
+TEST(TrafficWheels, EveryTrafficCarSpinsItsFourWheelsAndLightsTheRoadAtNight) {
   engine::Runtime rt{{.headless = true, .fixedFrameTime = kDt, .contentDir = contentDir()}};
   rt.service<engine::PhysicsWorld>();
   rt.scenes().setContentDir(contentDir());
@@ -146,6 +147,12 @@ TEST(TrafficWheels, EveryTrafficCarSpinsItsFourWheels) {
     }
     for (auto& w : s->steered) EXPECT_GT(w->localPosition().z, 0.0f);
     EXPECT_GT(s->radius, 0.25f);
+    engine::SceneObject* beam = rt.scene().findByName("HeadlightBeam");
+    ASSERT_NE(beam, nullptr);
+    auto* glow = beam->getComponent<engine::NightGlow>();
+    ASSERT_NE(glow, nullptr);
+    EXPECT_TRUE(glow->hideByDay);
+    EXPECT_GT(beam->transform().localPosition().z, 1.5f) << "ahead of the bumper";
     rt.scene().destroyAll();
   }
 }

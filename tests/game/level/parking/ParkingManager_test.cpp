@@ -179,6 +179,20 @@ TEST(ParkingRules, TimeLimitOfOneMinuteFiftyNineRunsAbout118SecondsThenFails) {
   EXPECT_EQ(w.jingles("fail"), 1);
 }
 
+TEST(ParkingRules, ParkedWhenTheTimeRunsOutFailsAndAHoldStartedBeforeScoresNothing) {
+  ParkingWorld w(parkingtest::levelScene(true, 0));
+  engine::Prefs::setInt("Coins", 100);
+  engine::Prefs::setInt("CarLevelNum", 1);
+  w.seconds(57.0);
+  w.park();
+  w.seconds(2.5);  // the limit runs out while the hold is under way
+  ASSERT_TRUE(w.active("fail"));
+  w.seconds(5);
+  EXPECT_FALSE(w.active("finish"));
+  EXPECT_EQ(engine::Prefs::getInt("Coins"), 100);
+  EXPECT_EQ(engine::Prefs::getInt("CarLevelNum"), 1);
+}
+
 TEST(ParkingRules, BestRecordKeepsTheLargestRemainingTime) {
   // Stored 1:20; a run ending with the remaining time below replaces it or not.
   const struct {

@@ -82,10 +82,10 @@ TEST_F(TaxiTest, LevelStartShowsStoredMoneyHidesCoinAndRequestsAnInterstitial) {
 // does not reach the new one.
 TEST_F(TaxiTest, LevelStartClearsWhatARestartWouldCarryOver) {
   LevelMananger::Parking = LevelMananger::SecOver = true;
-  GoalCom::LevelComPre = GoalCom::TimerCan = true;
+  GoalCom::LevelComPre = true;
   load(taxitest::managerScene({}));
   frames(3);
-  EXPECT_FALSE(LevelMananger::Parking || LevelMananger::SecOver || GoalCom::LevelComPre || GoalCom::TimerCan);
+  EXPECT_FALSE(LevelMananger::Parking || LevelMananger::SecOver || GoalCom::LevelComPre);
   EXPECT_FALSE(active("com")) << "the complete panel opened again";
   EXPECT_EQ(plays("sfx_sec"), 0) << "the countdown warning sounded";
 }

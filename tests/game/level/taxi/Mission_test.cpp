@@ -101,7 +101,7 @@ TEST_F(TaxiTest, OneWholeMissionFromPickupToTheNextMission) {
 
   frames(1);
   EXPECT_EQ(comp<engine::Text>("money").text, "50");
-  EXPECT_EQ(comp<engine::Text>("counter").text, "Delivered: 0");
+  EXPECT_EQ(comp<engine::Text>("counter").text, "Mission: 0");
   ASSERT_TRUE(active("goal1"));
   EXPECT_FALSE(active("goal2"));
   EXPECT_FALSE(active("timer"));
@@ -134,7 +134,7 @@ TEST_F(TaxiTest, OneWholeMissionFromPickupToTheNextMission) {
   EXPECT_EQ(engine::Prefs::getInt("MoneyPre"), 200);
   EXPECT_EQ(comp<engine::Text>("money").text, "200");
   EXPECT_TRUE(active("coin"));
-  EXPECT_EQ(comp<engine::Text>("counter").text, "Delivered: 1");
+  EXPECT_EQ(comp<engine::Text>("counter").text, "Mission: 1");
   EXPECT_EQ(platform::Leaderboard::bestScore(), 1);
   EXPECT_TRUE(active("com"));
   EXPECT_EQ(plays("sfx_com"), 1);

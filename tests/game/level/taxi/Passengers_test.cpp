@@ -19,13 +19,13 @@ TEST_F(TaxiTest, MissionCounterShowsTheDeliveredCountAndRefreshesAfterEachDelive
   load(
       R"({"objects": [{"id": "c", "name": "c", "components": [{"type": "Text"}, {"type": "PasCom", "PassText": "@c"}]}]})");
   frames(1);
-  EXPECT_EQ(comp<engine::Text>("c").text, "Delivered: 0");
+  EXPECT_EQ(comp<engine::Text>("c").text, "Mission: 0");
   engine::Prefs::setInt("Passen", 1);
   frames(2);
-  EXPECT_EQ(comp<engine::Text>("c").text, "Delivered: 0");  // only a delivery refreshes it
+  EXPECT_EQ(comp<engine::Text>("c").text, "Mission: 0");  // only a delivery refreshes it
   GoalCom::LPass = true;
   frames(1);
-  EXPECT_EQ(comp<engine::Text>("c").text, "Delivered: 1");
+  EXPECT_EQ(comp<engine::Text>("c").text, "Mission: 1");
   EXPECT_EQ(PasCom::Pass, 1);
   EXPECT_FALSE(GoalCom::LPass);
 }

@@ -168,6 +168,19 @@ TEST_F(TaxiTest, DestinationOpensTheCountdownDisplayOnFirstActivationOnly) {
   EXPECT_TRUE(active("display"));
 }
 
+// The level start's clean-up of a restart must not take back the opening of
+// a destination zone that starts in the same frame, whichever starts first.
+TEST_F(TaxiTest, DestinationActiveFromTheStartOpensItsDisplayBesideTheLevelManager) {
+  std::string scene = kDestinationScene;
+  scene.replace(scene.find(R"("active": false, "components": [{"type": "GoalCom")"), 17, "");
+  scene.insert(scene.rfind(']'),
+               R"(, {"id": "mgr", "name": "mgr", "components": [{"type": "LevelMananger"}]})");
+  load(scene);
+  frames(1);
+  EXPECT_TRUE(active("display"));
+  EXPECT_TRUE(playing("open"));
+}
+
 TEST_F(TaxiTest, DeliveryCountsReportsAndCompletesExactlyOnce) {
   engine::Prefs::setInt("Passen", 41);
   load(kDestinationScene);
