@@ -81,7 +81,8 @@ Renderer::Gpu::~Gpu() {
     if (p.id) glDeleteProgram(p.id);
   if (depthProgram) glDeleteProgram(depthProgram);
   if (skyProgram) glDeleteProgram(skyProgram);
-  if (blobProgram) glDeleteProgram(blobProgram);
+  for (auto& b : blob)
+    if (b.id) glDeleteProgram(b.id);
   if (blobVao) glDeleteVertexArrays(1, &blobVao);
   if (blobVbo) glDeleteBuffers(1, &blobVbo);
   if (emptyVao) glDeleteVertexArrays(1, &emptyVao);

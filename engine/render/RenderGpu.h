@@ -99,8 +99,12 @@ struct Renderer::Gpu {
     Vec3 centre;      // in the sun's frame
     Mat4 lightViewProj;
   } kept;
-  GLuint blobProgram = 0, blobVao = 0, blobVbo = 0;
-  GLint blobViewProj = -1, blobCamPos = -1, blobCamForward = -1, blobFog = -1;
+  // Blob programs without and with the kept shadow map.
+  struct BlobProgram {
+    GLuint id = 0;
+    GLint viewProj = -1, lightViewProj = -1, camPos = -1, camForward = -1, fog = -1;
+  } blob[2];
+  GLuint blobVao = 0, blobVbo = 0;
   size_t blobCapacity = 0;
   bool failed = false;
 
@@ -119,7 +123,7 @@ struct Renderer::Gpu {
   render::LitProgram& program(int variant);
   bool init();
   void ensureShadowMap(int size, bool smooth);
-  bool ensureBlobProgram();
+  BlobProgram* blobProgram(bool shadowed);
   // Uploads `instances` (the frame's instance matrices).
   void uploadInstances();
   void bindInstances(size_t firstInstance);

@@ -333,11 +333,14 @@ layout(location = 1) in vec3 aBlob;  // corner (-1..1, -1..1), darkness
 uniform mat4 uViewProj;
 uniform vec3 uCamPos;
 uniform vec3 uCamForward;
+uniform mat4 uLightViewProj;
 out vec3 vBlob;
 out float vDepth;
+out vec3 vShadowPos;
 void main() {
   vBlob = aBlob;
   vDepth = dot(aPos - uCamPos, uCamForward);
+  vShadowPos = (uLightViewProj * vec4(aPos, 1.0)).xyz * 0.5 + 0.5;
   gl_Position = uViewProj * vec4(aPos, 1.0);
 }
 )";
@@ -345,11 +348,17 @@ void main() {
 const char* const kBlobFragment = R"(
 in vec3 vBlob;
 in float vDepth;
+in vec3 vShadowPos;
 uniform vec4 uFog;  // mode, density, start, end
+uniform sampler2DShadow uShadowMap;
 out vec4 fragColor;
 void main() {
   float d = length(max(abs(vBlob.xy) - 0.45, 0.0)) / 0.55;
   float a = vBlob.z * (1.0 - smoothstep(0.0, 1.0, d));
+#ifdef SHADOWS
+  // Ground already in a still thing's shadow gets no darker.
+  a *= texture(uShadowMap, vec3(vShadowPos.xy, min(vShadowPos.z, 1.0)));
+#endif
   float k = uFog.y * vDepth;
   float e = exp(-k * (uFog.x > 2.5 ? k : 1.0));
   float lin = clamp((uFog.w - vDepth) / max(uFog.w - uFog.z, 1e-3), 0.0, 1.0);

@@ -63,14 +63,23 @@ float luminance(Vec3 c) {
   return 0.3f * c.x + 0.59f * c.y + 0.11f * c.z;
 }
 
-// The object a moving part's blob belongs to: the nearest one up the tree
-// with behaviour of its own (a car's body, glass and wheels share the car's).
+// The object a moving part's blob belongs to: the highest one up the tree
+// with behaviour of its own that stands near the part (a car's body, glass
+// and wheels share the car's; a person's limbs the person's), never a
+// far-off holder of many things.
 Transform* blobOwnerOf(MeshRenderer& r) {
+  constexpr float kNear = 4.0f;
+  Vec3 at = r.transform().position();
+  Transform* owner = &r.transform();
   for (Transform* t = &r.transform(); t; t = t->parent()) {
+    if ((t->position() - at).length() > kNear) continue;
     for (const auto& c : t->object().components())
-      if (!dynamic_cast<MeshRenderer*>(c.get())) return t;
+      if (!dynamic_cast<MeshRenderer*>(c.get())) {
+        owner = t;
+        break;
+      }
   }
-  return &r.transform();
+  return owner;
 }
 
 }  // namespace
@@ -155,26 +164,33 @@ void Renderer::shadowPass(View& v) {
   glViewport(v.vx, v.vy, v.vw, v.vh);
 }
 
-bool Renderer::Gpu::ensureBlobProgram() {
-  if (blobProgram) return true;
-  std::string ver = "#version 330 core\n";
-  blobProgram = gl::buildProgram(ver + gl::kBlobVertex, ver + gl::kBlobFragment, "blob");
-  if (!blobProgram) return false;
-  blobViewProj = glGetUniformLocation(blobProgram, "uViewProj");
-  blobCamPos = glGetUniformLocation(blobProgram, "uCamPos");
-  blobCamForward = glGetUniformLocation(blobProgram, "uCamForward");
-  blobFog = glGetUniformLocation(blobProgram, "uFog");
-  glGenVertexArrays(1, &blobVao);
-  glGenBuffers(1, &blobVbo);
-  glBindVertexArray(blobVao);
-  glBindBuffer(GL_ARRAY_BUFFER, blobVbo);
-  glEnableVertexAttribArray(0);
-  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float), nullptr);
-  glEnableVertexAttribArray(1);
-  glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float),
-                        reinterpret_cast<void*>(3 * sizeof(float)));
-  glBindVertexArray(0);
-  return true;
+Renderer::Gpu::BlobProgram* Renderer::Gpu::blobProgram(bool shadowed) {
+  BlobProgram& b = blob[shadowed ? 1 : 0];
+  if (!b.id) {
+    std::string defs = shadowed ? "#version 330 core\n#define SHADOWS\n" : "#version 330 core\n";
+    b.id = gl::buildProgram(defs + gl::kBlobVertex, defs + gl::kBlobFragment, "blob");
+    if (!b.id) return nullptr;
+    b.viewProj = glGetUniformLocation(b.id, "uViewProj");
+    b.lightViewProj = glGetUniformLocation(b.id, "uLightViewProj");
+    b.camPos = glGetUniformLocation(b.id, "uCamPos");
+    b.camForward = glGetUniformLocation(b.id, "uCamForward");
+    b.fog = glGetUniformLocation(b.id, "uFog");
+    glUseProgram(b.id);
+    glUniform1i(glGetUniformLocation(b.id, "uShadowMap"), 1);
+  }
+  if (!blobVao) {
+    glGenVertexArrays(1, &blobVao);
+    glGenBuffers(1, &blobVbo);
+    glBindVertexArray(blobVao);
+    glBindBuffer(GL_ARRAY_BUFFER, blobVbo);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float), nullptr);
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float),
+                          reinterpret_cast<void*>(3 * sizeof(float)));
+    glBindVertexArray(0);
+  }
+  return &b;
 }
 
 void Renderer::blobPass(View& v) {
@@ -237,7 +253,8 @@ void Renderer::blobPass(View& v) {
       g.blobVertices.insert(g.blobVertices.end(), {p.x, p.y, p.z, cr[0], cr[1], darkness * fade});
     }
   }
-  if (g.blobVertices.empty() || !g.ensureBlobProgram()) return;
+  Gpu::BlobProgram* bp = g.blobVertices.empty() ? nullptr : g.blobProgram(v.shadows);
+  if (!bp) return;
 
   glBindVertexArray(g.blobVao);
   glBindBuffer(GL_ARRAY_BUFFER, g.blobVbo);
@@ -247,12 +264,13 @@ void Renderer::blobPass(View& v) {
     glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(g.blobCapacity), nullptr, GL_STREAM_DRAW);
   }
   glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(bytes), g.blobVertices.data());
-  glUseProgram(g.blobProgram);
+  glUseProgram(bp->id);
   v.current = nullptr;
-  glUniformMatrix4fv(g.blobViewProj, 1, GL_FALSE, v.viewProj.m);
-  glUniform3f(g.blobCamPos, v.camPos.x, v.camPos.y, v.camPos.z);
-  glUniform3f(g.blobCamForward, v.camFwd.x, v.camFwd.y, v.camFwd.z);
-  glUniform4f(g.blobFog, float(int(rs.fogMode)), rs.fogDensity, rs.fogStartDistance, rs.fogEndDistance);
+  glUniformMatrix4fv(bp->viewProj, 1, GL_FALSE, v.viewProj.m);
+  glUniformMatrix4fv(bp->lightViewProj, 1, GL_FALSE, v.lightViewProj.m);
+  glUniform3f(bp->camPos, v.camPos.x, v.camPos.y, v.camPos.z);
+  glUniform3f(bp->camForward, v.camFwd.x, v.camFwd.y, v.camFwd.z);
+  glUniform4f(bp->fog, float(int(rs.fogMode)), rs.fogDensity, rs.fogStartDistance, rs.fogEndDistance);
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
   glDepthMask(GL_FALSE);
