@@ -114,11 +114,17 @@ float gapAlongPath(const std::vector<Vec3>& path, size_t from, float t, float re
     z1 = std::max({z1, a.z, b.z});
     along += len;
   }
-  registry.forEachWithin(x0 - kWidest, z0 - kWidest, x1 + kWidest, z1 + kWidest, [&](const auto& e) {
+  x0 -= kWidest;
+  x1 += kWidest;
+  z0 -= kWidest;
+  z1 += kWidest;
+  registry.forEachWithin(x0, z0, x1, z1, [&](const auto& e) {
     if (e.owner == self) return;
     float halfWidth = !e.vehicle ? 1.2f : (e.ai && e.ai->trafficStatus == kTrafficPlayer) ? kPlayerHalfWidth
                                                                                           : kLaneHalfWidth;
     Vec3 q{e.position.x, 0, e.position.z};
+    // The grid's cells are wider than the rectangle.
+    if (q.x < x0 || q.x > x1 || q.z < z0 || q.z > z1) return;
     // Nothing farther than the look-ahead can be on the stretch looked at.
     if ((q - start).lengthSquared() > (reach + halfWidth) * (reach + halfWidth)) return;
     if (skip && skip(e.owner, e.ai)) return;
