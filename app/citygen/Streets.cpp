@@ -170,7 +170,7 @@ class Dresser {
     s.block(sh, t - 0.05f, t + 0.05f, 4.2f, 5.62f, 6.3f, 6.4f, kMetal);
     s.block(glow(base), t - 0.26f, t + 0.26f, 4.05f, 4.6f, 6.18f, 6.32f, Color::white());
     // Just above the kerbs and road markings.
-    lightPool(pool(base), s.at(t, 4.35f, 0.09f), 5.2f);
+    lightPool(pool(base), s.at(t, 4.35f, 0.09f), 4.5f);
     collider(base, s, 0.3f, 6.4f, 0.3f);
     if ((int(t) + seed) % 4 == 0) {
       Vec3 b = s.at(t + 1.1f, 5.6f);
