@@ -38,7 +38,9 @@ void TrafficRegistry::refresh() {
   refreshedFrame_ = rt.frameCount();
   for (Entry& e : entries_) {
     engine::Transform* t = e.transform.get();
-    e.live = t && t->object().activeInHierarchy();
+    bool live = t && t->object().activeInHierarchy();
+    if (live != e.live) ownersStale_ = true;
+    e.live = live;
     if (e.live) e.position = t->position();
   }
   index();
@@ -46,14 +48,15 @@ void TrafficRegistry::refresh() {
 
 void TrafficRegistry::index() {
   grid_.clear();
-  byOwner_.clear();
-  for (uint32_t i = 0; i < entries_.size(); ++i) {
-    const Entry& e = entries_[i];
-    if (!e.live) continue;
-    grid_.add(i, e.position);
-    byOwner_.push_back({e.owner, i});
-  }
+  for (uint32_t i = 0; i < entries_.size(); ++i)
+    if (entries_[i].live) grid_.add(i, entries_[i].position);
   grid_.finish();
+  // Who is live changes seldom; positions every step.
+  if (!ownersStale_) return;
+  ownersStale_ = false;
+  byOwner_.clear();
+  for (uint32_t i = 0; i < entries_.size(); ++i)
+    if (entries_[i].live) byOwner_.push_back({entries_[i].owner, i});
   std::sort(byOwner_.begin(), byOwner_.end());
 }
 
@@ -83,6 +86,7 @@ uint64_t TrafficRegistry::add(const void* owner, engine::Transform& t, bool vehi
   uint64_t serial = nextSerial_++;
   entries_.push_back({engine::Ref<engine::Transform>(&t), owner, vehicle, false, {}, ai, serial});
   refreshedStep_ = -1;
+  ownersStale_ = true;
   return serial;
 }
 
@@ -150,6 +154,7 @@ void TrafficRegistry::remove(const void* owner) {
   entries_.erase(std::remove_if(entries_.begin(), entries_.end(),
                                 [owner](const Entry& e) { return e.owner == owner; }),
                  entries_.end());
+  ownersStale_ = true;
   index();  // the grid holds indices; positions stay as read this step
 }
 

@@ -145,6 +145,7 @@ class TrafficRegistry final : public engine::System {
   const std::vector<engine::Ref<NavMeshObstacle>>& navObstacles();
   void sceneUnloading() override {
     entries_.clear();
+    ownersStale_ = true;
     obstacles_.clear();
     obstaclesFrame_ = -1;
   }
@@ -160,6 +161,7 @@ class TrafficRegistry final : public engine::System {
   std::vector<engine::Ref<NavMeshObstacle>> obstacles_;
   int64_t obstaclesFrame_ = -1;
   std::vector<std::pair<const void*, uint32_t>> byOwner_;  // sorted, live entries only
+  bool ownersStale_ = true;
   int64_t refreshedStep_ = -1;
   int64_t refreshedFrame_ = -1;
   uint64_t nextSerial_ = 1;
