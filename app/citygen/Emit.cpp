@@ -248,7 +248,7 @@ J trafficTemplate(const vehiclegen::BodyDesign& v) {
   ai["cruiseSpeed"] = 9.0;
   ai["horn"] = "@horn";
   add(o, ai);
-  add(o, vehiclegen::lightsComponent(v));
+  add(o, vehiclegen::lightsComponent(v, true));
   for (J& part : vehiclegen::visualParts(v, "materials/traffic_paint0.json")) child(o, std::move(part));
   std::vector<std::string> wheels;
   for (size_t i = 0; i < l.wheels.size(); ++i) wheels.push_back("wheel" + std::to_string(i));

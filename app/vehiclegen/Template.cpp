@@ -44,24 +44,18 @@ std::vector<Json> wheelModels(const BodyDesign& design, const std::vector<std::s
   return out;
 }
 
-Json lightsComponent(const BodyDesign& design) {
+Json lightsComponent(const BodyDesign& design, bool beam) {
   Json c;
   c["type"] = "CarLights";
   if (!partFiles(design).headlights.empty()) c["headlights"] = "@headlights";
   c["taillights"] = "@taillights";
+  if (beam && !partFiles(design).headlights.empty()) c["beam"] = "@beam";
   return c;
 }
 
 Json headlightBeam(const BodyDesign& design) {
   if (partFiles(design).headlights.empty()) return nullptr;
-  Json o = part("beam", "HeadlightBeam", kBeamModel, kBeamMaterial, false, {0, 0.07f, design.length * 0.5f});
-  Json glow;
-  glow["type"] = "NightGlow";
-  glow["day"] = Json::array({0, 0, 0, 1});
-  glow["night"] = Json::array({0, 0, 0, 1});
-  glow["hideByDay"] = true;
-  o["components"].push_back(glow);
-  return o;
+  return part("beam", "HeadlightBeam", kBeamModel, kBeamMaterial, false, {0, 0.07f, design.length * 0.5f});
 }
 
 Json wheelSpinComponent(const BodyDesign& design, const std::vector<std::string>& ids) {

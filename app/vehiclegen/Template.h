@@ -17,11 +17,12 @@ using Json = nlohmann::ordered_json;
 // `paint` is a material path (the vehicle's own paint when empty).
 std::vector<Json> visualParts(const BodyDesign& design, const std::string& paint = {});
 std::vector<Json> wheelModels(const BodyDesign& design, const std::vector<std::string>& ids);
-// The "CarLights" component for the vehicle's root, wired to its lamp parts.
-Json lightsComponent(const BodyDesign& design);
-// The light its headlamps throw on the road, shown at night (null for a
-// vehicle without headlamps). Only for cars that ride level (traffic): the
-// patch lies flat in front of the bumper.
+// The "CarLights" component for the vehicle's root, wired to its lamp parts
+// (and to the headlight beam, for vehicles given one).
+Json lightsComponent(const BodyDesign& design, bool beam = false);
+// The light its headlamps throw on the road, which its CarLights show at
+// night (null for a vehicle without headlamps). Only for cars that ride
+// level (traffic): the patch lies flat in front of the bumper.
 Json headlightBeam(const BodyDesign& design);
 // The "WheelSpin" component that rolls and steers the wheel models of a
 // vehicle without wheel colliders (ids as given to `wheelModels`).

@@ -12,11 +12,15 @@ namespace engine {
 namespace {
 // Shadows, anti-aliasing and draw distance grow with the level. Filtered
 // (soft-edged) shadow lookups cost the software rasteriser dearly, so they
-// start at "Beautiful".
+// start at "Beautiful"; so does a shadow map drawn every frame (below it the
+// still city's shadows are drawn once and kept, and moving things cast blobs).
 const QualityLevel kLevels[Window::kQualityLevels] = {
-    {"Fastest", false, 0, 1, 0, 0.45f, 2, false},   {"Fast", false, 0, 1, 0, 0.6f, 4, false},
-    {"Simple", true, 1024, 1, 0, 0.75f, 4, true},   {"Good", true, 1536, 1, 0, 0.9f, 8, true},
-    {"Beautiful", true, 2048, 4, 0, 1.0f, 8, true}, {"Fantastic", true, 2048, 9, 2, 1.2f, 8, true},
+    {"Fastest", false, 0, 1, 0, 0.45f, 2, false, true},
+    {"Fast", false, 0, 1, 0, 0.6f, 4, false, true},
+    {"Simple", true, 1024, 1, 0, 0.75f, 4, true, true},
+    {"Good", true, 1536, 1, 0, 0.9f, 8, true, true},
+    {"Beautiful", true, 2048, 4, 0, 1.0f, 8, true, false},
+    {"Fantastic", true, 2048, 9, 2, 1.2f, 8, true, false},
 };
 int& generationSlot() {
   static int generation = 0;

@@ -28,6 +28,10 @@ struct QualityLevel {
   float drawDistanceScale;  // multiplies camera far planes for culling
   int maxPointLights;
   bool perPixelLighting;  // false: every surface lit per vertex (cheapest)
+  // Things that never moved cast their shadows into a wider map drawn again
+  // only when the view leaves it; moving things cast soft blobs instead.
+  // Without shadows, moving things still get their blobs.
+  bool staticShadowCache;
 };
 
 struct WindowConfig {

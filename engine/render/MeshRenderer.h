@@ -36,6 +36,12 @@ class MeshRenderer : public Behaviour {
   friend class Renderer;
   bool ownsMaterial_ = false;
   int slot_ = -1;  // index in the renderer's list
+  // Motion seen by the renderer: a renderer that ever moved is drawn into no
+  // kept shadow map and casts a blob, grouped with the parts of `blobOwner_`.
+  bool tracked_ = false;
+  bool moving_ = false;
+  Mat4 lastWorld_;
+  Transform* blobOwner_ = nullptr;
 };
 
 }  // namespace engine

@@ -81,6 +81,10 @@ Renderer::Gpu::~Gpu() {
     if (p.id) glDeleteProgram(p.id);
   if (depthProgram) glDeleteProgram(depthProgram);
   if (skyProgram) glDeleteProgram(skyProgram);
+  for (auto& b : blob)
+    if (b.id) glDeleteProgram(b.id);
+  if (blobVao) glDeleteVertexArrays(1, &blobVao);
+  if (blobVbo) glDeleteBuffers(1, &blobVbo);
   if (emptyVao) glDeleteVertexArrays(1, &emptyVao);
   if (instanceVbo) glDeleteBuffers(1, &instanceVbo);
   scene.release();
@@ -95,6 +99,7 @@ LitProgram& Renderer::Gpu::program(int variant) {
   if (p.id) return p;
   std::string defs = "#version 330 core\n";
   if (variant & kVarShadows) defs += "#define SHADOWS\n";
+  if (variant & kVarSoftShadows) defs += "#define SOFT_SHADOWS\n";
   if (variant & kVarSpecular) defs += "#define SPECULAR\n";
   if (variant & kVarUnlit) defs += "#define UNLIT\n";
   if (variant & kVarTextured) defs += "#define TEXTURED\n";
@@ -118,7 +123,6 @@ LitProgram& Renderer::Gpu::program(int variant) {
   p.sunColor = u("uSunColor");
   p.shadowStrength = u("uShadowStrength");
   p.shadowTexel = u("uShadowTexel");
-  p.shadowTaps = u("uShadowTaps");
   p.ambientSky = u("uAmbientSky");
   p.ambientGround = u("uAmbientGround");
   p.pointCount = u("uPointCount");

@@ -27,13 +27,14 @@ enum Variant : int {
   kVarTextured = 8,
   kVarPoints = 16,
   kVarWater = 32,
-  kVariantCount = 64
+  kVarSoftShadows = 64,  // four filtered lookups instead of one
+  kVariantCount = 128
 };
 
 struct LitProgram {
   GLuint id = 0;
   GLint viewProj, lightViewProj, uvST, worldUV, mainTex, shadowMap, color, emission, sunDir,
-      sunColor, shadowStrength, shadowTexel, shadowTaps, ambientSky, ambientGround, pointCount,
+      sunColor, shadowStrength, shadowTexel, ambientSky, ambientGround, pointCount,
       pointPosRange, pointColor, pointSpot, camPos, camForward, fogColor, fog, gloss, windowGlow,
       exposure, receive, time, skyTop, skyHorizon;
 };
@@ -88,12 +89,31 @@ struct Renderer::Gpu {
   GLuint shadowFbo = 0, shadowTex = 0;
   int shadowSize = 0;
   bool shadowSmooth = true;
+  // What the kept shadow map holds (levels that keep it).
+  struct KeptShadows {
+    bool valid = false;
+    uint64_t stillCasters = 0;
+    Vec3 sunDir;
+    int size = 0;
+    float reach = 0;  // half its side, metres
+    Vec3 centre;      // in the sun's frame
+    Mat4 lightViewProj;
+  } kept;
+  // Blob programs without and with the kept shadow map.
+  struct BlobProgram {
+    GLuint id = 0;
+    GLint viewProj = -1, lightViewProj = -1, camPos = -1, camForward = -1, fog = -1;
+  } blob[2];
+  GLuint blobVao = 0, blobVbo = 0;
+  size_t blobCapacity = 0;
   bool failed = false;
 
   // Per-frame scratch, kept to avoid allocations.
   std::vector<Mat4> world;
   std::vector<Vec4> sphere;  // centre, radius
   std::vector<render::DrawItem> opaque, transparent, casters;
+  std::vector<uint32_t> blobCasters;  // renderer indices of moving casters near the camera
+  std::vector<float> blobVertices;
   std::vector<render::Batch> batches;
   std::vector<float> instances;
   std::vector<Light*> points;
@@ -103,6 +123,7 @@ struct Renderer::Gpu {
   render::LitProgram& program(int variant);
   bool init();
   void ensureShadowMap(int size, bool smooth);
+  BlobProgram* blobProgram(bool shadowed);
   // Uploads `instances` (the frame's instance matrices).
   void uploadInstances();
   void bindInstances(size_t firstInstance);
@@ -131,6 +152,10 @@ struct Renderer::View {
   LightShadows sunShadows = LightShadows::Soft;
   float sunShadowStrength = 0;
   bool shadows = false;
+  bool drawShadowMap = false;  // this frame draws the map (else it is kept)
+  bool keepShadows = false;    // the map holds only things that never moved
+  bool blobs = false;          // moving things cast blobs
+  float shadowRange = 0;       // half the side of the ground the shadows cover
   Mat4 lightViewProj;
 
   // First instance slot of each list in the frame's instance buffer.
@@ -149,6 +174,7 @@ struct Renderer::View {
   // changes; null when that program failed to build.
   render::LitProgram* useVariant(Gpu& g, int variant);
   int variantOf(const Material& m) const;
+  int shadowVariant() const;
 };
 
 }  // namespace engine

@@ -33,9 +33,12 @@ bool byBatch(const DrawItem& a, const DrawItem& b) {
 void Renderer::drawCamera(Camera& cam) {
   View v{cam, Window::get().quality()};
   setUpView(v);
+  placeRenderers();
+  chooseShadowView(v);
   cullPass(v);
   shadowPass(v);
   opaquePass(v);
+  blobPass(v);
   skyPass(v);
   transparentPass(v);
   glBindVertexArray(0);
@@ -100,26 +103,6 @@ void Renderer::setUpView(View& v) {
   v.sunShadowStrength = sun ? sun->shadowStrength : 0.9f;
   v.shadows = v.sunShadows != LightShadows::None && q.shadows && q.shadowMapSize > 0;
 
-  // The sun's view of the ground near the camera.
-  if (v.shadows) {
-    float range = 70.0f * q.drawDistanceScale;
-    Vec3 focus = v.camPos + v.camFwd * (range * 0.45f);
-    Vec3 sunDir = v.sunDir;
-    Quat lr =
-        Quat::lookRotation(-sunDir, std::fabs(sunDir.y) > 0.99f ? Vec3::forward() : Vec3::up());
-    Mat4 lightRot = Mat4::trs({}, lr, Vec3::one());
-    Mat4 lightRotInv = lightRot.inverse();
-    // Snap the focus to whole texels so shadows do not shimmer as the camera moves.
-    Vec3 fl = lightRotInv.transformPoint(focus);
-    float texel = (2.0f * range) / float(q.shadowMapSize);
-    fl.x = std::floor(fl.x / texel) * texel;
-    fl.y = std::floor(fl.y / texel) * texel;
-    Vec3 snapped = lightRot.transformPoint(fl);
-    Mat4 lightView = Mat4::trs(snapped - (-sunDir) * 300.0f, lr, Vec3::one()).inverse();
-    Mat4 lightProj = Mat4::orthographic(range, 1.0f, 1.0f, 600.0f);
-    v.lightViewProj = lightProj * lightView;
-  }
-
   // Point lights nearest the camera that can touch the view.
   g.points.clear();
   for (Light* l : lights_) {
@@ -156,23 +139,33 @@ void Renderer::setUpView(View& v) {
   v.ambGround = toLinear(rs->ambientGroundColor, rs->ambientIntensity);
 }
 
+// World poses, once per renderer, and what moved since the last frame.
+void Renderer::placeRenderers() {
+  Gpu& g = *gpu_;
+  g.world.resize(renderers_.size());
+  for (size_t i = 0; i < renderers_.size(); ++i) {
+    MeshRenderer* r = renderers_[i];
+    if (!r->mesh) continue;
+    g.world[i] = r->transform().localToWorldMatrix();
+    trackMotion(*r, g.world[i]);
+  }
+}
+
 void Renderer::cullPass(View& v) {
   Gpu& g = *gpu_;
   Camera& cam = v.cam;
   // Pixels per world unit at distance 1.
   float pixelScale = float(v.vh) * 0.5f / std::tan(cam.fieldOfView * kDeg2Rad * 0.5f);
 
-  // World poses and bounds, once per renderer.
   size_t n = renderers_.size();
-  g.world.resize(n);
   g.sphere.resize(n);
   g.opaque.clear();
   g.transparent.clear();
   g.casters.clear();
+  g.blobCasters.clear();
   for (size_t i = 0; i < n; ++i) {
     MeshRenderer* r = renderers_[i];
     if (!r->mesh) continue;
-    g.world[i] = r->transform().localToWorldMatrix();
     const Mat4& m = g.world[i];
     Vec3 c = m.transformPoint(r->mesh->boundsCenter());
     Vec3 e = r->mesh->boundsExtents();
@@ -190,9 +183,13 @@ void Renderer::cullPass(View& v) {
     bool visible = bigEnough && sphereVisible(v.planes, c, radius) && range - radius < v.farCull;
     // Flat plates lying about (ground, roads, pavements) would only add a
     // sliver of shadow and cost a whole shadow map fill.
+    // A kept map holds only what never moved; moving things cast blobs.
     if (r->castShadows) {
       float height = std::fabs(sx.y * e.x) + std::fabs(sy.y * e.y) + std::fabs(sz.y * e.z);
-      if (height > 0.02f * radius) g.casters.push_back({mat, r->mesh.get(), uint32_t(i), 0, 0});
+      bool solid = height > 0.02f * radius;
+      bool inMap = !v.keepShadows || !r->moving_;
+      if (solid && inMap && v.drawShadowMap) g.casters.push_back({mat, r->mesh.get(), uint32_t(i), 0, 0});
+      if (solid && r->moving_ && v.blobs && range < v.shadowRange + radius) g.blobCasters.push_back(uint32_t(i));
     }
     if (!visible) {
       ++stats_.culled;
@@ -221,7 +218,7 @@ void Renderer::cullPass(View& v) {
             [](const DrawItem& a, const DrawItem& b) { return a.distance > b.distance; });
 
   // Shadow casters the sun's view holds.
-  if (v.shadows) {
+  if (v.drawShadowMap) {
     Plane lp[6];
     frustumPlanes(v.lightViewProj, lp);
     size_t keep = 0;
@@ -258,36 +255,6 @@ void Renderer::drawInstances(Mesh& mesh, size_t firstInstance, size_t count) {
   ++stats_.drawCalls;
 }
 
-void Renderer::shadowPass(View& v) {
-  if (!v.shadows) return;
-  Gpu& g = *gpu_;
-  const QualityLevel& q = v.q;
-  // Hard shadows compare one texel; soft ones filter 2 x 2 per lookup.
-  g.ensureShadowMap(q.shadowMapSize, v.sunShadows != LightShadows::Hard && q.shadowFilterTaps > 1);
-  glBindFramebuffer(GL_FRAMEBUFFER, g.shadowFbo);
-  glViewport(0, 0, g.shadowSize, g.shadowSize);
-  glClear(GL_DEPTH_BUFFER_BIT);
-  glEnable(GL_DEPTH_TEST);
-  glDepthFunc(GL_LESS);
-  // Back faces only: half the work, and no acne on lit faces.
-  glEnable(GL_CULL_FACE);
-  glFrontFace(GL_CW);
-  glCullFace(GL_FRONT);
-  glEnable(GL_POLYGON_OFFSET_FILL);
-  glPolygonOffset(1.5f, 2.0f);
-  glUseProgram(g.depthProgram);
-  glUniformMatrix4fv(g.depthViewProj, 1, GL_FALSE, v.lightViewProj.m);
-  for (size_t i = 0; i < g.casters.size();) {
-    size_t j = i + 1;
-    while (j < g.casters.size() && g.casters[j].mesh == g.casters[i].mesh) ++j;
-    drawInstances(*g.casters[i].mesh, v.casterBase + i, j - i);
-    i = j;
-  }
-  glDisable(GL_POLYGON_OFFSET_FILL);
-  bindFrameTarget();
-  glViewport(v.vx, v.vy, v.vw, v.vh);
-}
-
 LitProgram* Renderer::View::useVariant(Gpu& g, int variant) {
   LitProgram& p = g.program(variant);
   if (!p.id) return nullptr;
@@ -301,7 +268,6 @@ LitProgram* Renderer::View::useVariant(Gpu& g, int variant) {
 
   glUniform1f(p.shadowStrength, sunShadowStrength);
   glUniform1f(p.shadowTexel, g.shadowSize > 0 ? 1.0f / float(g.shadowSize) : 0.0f);
-  glUniform1i(p.shadowTaps, sunShadows == LightShadows::Hard ? 1 : q.shadowFilterTaps);
   glUniform3f(p.ambientSky, ambSky.x, ambSky.y, ambSky.z);
   glUniform3f(p.ambientGround, ambGround.x, ambGround.y, ambGround.z);
   glUniform1i(p.pointCount, pointCount);
@@ -327,6 +293,12 @@ LitProgram* Renderer::View::useVariant(Gpu& g, int variant) {
   return current;
 }
 
+int Renderer::View::shadowVariant() const {
+  if (!shadows) return 0;
+  bool soft = sunShadows != LightShadows::Hard && q.shadowFilterTaps > 4;
+  return kVarShadows | (soft ? int(kVarSoftShadows) : 0);
+}
+
 int Renderer::View::variantOf(const Material& m) const {
   const std::string& s = m.shader;
   // Untextured materials skip the texture fetch entirely.
@@ -337,13 +309,13 @@ int Renderer::View::variantOf(const Material& m) const {
   if (s == "Transparent/Water") {
     v |= kVarWater;
     if (!q.perPixelLighting) return v;
-    return v | kVarSpecular | (shadows ? int(kVarShadows) : 0);
+    return v | kVarSpecular | shadowVariant();
   }
   // The cheap diffuse shader, and everything at the two lowest levels,
   // is lit per vertex: no specular, no shadows.
   if (pointCount > 0) v |= kVarPoints;
   if (s == "Mobile/Diffuse" || s == "Legacy Shaders/Diffuse" || !q.perPixelLighting) return v;
-  if (shadows) v |= kVarShadows;
+  v |= shadowVariant();
   // Highlights only where they show: glossy paint, glass, water.
   if ((s == "Standard" || s == "Transparent/Diffuse") && m.getFloat("_Glossiness", 0.3f) >= 0.35f)
     v |= kVarSpecular;

@@ -92,6 +92,8 @@ void Renderer::add(MeshRenderer& r) {
 void Renderer::remove(MeshRenderer& r) {
   if (r.slot_ < 0 || size_t(r.slot_) >= renderers_.size() || renderers_[size_t(r.slot_)] != &r)
     return;
+  if (r.tracked_ && !r.moving_ && r.castShadows) ++stillCasters_;
+  r.tracked_ = false;
   MeshRenderer* last = renderers_.back();
   renderers_[size_t(r.slot_)] = last;
   last->slot_ = r.slot_;

@@ -116,9 +116,16 @@ class Renderer : public System {
   // One camera's passes, in drawing order, over one view record.
   void drawCamera(Camera& cam);
   void setUpView(View& v);
+  void placeRenderers();
   void cullPass(View& v);
+  // The sun's view for shadows: drawn every frame, or kept while it still
+  // holds the view (Shadows.cpp).
+  void chooseShadowView(View& v);
+  void trackMotion(MeshRenderer& r, const Mat4& world);
   void shadowPass(View& v);
   void opaquePass(View& v);
+  // Soft blobs under moving things where the kept shadow map leaves them out.
+  void blobPass(View& v);
   void skyPass(View& v);
   void transparentPass(View& v);
   bool useMaterial(View& v, Material& m, bool receive);
@@ -160,6 +167,9 @@ class Renderer : public System {
   double frameEma_ = 0.0;
   int framesSinceAdjust_ = 0;
   int64_t reusedViews_ = 0;
+  // Grows whenever a still shadow caster appears, moves or goes: the kept
+  // shadow map is drawn again then.
+  uint64_t stillCasters_ = 0;
   double lastDrawReal_ = -1.0;
   std::vector<float> viewSignature_, lastViewSignature_;
   RenderStats stats_;

@@ -153,7 +153,6 @@ uniform vec3 uSunDir;
 uniform vec3 uSunColor;
 uniform float uShadowStrength;
 uniform float uShadowTexel;
-uniform int uShadowTaps;
 uniform int uPointCount;
 uniform vec4 uPointPosRange[8];
 uniform vec3 uPointColor[8];
@@ -173,13 +172,17 @@ out vec4 fragColor;
 float shadowAt(vec3 p) {
   // No branches: outside the map the border reads as lit.
   p.z = min(p.z, 1.0);
-  // Each lookup already compares and filters 2 x 2 texels.
-  if (uShadowTaps <= 4) return texture(uShadowMap, p);
+  // Each lookup already compares and filters 2 x 2 texels. The tap count
+  // is a variant, not a uniform: the rasteriser runs both sides of a branch.
+#ifdef SOFT_SHADOWS
   float s = texture(uShadowMap, p + vec3(-0.75, -0.75, 0.0) * uShadowTexel);
   s += texture(uShadowMap, p + vec3(0.75, -0.75, 0.0) * uShadowTexel);
   s += texture(uShadowMap, p + vec3(-0.75, 0.75, 0.0) * uShadowTexel);
   s += texture(uShadowMap, p + vec3(0.75, 0.75, 0.0) * uShadowTexel);
   return s * 0.25;
+#else
+  return texture(uShadowMap, p);
+#endif
 }
 #endif
 
@@ -267,18 +270,11 @@ void main() {
 #endif
 #endif
   outc += uEmission + glass * uWindowGlow * vec3(1.0, 0.78, 0.45);
-  float fog = 1.0;
-  if (uFog.x > 0.5) {
-    float dist = vDepth;
-    if (uFog.x > 2.5) {
-      float k = uFog.y * dist;
-      fog = exp(-k * k);
-    } else if (uFog.x > 1.5) {
-      fog = exp(-uFog.y * dist);
-    } else {
-      fog = clamp((uFog.w - dist) / max(uFog.w - uFog.z, 1e-3), 0.0, 1.0);
-    }
-  }
+  // One exponential whatever the mode, chosen without branches.
+  float k = uFog.y * vDepth;
+  float e = exp(-k * (uFog.x > 2.5 ? k : 1.0));
+  float lin = clamp((uFog.w - vDepth) / max(uFog.w - uFog.z, 1e-3), 0.0, 1.0);
+  float fog = uFog.x > 1.5 ? e : (uFog.x > 0.5 ? lin : 1.0);
   fragColor = vec4(mix(uFogColor, min(outc, vec3(1.0)), fog), base.a);
 }
 )";
@@ -327,6 +323,48 @@ void main() { gl_Position = uViewProj * (iModel * vec4(aPos, 1.0)); }
 
 const char* const kDepthFragment = R"(
 void main() {}
+)";
+
+// Soft shadow blobs on the ground: a rounded rectangle per moving thing,
+// darkest in the middle, faded with the fog.
+const char* const kBlobVertex = R"(
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aBlob;  // corner (-1..1, -1..1), darkness
+uniform mat4 uViewProj;
+uniform vec3 uCamPos;
+uniform vec3 uCamForward;
+uniform mat4 uLightViewProj;
+out vec3 vBlob;
+out float vDepth;
+out vec3 vShadowPos;
+void main() {
+  vBlob = aBlob;
+  vDepth = dot(aPos - uCamPos, uCamForward);
+  vShadowPos = (uLightViewProj * vec4(aPos, 1.0)).xyz * 0.5 + 0.5;
+  gl_Position = uViewProj * vec4(aPos, 1.0);
+}
+)";
+
+const char* const kBlobFragment = R"(
+in vec3 vBlob;
+in float vDepth;
+in vec3 vShadowPos;
+uniform vec4 uFog;  // mode, density, start, end
+uniform sampler2DShadow uShadowMap;
+out vec4 fragColor;
+void main() {
+  float d = length(max(abs(vBlob.xy) - 0.45, 0.0)) / 0.55;
+  float a = vBlob.z * (1.0 - smoothstep(0.0, 1.0, d));
+#ifdef SHADOWS
+  // Ground already in a still thing's shadow gets no darker.
+  a *= texture(uShadowMap, vec3(vShadowPos.xy, min(vShadowPos.z, 1.0)));
+#endif
+  float k = uFog.y * vDepth;
+  float e = exp(-k * (uFog.x > 2.5 ? k : 1.0));
+  float lin = clamp((uFog.w - vDepth) / max(uFog.w - uFog.z, 1e-3), 0.0, 1.0);
+  float fog = uFog.x > 1.5 ? e : (uFog.x > 0.5 ? lin : 1.0);
+  fragColor = vec4(0.0, 0.0, 0.0, a * fog);
+}
 )";
 
 // Full-screen triangle behind everything: sky gradient, sun, stars.

@@ -14,6 +14,8 @@ extern const char* const kLitFragment;
 extern const char* const kWaterWaves;
 extern const char* const kDepthVertex;
 extern const char* const kDepthFragment;
+extern const char* const kBlobVertex;
+extern const char* const kBlobFragment;
 extern const char* const kSkyVertex;
 extern const char* const kSkyFragment;
 extern const char* const kUiVertex;

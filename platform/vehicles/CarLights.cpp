@@ -56,10 +56,13 @@ void CarLights::apply() {
   applied_ = true;
   if (auto* h = headlights.get()) h->material().emission = night_ ? kHeadNight : kHeadDay;
   if (auto* t = taillights.get()) t->material().emission = braking_ ? kTailBrake : (night_ ? kTailNight : kTailDay);
+  if (auto* b = beam.get()) b->setEnabled(night_);
 }
 
 ENGINE_REGISTER_TYPE(CarLights, "CarLights") {
-  type.field("headlights", &CarLights::headlights).field("taillights", &CarLights::taillights);
+  type.field("headlights", &CarLights::headlights)
+      .field("taillights", &CarLights::taillights)
+      .field("beam", &CarLights::beam);
 }
 
 }  // namespace platform

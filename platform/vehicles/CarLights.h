@@ -1,6 +1,7 @@
 #pragma once
-// A vehicle's lamps: headlights that shine at night, tail lights that glow
-// at night and flare while the car brakes (or stands waiting in traffic).
+// A vehicle's lamps: headlights that shine at night (and throw `beam`, their
+// light on the road, when it has one), tail lights that glow at night and
+// flare while the car brakes (or stands waiting in traffic).
 // Reads the driven car's controller or the traffic driver on the same
 // object; the lamps are the renderers of the body's light parts.
 #include "engine/core/Behaviour.h"
@@ -17,6 +18,7 @@ class CarLights final : public engine::Behaviour {
  public:
   engine::Ref<engine::MeshRenderer> headlights;
   engine::Ref<engine::MeshRenderer> taillights;
+  engine::Ref<engine::MeshRenderer> beam;  // drawn only at night
 
   void onCreate() override;
   void onFrameTick() override;

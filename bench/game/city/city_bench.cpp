@@ -13,8 +13,10 @@
 //   delivers passengers ("x_realtime").
 // CityFrameWindowed/Q/D: frames per second of the drawn city at 1280 x 720
 //   at quality Q (1 Fast, 3 Good), the camera on a fixed loop along the
-//   streets; D = 0 at native size, D = 1 with the dynamic render scale
-//   (render_scale is where it ended).
+//   streets, the first-run hint already dismissed; D = 0 at native size,
+//   D = 1 with the dynamic render scale (render_scale is where it ended).
+//   main_cpu_ms and raster_cpu_ms are CPU per frame of the game's thread and
+//   of the software renderer's raster threads: comparable on a busy machine.
 // ColdStart: from nothing to the first drawn frame of the first scene, and
 //   to the first drawn frame of the city, inside this process.
 // ProcessColdStart: the game as a whole new process (needs a display) until
@@ -51,9 +53,12 @@
 #include "engine/core/SceneObject.h"
 #include "engine/platform/Window.h"
 #include "engine/prefs/PreferenceStore.h"
+#include "engine/prefs/Prefs.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Renderer.h"
 #include "engine/ui/UiSystem.h"
+#include "platform/vehicles/VehicleControl.h"  // before Guidance.h, whose Refs need it
+#include "game/level/taxi/Guidance.h"
 
 namespace {
 
@@ -85,11 +90,13 @@ struct Game {
   bool ok = false;
 
   Game(bool headless, double fixedDt, bool autopilotOn, const char* scene = "LevelFin",
-       const std::string& sceneFile = {}) {
+       const std::string& sceneFile = {}, bool hintSeen = false) {
     engine::Log::setQuiet(true);
     rt = std::make_unique<engine::Runtime>(engine::RuntimeOptions{
         .headless = headless, .fixedFrameTime = fixedDt, .contentDir = contentDir(), .dataDir = ":memory:", .seed = 1});
     rt->service<engine::PreferenceStore>();
+    // A player meets the first-run hint once; the figures are for the drive.
+    if (hintSeen) engine::Prefs::setInt(FirstRunHint::kShownKey, 1);
     if (!headless &&
         !engine::Window::get().open({.width = 1280, .height = 720, .fullscreen = false, .vsync = false}))
       return;
@@ -155,6 +162,29 @@ void AutopilotHeadless(benchmark::State& state) {
 }
 BENCHMARK(AutopilotHeadless)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+// CPU seconds of this process's threads so far, split into the calling
+// thread and the software renderer's raster threads ("llvmpipe-N"): on a
+// shared machine the per-frame CPU stays comparable when wall time is not.
+struct ThreadCpu {
+  double main = 0, raster = 0;
+};
+ThreadCpu threadCpu() {
+  ThreadCpu t;
+  const std::string self = std::to_string(gettid());
+  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+    std::ifstream comm(task.path() / "comm"), sched(task.path() / "schedstat");
+    std::string name;
+    double ns = 0;
+    std::getline(comm, name);
+    sched >> ns;
+    if (task.path().filename() == self)
+      t.main += ns * 1e-9;
+    else if (name.rfind("llvmpipe", 0) == 0)
+      t.raster += ns * 1e-9;
+  }
+  return t;
+}
+
 // The argument is the quality level (the game starts at 3, or at 1 on a
 // software renderer with two threads or fewer).
 // A loop along the streets a block in from the edge, at a chase camera's
@@ -172,7 +202,7 @@ void placeOnLoop(engine::Transform& t, int64_t frame) {
 }
 
 void CityFrameWindowed(benchmark::State& state) {
-  Game g(false, 1.0 / 60, false);
+  Game g(false, 1.0 / 60, false, "LevelFin", {}, true);
   if (!g.ok) {
     state.SkipWithError("no window");
     return;
@@ -189,10 +219,15 @@ void CityFrameWindowed(benchmark::State& state) {
     placeOnLoop(eye.transform(), n);
     g.rt->frame();
   }
+  const ThreadCpu cpu0 = threadCpu();
   for (auto _ : state) {
     placeOnLoop(eye.transform(), n++);
     g.rt->frame();
   }
+  const ThreadCpu cpu1 = threadCpu();
+  const double frames = static_cast<double>(state.iterations());
+  state.counters["main_cpu_ms"] = (cpu1.main - cpu0.main) * 1e3 / frames;
+  state.counters["raster_cpu_ms"] = (cpu1.raster - cpu0.raster) * 1e3 / frames;
   state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
   state.counters["draws"] = engine::Renderer::get().stats().drawCalls;
   state.counters["visible"] = engine::Renderer::get().stats().visible;

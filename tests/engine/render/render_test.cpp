@@ -180,6 +180,42 @@ TEST_F(RenderFixture, ShadowsComeWithTheQualityLevel) {
   EXPECT_NEAR(open3, open0, 0.05f);
 }
 
+TEST_F(RenderFixture, StillThingsKeepTheirShadowMapAndMovingThingsCastBlobs) {
+  camera({0, 8, 12}, {35, 180, 0});
+  sun({35, 0, 0});
+  plane({0, 0, 0}, {0.8f, 0.8f, 0.8f, 1}, {30, 1, 30});
+  box({0, 1, 0}, {0.8f, 0.8f, 0.8f, 1}, {1, 2, 1});  // a post that never moves
+  Transform& cart = box({-4, 0.5f, 0}, {0.8f, 0.8f, 0.8f, 1}).transform();
+  auto& stats = Renderer::get().stats();
+  auto step = [&](float x) {
+    cart.setPosition({x, 0.5f, 0});
+    capture();
+  };
+  // The sun stands towards -z: shadows fall towards the camera.
+  auto postShade = [&] { return luma(at({0, 0, 2})) / luma(at({4, 0, 2})); };
+  auto cartShade = [&](float x) { return luma(at({x, 0, 0.65f})) / luma(at({x - 2.5f, 0, 0.65f})); };
+
+  Window::get().setQualityLevel(3);
+  step(-4.0f);
+  step(-4.1f);  // the cart moves: the map is drawn again without it
+  EXPECT_GT(stats.shadowCasters, 0);
+  step(-4.2f);
+  EXPECT_EQ(stats.shadowCasters, 0) << "the kept map is not drawn again";
+  EXPECT_LT(postShade(), 0.85f) << "and still holds the post's shadow";
+  EXPECT_LT(cartShade(-4.2f), 0.9f) << "the moving cart's blob";
+
+  Window::get().setQualityLevel(1);  // no shadow map at all
+  step(-4.3f);
+  EXPECT_GT(postShade(), 0.95f);
+  EXPECT_LT(cartShade(-4.3f), 0.9f) << "moving things still cast blobs";
+
+  Window::get().setQualityLevel(4);  // a map drawn every frame, the cart in it
+  step(-4.4f);
+  step(-4.5f);
+  EXPECT_GT(stats.shadowCasters, 1);
+  EXPECT_LT(postShade(), 0.85f);
+}
+
 TEST_F(RenderFixture, PointLightsBrightenWhatIsNearThem) {
   camera({0, 6, -8}, {35, 0, 0});
   auto& rs = rt.scene().createObject("env").addComponent<RenderSettings>();

@@ -11,7 +11,7 @@
 #include "engine/core/Scene.h"
 #include "engine/data/SceneLoader.h"
 #include "engine/physics/PhysicsWorld.h"
-#include "engine/render/NightGlow.h"
+#include "platform/vehicles/CarLights.h"
 #include "platform/vehicles/WheelSpin.h"
 
 using engine::Quat;
@@ -147,12 +147,13 @@ TEST(TrafficWheels, EveryTrafficCarSpinsItsFourWheelsAndLightsTheRoadAtNight) {
     }
     for (auto& w : s->steered) EXPECT_GT(w->localPosition().z, 0.0f);
     EXPECT_GT(s->radius, 0.25f);
-    engine::SceneObject* beam = rt.scene().findByName("HeadlightBeam");
-    ASSERT_NE(beam, nullptr);
-    auto* glow = beam->getComponent<engine::NightGlow>();
-    ASSERT_NE(glow, nullptr);
-    EXPECT_TRUE(glow->hideByDay);
-    EXPECT_GT(beam->transform().localPosition().z, 1.5f) << "ahead of the bumper";
+    auto* lights = rt.scene().findComponent<platform::CarLights>();
+    ASSERT_NE(lights, nullptr);
+    ASSERT_NE(lights->beam.get(), nullptr);
+    EXPECT_EQ(lights->beam->object().name(), "HeadlightBeam");
+    EXPECT_GT(lights->beam->transform().localPosition().z, 1.5f) << "ahead of the bumper";
+    rt.frame();
+    EXPECT_FALSE(lights->beam->enabled()) << "no beam by day";
     rt.scene().destroyAll();
   }
 }
