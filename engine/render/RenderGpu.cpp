@@ -132,7 +132,7 @@ LitProgram& Renderer::Gpu::program(int variant) {
   p.camPos = u("uCamPos");
   p.camForward = u("uCamForward");
   p.fogColor = u("uFogColor");
-  p.fog = u("uFog");
+  p.fogCurve = u("uFogCurve");
   p.gloss = u("uGloss");
   p.windowGlow = u("uWindowGlow");
   p.exposure = u("uExposure");

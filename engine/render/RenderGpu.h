@@ -35,7 +35,7 @@ struct LitProgram {
   GLuint id = 0;
   GLint viewProj, lightViewProj, uvST, worldUV, mainTex, shadowMap, color, emission, sunDir,
       sunColor, shadowStrength, shadowTexel, ambientSky, ambientGround, pointCount,
-      pointPosRange, pointColor, pointSpot, camPos, camForward, fogColor, fog, gloss, windowGlow,
+      pointPosRange, pointColor, pointSpot, camPos, camForward, fogColor, fogCurve, gloss, windowGlow,
       exposure, receive, time, skyTop, skyHorizon;
 };
 

@@ -28,6 +28,25 @@ bool byBatch(const DrawItem& a, const DrawItem& b) {
   return a.distance < b.distance;
 }
 
+// The fog factor of every mode in one form, so a pixel pays one exp2 and
+// no choice: clamp(x d + y, 0, 1) * exp2(d (z + w d)) at depth d.
+Vec4 fogCurve(const RenderSettings& rs) {
+  constexpr float kLog2e = 1.44269504f;
+  switch (rs.fogMode) {
+    case FogMode::Linear: {
+      float span = std::max(rs.fogEndDistance - rs.fogStartDistance, 1e-3f);
+      return {-1.0f / span, rs.fogEndDistance / span, 0, 0};
+    }
+    case FogMode::Exponential:
+      return {0, 1, -rs.fogDensity * kLog2e, 0};
+    case FogMode::ExponentialSquared:
+      return {0, 1, 0, -rs.fogDensity * rs.fogDensity * kLog2e};
+    case FogMode::Off:
+      break;
+  }
+  return {0, 1, 0, 0};
+}
+
 }  // namespace
 
 void Renderer::drawCamera(Camera& cam) {
@@ -253,6 +272,7 @@ void Renderer::drawInstances(Mesh& mesh, size_t firstInstance, size_t count) {
   glDrawElementsInstanced(GL_TRIANGLES, GLsizei(mesh.indices.size()), GL_UNSIGNED_INT, nullptr,
                           GLsizei(count));
   ++stats_.drawCalls;
+  stats_.triangles += int(mesh.indices.size() / 3 * count);
 }
 
 LitProgram* Renderer::View::useVariant(Gpu& g, int variant) {
@@ -279,9 +299,9 @@ LitProgram* Renderer::View::useVariant(Gpu& g, int variant) {
   glUniform3f(p.camPos, camPos.x, camPos.y, camPos.z);
   glUniform3f(p.camForward, camFwd.x, camFwd.y, camFwd.z);
   glUniform3f(p.fogColor, rs->fogColor.r, rs->fogColor.g, rs->fogColor.b);
-  glUniform4f(p.fog, float(int(rs->fogMode)), rs->fogDensity, rs->fogStartDistance,
-              rs->fogEndDistance);
-  glUniform1f(p.windowGlow, rs->windowGlow);
+  Vec4 fog = fogCurve(*rs);
+  glUniform4f(p.fogCurve, fog.x, fog.y, fog.z, fog.w);
+  glUniform3f(p.windowGlow, rs->windowGlow, rs->windowGlow * 0.78f, rs->windowGlow * 0.45f);
   glUniform1f(p.exposure, rs->exposure);
   if (p.time >= 0) {
     // The waves' speeds are whole multiples of a quarter radian a second,
