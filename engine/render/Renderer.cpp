@@ -161,11 +161,13 @@ void Renderer::bindFrameTarget() {
   glViewport(0, 0, targetW_, targetH_);
 }
 
+bool Renderer::drawsThisFrame() const {
+  return !Window::get().headless() || captureRequested_ || !screenshotRequests_.empty();
+}
+
 void Renderer::render() {
   drawing_ = false;
-  Window& win = Window::get();
-  bool wanted = !win.headless() || captureRequested_ || !screenshotRequests_.empty();
-  if (!wanted) return;
+  if (!drawsThisFrame()) return;
   if (!beginDraw()) {
     // Keep requests from piling up when drawing is impossible.
     for (auto& p : screenshotRequests_) screenshotError_ = "cannot draw a frame for \"" + p + "\"";
