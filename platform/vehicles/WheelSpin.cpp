@@ -6,6 +6,7 @@
 #include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
 #include "engine/core/Registry.h"
+#include "engine/core/Runtime.h"
 
 namespace platform {
 
@@ -39,9 +40,17 @@ void WheelSpin::onCreate() {
 void WheelSpin::onLateTick() {
   auto* rb = body_.get();
   if (rb && !rb->isKinematic) {
+    // The wheel colliders take over from the last roll.
+    writeOwedPose();
     tracking_ = false;
     return;
   }
+  roll();
+  // Nothing else reads the wheels: frames that are not drawn only owe it.
+  if (poseOwed_ && engine::Runtime::current().drawsThisFrame()) writeOwedPose();
+}
+
+void WheelSpin::roll() {
   const engine::Transform& t = transform();
   Vec3 pos = t.position();
   float yaw = yawOf(t);
@@ -66,7 +75,13 @@ void WheelSpin::onLateTick() {
     target = std::clamp(target, -maxSteer, maxSteer);
     steer_ += (target - steer_) * std::min(1.0f, dt * kSteerRate);
   }
-  if (std::fabs(ahead) > 0.0f || std::fabs(turn) > 0.0f) pose();
+  if (std::fabs(ahead) > 0.0f || std::fabs(turn) > 0.0f) poseOwed_ = true;
+}
+
+void WheelSpin::writeOwedPose() {
+  if (!poseOwed_) return;
+  poseOwed_ = false;
+  pose();
 }
 
 void WheelSpin::pose() {
