@@ -18,6 +18,7 @@ int32_t TrafficGrid::cellOf(float v) const {
 
 int32_t TrafficGrid::bucketOf(int32_t c, int32_t origin) const {
   int64_t d = static_cast<int64_t>(c) - origin;
+  if (merge_ == 1) return static_cast<int32_t>(std::clamp<int64_t>(d, INT32_MIN, INT32_MAX));
   return static_cast<int32_t>(d >= 0 ? d / merge_ : -((-d + merge_ - 1) / merge_));
 }
 
@@ -43,18 +44,22 @@ void TrafficGrid::finish() {
   originZ_ = z0;
   spanX_ = static_cast<int32_t>((cellsX + merge_ - 1) / merge_);
   spanZ_ = static_cast<int32_t>((cellsZ + merge_ - 1) / merge_);
-  start_.assign(static_cast<size_t>(spanX_) * static_cast<size_t>(spanZ_) + 1, 0);
-  auto bucket = [&](const Point& p) {
-    return static_cast<size_t>(bucketOf(p.cx, originX_)) * static_cast<size_t>(spanZ_) +
-           static_cast<size_t>(bucketOf(p.cz, originZ_));
-  };
-  for (const Point& p : points_) ++start_[bucket(p) + 1];
-  for (size_t b = 1; b < start_.size(); ++b) start_[b] += start_[b - 1];
+  const size_t buckets = static_cast<size_t>(spanX_) * static_cast<size_t>(spanZ_);
+  start_.assign(buckets + 1, 0);
+  bucket_.resize(points_.size());
+  for (size_t i = 0; i < points_.size(); ++i) {
+    const Point& p = points_[i];
+    const size_t b = static_cast<size_t>(bucketOf(p.cx, originX_)) * static_cast<size_t>(spanZ_) +
+                     static_cast<size_t>(bucketOf(p.cz, originZ_));
+    bucket_[i] = static_cast<uint32_t>(b);
+    ++start_[b];
+  }
+  for (size_t b = 1; b < buckets; ++b) start_[b] += start_[b - 1];
+  start_[buckets] = static_cast<uint32_t>(points_.size());
+  // Each bucket's end counts down to its start; backwards, so every bucket
+  // keeps the order the points were added in.
   order_.resize(points_.size());
-  // start_[b] walks up to where bucket b + 1 begins, then is set back.
-  for (const Point& p : points_) order_[start_[bucket(p)]++] = p.index;
-  for (size_t b = start_.size() - 1; b > 0; --b) start_[b] = start_[b - 1];
-  start_[0] = 0;
+  for (size_t i = points_.size(); i-- > 0;) order_[--start_[bucket_[i]]] = points_[i].index;
 }
 
 void TrafficGrid::within(float minX, float minZ, float maxX, float maxZ, std::vector<uint32_t>& out) const {

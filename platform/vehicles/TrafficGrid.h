@@ -46,6 +46,7 @@ class TrafficGrid {
   int32_t merge_ = 1;              // cells a bucket, along each axis
   std::vector<uint32_t> start_;    // bucket (x * spanZ_ + z) holds order_[start_[b], start_[b + 1])
   std::vector<uint32_t> order_;    // point indices, bucket by bucket, each in the order added
+  std::vector<uint32_t> bucket_;   // each point's bucket (scratch)
 };
 
 }  // namespace platform
