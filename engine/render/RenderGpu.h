@@ -33,6 +33,7 @@ enum Variant : int {
 
 struct LitProgram {
   GLuint id = 0;
+  bool tried = false;
   GLint viewProj, lightViewProj, uvST, worldUV, mainTex, shadowMap, color, emission, sunDir,
       sunColor, shadowStrength, shadowTexel, ambientSky, ambientGround, pointCount,
       pointPosRange, pointColor, pointSpot, camPos, camForward, fogColor, fog, gloss, windowGlow,
@@ -75,9 +76,11 @@ constexpr int kMaxPointLights = 8;
 struct Renderer::Gpu {
   int generation = 0;
   render::LitProgram lit[render::kVariantCount];
+  // Built on first use (see depth() and sky()).
   GLuint depthProgram = 0;
   GLint depthViewProj = -1;
   GLuint skyProgram = 0;
+  bool depthFailed = false, skyFailed = false;
   GLint skyBasis, skyTop, skyHorizon, skyGround, skySunDir, skySunColor, skySunSize, skyStars, skyMoonDir,
       skyMoon;
   GLuint emptyVao = 0;
@@ -106,7 +109,6 @@ struct Renderer::Gpu {
   } blob[2];
   GLuint blobVao = 0, blobVbo = 0;
   size_t blobCapacity = 0;
-  bool failed = false;
 
   // Per-frame scratch, kept to avoid allocations.
   std::vector<Mat4> world;
@@ -121,7 +123,11 @@ struct Renderer::Gpu {
 
   ~Gpu();
   render::LitProgram& program(int variant);
-  bool init();
+  void init();
+  // The shadow casters' and the sky's programs, built on first use; 0 when
+  // they failed to build.
+  GLuint depth();
+  GLuint sky();
   void ensureShadowMap(int size, bool smooth);
   BlobProgram* blobProgram(bool shadowed);
   // Uploads `instances` (the frame's instance matrices).

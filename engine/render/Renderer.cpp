@@ -134,12 +134,8 @@ bool Renderer::beginDraw() {
   if (gpu_ && gpu_->generation != gl::contextGeneration()) gpu_.reset();
   if (!gpu_) {
     gpu_ = std::make_unique<Gpu>();
-    if (!gpu_->init()) {
-      gpu_->failed = true;
-      Log::error("Renderer: shaders failed to build; nothing is drawn");
-    }
+    gpu_->init();
   }
-  if (gpu_->failed) return false;
   targetW_ = std::max(1, win.width());
   targetH_ = std::max(1, win.height());
   int samples = win.activeMsaaSamples();
