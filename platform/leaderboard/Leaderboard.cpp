@@ -126,7 +126,7 @@ void LeaderboardPanel::onGui() {
   const engine::Rect panel{w * 0.5f - 220.0f, h * 0.5f - 160.0f, 440.0f, 320.0f};
   engine::gui::claim({0, 0, w, h});
   engine::gui::box({0, 0, w, h}, {0, 0, 0, 0.55f});
-  engine::gui::box(panel, {0.10f, 0.12f, 0.16f, 0.95f});
+  engine::gui::box(panel, {0.10f, 0.12f, 0.16f, 1.0f});  // opaque: no text shows through
   const auto lines = Leaderboard::panelLines();
   float y = panel.y + 24.0f;
   for (size_t i = 0; i < lines.size(); ++i) {

@@ -52,6 +52,10 @@ void WheelSpin::onLateTick() {
 
 void WheelSpin::roll() {
   const engine::Transform& t = transform();
+  // A car standing still (waiting at a junction) neither rolls nor steers.
+  const uint64_t stamp = t.chainStamp();
+  if (tracking_ && stamp == trackedStamp_) return;
+  trackedStamp_ = stamp;
   Vec3 pos = t.position();
   float yaw = yawOf(t);
   if (!tracking_) {

@@ -5,6 +5,7 @@
 // car's turn. Only the look: nothing reads the wheels back, so the models
 // are posed only for frames that are drawn. While the body is dynamic
 // (wheel colliders pose the models then) it stands aside.
+#include <cstdint>
 #include <vector>
 
 #include "engine/core/Behaviour.h"
@@ -40,6 +41,7 @@ class WheelSpin final : public engine::Behaviour {
   engine::Vec3 lastPos_;
   float lastYaw_ = 0.0f;
   bool tracking_ = false;
+  uint64_t trackedStamp_ = 0;  // the car's pose as last tracked
   float spin_ = 0.0f;
   float steer_ = 0.0f;
   bool poseOwed_ = false;  // rolled or steered since the models were posed
