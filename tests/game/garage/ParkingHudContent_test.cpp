@@ -1,15 +1,20 @@
-// The parking level's on-screen controls, as shipped: the steering wheel
-// turns about its own hub; the gear letters have smooth edges.
+// The parking levels as shipped: the steering wheel turns about its own hub;
+// the gear letters have smooth edges; parked cars are real car bodies that
+// fill their colliders.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdlib>
+#include <algorithm>
 #include <string>
 
 #include "engine/core/Content.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Scene.h"
 #include "engine/data/SceneLoader.h"
+#include "engine/physics/Collider.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/MeshRenderer.h"
 #include "engine/render/Texture.h"
 #include "engine/ui/RectTransform.h"
 #include "game/vehicles/SteeringWheel.h"
@@ -66,4 +71,40 @@ TEST(ParkingHud, TheGearLettersAreSmoothAtTheSizeTheyAreDrawn) {
     EXPECT_GT(white, tex->width() * tex->width() / 20) << "a letter fills the disc";
     EXPECT_GT(edge, white / 20) << "its edges are smooth";
   }
+}
+
+TEST(ParkingHud, ParkedVehiclesAreCarBodiesThatFillTheirColliders) {
+  engine::RuntimeOptions o;
+  o.headless = true;
+  o.dataDir = ":memory:";
+  if (const char* src = std::getenv("CURBSIDE_SOURCE_DIR"))
+    o.contentDir = std::string(src) + "/content";
+  engine::Runtime rt(o);
+  engine::Scene level("MainLevel");
+  std::string err;
+  ASSERT_TRUE(engine::buildSceneFromFile(level, engine::contentPath("scenes/MainLevel.json"), err))
+      << err;
+  int parked = 0;
+  for (engine::SceneObject* car : level.objects()) {
+    if (car->name() != "ParkedCar" && car->name() != "ParkedVehicle") continue;
+    ++parked;
+    SCOPED_TRACE(car->name() + " " + std::to_string(parked));
+    auto* box = car->getComponent<engine::BoxCollider>();
+    engine::Transform* body = car->transform().find("Model/Body");
+    ASSERT_TRUE(box && body);
+    auto* r = body->object().getComponent<engine::MeshRenderer>();
+    ASSERT_TRUE(r && r->mesh);
+    engine::Vec3 lo{1e9f, 1e9f, 1e9f}, hi{-1e9f, -1e9f, -1e9f};
+    for (auto& v : r->mesh->vertices) {
+      engine::Vec3 p = car->transform().inverseTransformPoint(body->transformPoint(v.position));
+      lo = {std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z)};
+      hi = {std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z)};
+    }
+    // What is hit is what is seen: the body fills the collider along the
+    // ground (its mirrors stand out a hand's width at either side).
+    EXPECT_NEAR(hi.x - lo.x, box->size.x + 0.26f, 0.1f);
+    EXPECT_NEAR(hi.z - lo.z, box->size.z, 0.1f);
+    EXPECT_GT(hi.y, 1.2f) << "a car body, not a slab";
+  }
+  EXPECT_GT(parked, 20);
 }
