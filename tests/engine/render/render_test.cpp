@@ -412,6 +412,11 @@ TEST(RenderAssets, MaterialFilesAndModels) {
   EXPECT_FLOAT_EQ(m->getFloat("_Intensity"), 0.1f);
   EXPECT_EQ(m->textureScale("_MainTex"), (Vec2{2, 3}));
   ASSERT_NE(m->mainTexture, nullptr);
+  // Materials naming one built-in picture share it (one GL texture, not one each).
+  auto again = Material::parse(R"({"texture": "builtin/checker"})", err);
+  ASSERT_NE(again, nullptr) << err;
+  EXPECT_EQ(again->mainTexture, m->mainTexture);
+  EXPECT_NE(Texture::builtin("grass"), m->mainTexture);
   struct Bad {
     const char* json;
     const char* says;
