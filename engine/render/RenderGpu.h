@@ -77,9 +77,12 @@ struct Renderer::Gpu {
   render::LitProgram lit[render::kVariantCount];
   GLuint depthProgram = 0;
   GLint depthViewProj = -1;
-  GLuint skyProgram = 0;
-  GLint skyBasis, skyTop, skyHorizon, skyGround, skySunDir, skySunColor, skySunSize, skyStars, skyMoonDir,
-      skyMoon;
+  // Day and night sky programs (the night one has stars and the moon).
+  struct SkyProgram {
+    GLuint id = 0;
+    GLint basis = -1, top = -1, horizon = -1, ground = -1, sunDir = -1, sunColor = -1, sunSize = -1,
+          stars = -1, moonDir = -1, moon = -1;
+  } sky[2];
   GLuint emptyVao = 0;
   GLuint instanceVbo = 0;
   size_t instanceCapacity = 0;
@@ -124,6 +127,7 @@ struct Renderer::Gpu {
   bool init();
   void ensureShadowMap(int size, bool smooth);
   BlobProgram* blobProgram(bool shadowed);
+  SkyProgram* skyProgram(bool night);
   // Uploads `instances` (the frame's instance matrices).
   void uploadInstances();
   void bindInstances(size_t firstInstance);
