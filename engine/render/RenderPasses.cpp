@@ -250,7 +250,7 @@ void Renderer::cullPass(View& v) {
 void Renderer::drawInstances(Mesh& mesh, size_t firstInstance, size_t count) {
   glBindVertexArray(mesh.glVertexArray());
   gpu_->bindInstances(firstInstance);
-  glDrawElementsInstanced(GL_TRIANGLES, GLsizei(mesh.indices.size()), GL_UNSIGNED_INT, nullptr,
+  glDrawElementsInstanced(GL_TRIANGLES, GLsizei(mesh.indexCount()), mesh.glIndexType(), nullptr,
                           GLsizei(count));
   ++stats_.drawCalls;
 }

@@ -134,12 +134,8 @@ bool Renderer::beginDraw() {
   if (gpu_ && gpu_->generation != gl::contextGeneration()) gpu_.reset();
   if (!gpu_) {
     gpu_ = std::make_unique<Gpu>();
-    if (!gpu_->init()) {
-      gpu_->failed = true;
-      Log::error("Renderer: shaders failed to build; nothing is drawn");
-    }
+    gpu_->init();
   }
-  if (gpu_->failed) return false;
   targetW_ = std::max(1, win.width());
   targetH_ = std::max(1, win.height());
   int samples = win.activeMsaaSamples();
@@ -165,11 +161,13 @@ void Renderer::bindFrameTarget() {
   glViewport(0, 0, targetW_, targetH_);
 }
 
+bool Renderer::drawsThisFrame() const {
+  return !Window::get().headless() || captureRequested_ || !screenshotRequests_.empty();
+}
+
 void Renderer::render() {
   drawing_ = false;
-  Window& win = Window::get();
-  bool wanted = !win.headless() || captureRequested_ || !screenshotRequests_.empty();
-  if (!wanted) return;
+  if (!drawsThisFrame()) return;
   if (!beginDraw()) {
     // Keep requests from piling up when drawing is impossible.
     for (auto& p : screenshotRequests_) screenshotError_ = "cannot draw a frame for \"" + p + "\"";

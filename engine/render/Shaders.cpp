@@ -50,6 +50,11 @@ uint32_t buildProgram(const std::string& vertex, const std::string& fragment,
     glDeleteProgram(p);
     return 0;
   }
+  // The compiler's library of built-in functions holds several megabytes
+  // while it is up, and builds are rare after a scene's first frames: it is
+  // let go at once, before the draws that follow allocate their own. The
+  // next build brings it back (about 5 ms).
+  glReleaseShaderCompiler();
   return p;
 }
 

@@ -424,6 +424,7 @@ void UiSystem::beginGui() {
   gui_.clear();
   guiText_.clear();
   inGui_ = true;
+  guiLayer_ = 0;
 }
 
 void UiSystem::addGuiCommand(GuiCommand c, std::string_view text) {
@@ -435,12 +436,18 @@ void UiSystem::addGuiCommand(GuiCommand c, std::string_view text) {
 
 bool UiSystem::consumeGuiClick(const Rect& r) {
   auto* es = Runtime::current().findService<EventSystem>();
-  return es && es->consumeClick({r.x, float(screenH_) - r.y - r.height, r.width, r.height});
+  return es &&
+         es->consumeClick({r.x, float(screenH_) - r.y - r.height, r.width, r.height}, guiLayer_);
+}
+
+void UiSystem::claimGuiRect(const Rect& r) {
+  if (auto* es = Runtime::current().findService<EventSystem>())
+    es->claim({r.x, float(screenH_) - r.y - r.height, r.width, r.height}, guiLayer_);
 }
 
 void UiSystem::endGui() {
   inGui_ = false;
-  if (auto* es = Runtime::current().findService<EventSystem>()) es->clearClicks();
+  if (auto* es = Runtime::current().findService<EventSystem>()) es->endGuiPass();
   Renderer* r = Runtime::current().findService<Renderer>();
   if (gui_.empty() || !r || !r->drawingThisFrame()) return;
   if (gpu_ && gpu_->generation != gl::contextGeneration()) gpu_.reset();
@@ -528,9 +535,18 @@ void drawTexture(const Rect& rect, const std::shared_ptr<Texture>& texture, Colo
   }
 }
 
+void claim(const Rect& rect) {
+  if (UiSystem* ui = pass()) ui->claimGuiRect(rect);
+}
+
+void setLayer(int layer) {
+  if (UiSystem* ui = pass()) ui->setGuiLayer(layer);
+}
+
 bool button(const Rect& rect, std::string_view text, int fontSize) {
   UiSystem* ui = pass();
   if (!ui) return false;
+  ui->claimGuiRect(rect);
   box(rect, {0.15f, 0.17f, 0.2f, 0.9f});
   label(rect, text, fontSize, Color::white(), TextAnchor::MiddleCenter);
   return ui->consumeGuiClick(rect);
