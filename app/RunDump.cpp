@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/anim/AnimationSystem.h"
 #include "engine/anim/Animator.h"
 #include "engine/anim/AnimatorController.h"
 #include "engine/audio/AudioSystem.h"
@@ -82,6 +83,8 @@ void printSounds(std::ostream& out) {
 }
 
 void printScene(engine::Runtime& runtime, std::ostream& out) {
+  // The limbs as the last frame would have drawn them.
+  if (auto* anim = runtime.findService<engine::AnimationSystem>()) anim->catchUp();
   for (engine::SceneObject* root : runtime.scene().roots()) printObject(root->transform(), "", out);
 }
 

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <optional>
 
 #include "app/Quality.h"
 #include "app/RunDump.h"
@@ -19,6 +20,7 @@
 #include "engine/input/Input.h"
 #include "engine/net/Net.h"
 #include "engine/platform/Window.h"
+#include "engine/platform/WindowWarmUp.h"
 #include "engine/prefs/PreferenceStore.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/render/Renderer.h"
@@ -172,6 +174,10 @@ int runGame(Options o) {
     engine::Log::warning("No display found: running headless (pass --headless to silence this)");
     o.headless = true;
   }
+  // The window's context creation waits for the worker's driver load (one
+  // loader lock) and overlaps only the rest of it.
+  std::optional<engine::WindowWarmUp> warmUp;  // while the runtime starts and the window opens
+  if (!o.headless) warmUp.emplace();
   engine::RuntimeOptions ro;
   ro.headless = o.headless;
   ro.fixedFrameTime = o.fixedDt > 0.0 ? o.fixedDt : (o.headless ? 0.02 : 0.0);
@@ -182,7 +188,9 @@ int runGame(Options o) {
   auto& prefs = runtime.service<engine::PreferenceStore>();
   engine::net::setOffline(o.offline);
 
-  if (!openWindow(o, prefs)) return 1;
+  const bool opened = openWindow(o, prefs);
+  warmUp.reset();
+  if (!opened) return 1;
   installServices(runtime, o);
   const bool parking = o.autoplay && (!o.series.empty() || o.scene.rfind("MainLevel", 0) == 0);
   if (o.autoplay && !parking) autopilot::install(runtime, {.missions = o.missions});

@@ -1,7 +1,6 @@
 find_package(PkgConfig REQUIRED)
 find_package(Threads REQUIRED)
 find_package(SDL2 CONFIG REQUIRED)
-find_package(SDL2_mixer CONFIG REQUIRED)
 pkg_check_modules(EPOXY REQUIRED IMPORTED_TARGET epoxy)
 # Debian's BulletConfig.cmake carries broken relative paths; pkg-config is right.
 pkg_check_modules(BULLET REQUIRED IMPORTED_TARGET bullet)

@@ -1,18 +1,15 @@
 #include "app/citygen/Emit.h"
 
-#include <array>
 #include <cmath>
 #include <initializer_list>
-#include <iterator>
-#include <stdexcept>
 
 #include "app/citygen/CityMenus.h"
+#include "app/citygen/EmitParts.h"
 #include "app/citygen/HudExtras.h"
 #include "app/citygen/People.h"
 #include "app/citygen/Sky.h"
 #include "app/citygen/Streets.h"
 #include "app/citygen/SceneJson.h"
-#include "app/vehiclegen/Template.h"
 
 namespace citygen {
 
@@ -22,274 +19,12 @@ using engine::Vec3;
 
 namespace {
 
-// The four taxis' bodies (from the vehicle catalogue) and the colour of
-// their steering wheels.
-struct Look {
-  const char* body;
-  Color trim;
-};
-
-// How each taxi drives: the classic is the all-rounder, the green one turns
-// in sharply but tops out lower, the black one is the fastest and brakes
-// hardest, the van pulls hard from a stop but is slow to steer.
-struct Handling {
-  float motorTorque, topSpeed, maxSteerAngle, highSpeedSteer, brakeTorque;
-};
-const Handling kTaxiHandling[4] = {
-    {900, 30, 32, 12, 1600},
-    {850, 28, 36, 14, 1700},
-    {1050, 35, 30, 11, 1950},
-    {1150, 27, 27, 9, 1800},
-};
-
-const Look kTaxiLooks[4] = {
-    {"taxi_classic", {0.10f, 0.10f, 0.10f, 1}},
-    {"taxi_green", {0.10f, 0.55f, 0.25f, 1}},
-    {"taxi_black", {0.85f, 0.70f, 0.15f, 1}},
-    {"taxi_van", {0.95f, 0.95f, 0.95f, 1}},
-};
-
-// Traffic bodies, and the paints the city's cars take turns in.
-const char* const kTrafficBodies[] = {"saloon", "hatchback", "estate", "suv", "coupe", "delivery_van"};
-constexpr int kTrafficBodyCount = int(std::size(kTrafficBodies));
+// The paints the city's cars take turns in.
 const Color kTrafficPaints[8] = {
     {0.70f, 0.12f, 0.12f, 1}, {0.15f, 0.30f, 0.65f, 1}, {0.75f, 0.75f, 0.78f, 1}, {0.20f, 0.45f, 0.30f, 1},
     {0.12f, 0.12f, 0.14f, 1}, {0.93f, 0.93f, 0.92f, 1}, {0.45f, 0.20f, 0.45f, 1}, {0.85f, 0.55f, 0.15f, 1}};
 
-const vehiclegen::BodyDesign& vehicle(const char* name) {
-  const vehiclegen::BodyDesign* v = vehiclegen::findVehicle(name);
-  if (!v) throw std::runtime_error(std::string("no vehicle \"") + name + "\" in the catalogue");
-  return *v;
-}
-
-J wheelCollider(const std::string& id, const std::string& name, const vehiclegen::BodyDesign& v,
-                const vehiclegen::Layout& l, Vec3 centre) {
-  J o = object(id, name);
-  place(o, {centre.x, l.mountHeight, centre.z});
-  J c = comp("WheelCollider");
-  c["radius"] = r3(v.wheelRadius);
-  c["suspensionDistance"] = r3(l.travel);
-  c["spring"] = r3(l.spring);
-  c["damper"] = r3(l.damper);
-  c["mass"] = 20.0;
-  add(o, c);
-  return o;
-}
-
-// The passenger walks from the kerb to the taxi's door (the walk itself is
-// PassengerRide's; the boarding state bobs the figure until "AtDoor", and
-// its end opens the countdown display), sits in the back (the figure sunk
-// into the seat), and on "GetOut" rises out of the taxi and walks away.
-J passengerAnimator() {
-  J a;
-  a["parameters"] = J::array({{{"name", "GetOut"}, {"type", "bool"}, {"default", false}},
-                              {{"name", "AtDoor"}, {"type", "bool"}, {"default", false}}});
-  a["entry"] = "Boarding";
-  J states = J::array();
-  // Seated: legs bent forward, the figure sunk onto the back seat.
-  auto seated = [](float rise) {
-    J t = restTracks("Figure");
-    t[0] = track("Figure/LegL", {{0, -85, 0, 0}, {rise, -85, 0, 0}, {rise * 2, 0, 0, 0}}, "rotation");
-    t[1] = track("Figure/LegR", {{0, -85, 0, 0}, {rise, -85, 0, 0}, {rise * 2, 0, 0, 0}}, "rotation");
-    t.push_back(track("Figure", {{0, 0, -0.6f, 0}, {rise, 0, -0.6f, 0}, {rise * 2, 0, 0, 0}}));
-    return t;
-  };
-  J boarding = {{"name", "Boarding"}, {"length", 0.7}, {"loop", true}, {"behaviours", J::array({"passencarin"})}};
-  boarding["tracks"] = walkTracks("Figure", 0.7f, 0, 0.7f);
-  boarding["tracks"].push_back(track("Figure", {{0, 0, 0, 0}}));
-  states.push_back(boarding);
-  J aboard = {{"name", "Aboard"}, {"length", 1.0}, {"loop", true}};
-  aboard["tracks"] = seated(1.0f);
-  states.push_back(aboard);
-  J out = {{"name", "GetOut"}, {"length", 1.2}, {"loop", false}, {"behaviours", J::array({"PassOut"})}};
-  out["tracks"] = seated(0.35f);
-  states.push_back(out);
-  J leaving = {{"name", "Standing"}, {"length", 0.7}, {"loop", true}};
-  leaving["tracks"] = walkTracks("Figure", 0.7f, 0, 0.7f);
-  leaving["tracks"].push_back(track("Figure", {{0, 0, 0, 0}}));
-  states.push_back(leaving);
-  a["states"] = states;
-  a["transitions"] = J::array({
-      {{"from", "Boarding"}, {"to", "Aboard"}, {"conditions", J::array({J::array({"AtDoor", "If", 0})})}},
-      {{"from", "Aboard"}, {"to", "GetOut"}, {"conditions", J::array({J::array({"GetOut", "If", 0})})}},
-      {{"from", "GetOut"}, {"to", "Standing"}, {"hasExitTime", true}, {"exitTime", 1.0}},
-  });
-  return a;
-}
-
-J taxiTemplate(int n, Materials& mats) {
-  const Look& look = kTaxiLooks[n];
-  const vehiclegen::BodyDesign& v = vehicle(look.body);
-  const vehiclegen::Layout l = vehiclegen::layout(v);
-  std::string paint = mats.add("taxi" + std::to_string(n + 1) + "_paint", v.paint, "Standard", {}, 0,
-                               Color::black(), 0.7f);
-  std::string trim = mats.add("taxi" + std::to_string(n + 1) + "_trim", look.trim);
-  J o = object("taxi", "Taxi" + std::to_string(n + 1));
-  o["tag"] = "Player";
-  place(o, {});
-  J body = comp("Rigidbody");
-  body["mass"] = r3(v.mass);
-  body["drag"] = 0.05;
-  body["angularDrag"] = 0.5;
-  add(o, body);
-  add(o, boxCollider(l.colliderSize, l.colliderCentre));
-  J vc = comp("VehicleControl");
-  vc["FrontLeft"] = "@wheelFL";
-  vc["FrontRight"] = "@wheelFR";
-  vc["RearLeft"] = "@wheelRL";
-  vc["RearRight"] = "@wheelRR";
-  vc["FrontLeftModel"] = "@modelFL";
-  vc["FrontRightModel"] = "@modelFR";
-  vc["RearLeftModel"] = "@modelRL";
-  vc["RearRightModel"] = "@modelRR";
-  J sounds;
-  for (int v = 1; v <= 5; ++v) sounds["CrashMan0" + std::to_string(v)] = "@crashMan" + std::to_string(v);
-  sounds["crash"] = "@crash";
-  sounds["IdleEngine"] = "@engine";
-  sounds["skid"] = "@skid";
-  vc["carSounds"] = sounds;
-  const Handling& h = kTaxiHandling[n];
-  vc["maxSteerAngle"] = r3(h.maxSteerAngle);
-  vc["highSpeedSteer"] = r3(h.highSpeedSteer);
-  vc["motorTorque"] = r3(h.motorTorque);
-  vc["brakeTorque"] = r3(h.brakeTorque);
-  vc["topSpeed"] = r3(h.topSpeed);
-  add(o, vc);
-  J ai = comp("AIVehicle");
-  ai["trafficStatus"] = 3;
-  add(o, ai);
-  J fit = comp("CarComponents");
-  fit["handleTrigger"] = "@handle";
-  fit["door"] = "@door";
-  fit["sitPoint"] = "@seat";
-  fit["driving"] = true;
-  J view;
-  view["cameraViewPoints"] = J::array({"@view1", "@view2", "@view3"});
-  view["distance"] = 8.0;
-  view["height"] = 2.2;
-  view["angle"] = 10.0;
-  fit["cameraViewSetting"] = view;
-  add(o, fit);
-  J shake = comp("Shakec");
-  shake["x"] = 1.6;
-  shake["y"] = 6.0;
-  shake["z"] = 0.05;
-  shake["time"] = 0.7;
-  add(o, shake);
-  add(o, comp("CrashPos"));
-  add(o, vehiclegen::lightsComponent(v));
-  J dis = comp("Disable");
-  dis["my"] = "@taxi";
-  add(o, dis);
-
-  for (J& part : vehiclegen::visualParts(v, paint)) child(o, std::move(part));
-  const char* wheelIds[4] = {"wheelFL", "wheelFR", "wheelRL", "wheelRR"};
-  const char* wheelNames[4] = {"WheelFL", "WheelFR", "WheelRL", "WheelRR"};
-  for (int w = 0; w < 4; ++w) child(o, wheelCollider(wheelIds[w], wheelNames[w], v, l, l.wheels[size_t(w)].centre));
-  for (J& model : vehiclegen::wheelModels(v, {"modelFL", "modelFR", "modelRL", "modelRR"})) child(o, std::move(model));
-  // Fittings: driver, hands (interior view), door, seat, handle and view points.
-  // The driver sits at the wheel: hips on the seat, feet in the footwell.
-  J driver = figure("driver", "Driver", l.driverSeat - Vec3{0, 0.78f, 0}, 0, {0, 5, 2, 1, 0}, Pose::Sitting);
-  driver["scale"] = v3({0.85f, 0.85f, 0.85f});
-  child(o, driver);
-  J hand = object("hand", "Hand");
-  hand["active"] = false;
-  place(hand, l.driverSeat + Vec3{0, v.belt + 0.07f - l.driverSeat.y, 0.45f});
-  child(hand, visualBox("handL", "HandL", {-0.18f, 0, 0}, {0.1f, 0.08f, 0.14f}, "materials/people/skin1.json"));
-  child(hand, visualBox("handR", "HandR", {0.18f, 0, 0}, {0.1f, 0.08f, 0.14f}, "materials/people/skin1.json"));
-  child(hand, visualBox("wheelRim", "SteeringWheel", {0, 0, 0.05f}, {0.42f, 0.42f, 0.04f}, trim, {70, 0, 0},
-                        "builtin/cylinder"));
-  child(o, hand);
-  J door = object("door", "Door");
-  place(door, l.driverDoor);
-  child(o, door);
-  J seat = object("seat", "Seat");
-  place(seat, l.driverSeat);
-  child(o, seat);
-  J handle = object("handle", "Handle");
-  place(handle, {-v.width * 0.5f - 0.5f, 0.0f, l.driverSeat.z + 0.3f});
-  child(o, handle);
-  J v1 = object("view1", "ViewBonnet");
-  place(v1, l.bonnetView);
-  child(o, v1);
-  J v2 = object("view2", "ViewRear");
-  place(v2, {0, 2.4f, -5.0f}, {14, 0, 0});
-  child(o, v2);
-  J v3o = object("view3", "ViewInterior");
-  place(v3o, l.driverEye, {6, 0, 0});
-  child(o, v3o);
-  // Sounds ride along with the car.
-  J snd = object("sounds", "Sounds");
-  place(snd, {0, 1, 0});
-  child(snd, audio("engine", "Engine", "audio/engine.sfx.json", 0.45f, true));
-  child(snd, audio("crash", "Crash", "audio/crash.sfx.json", 1.0f));
-  child(snd, audio("skid", "Skid", "audio/skid.sfx.json", 0.5f));
-  for (int v = 1; v <= 5; ++v)
-    child(snd, audio("crashMan" + std::to_string(v), "CrashMan0" + std::to_string(v),
-                     "audio/crash_man" + std::to_string(v) + ".sfx.json", 0.9f));
-  child(o, snd);
-  return o;
-}
-
-J trafficTemplate(const vehiclegen::BodyDesign& v) {
-  const vehiclegen::Layout l = vehiclegen::layout(v);
-  J o = object("car", "TrafficCar");
-  o["tag"] = "Vehicle";
-  o["layer"] = 8;  // not in the follow camera's line-of-sight mask: a car close behind never pulls it in
-  place(o, {});
-  J body = comp("Rigidbody");
-  body["mass"] = r3(v.mass + 100);
-  body["isKinematic"] = true;
-  body["useGravity"] = false;
-  add(o, body);
-  add(o, boxCollider(l.colliderSize, l.colliderCentre));
-  J ai = comp("AIVehicle");
-  ai["trafficStatus"] = 2;
-  ai["cruiseSpeed"] = 9.0;
-  ai["horn"] = "@horn";
-  add(o, ai);
-  add(o, vehiclegen::lightsComponent(v, true));
-  for (J& part : vehiclegen::visualParts(v, "materials/traffic_paint0.json")) child(o, std::move(part));
-  std::vector<std::string> wheels;
-  for (size_t i = 0; i < l.wheels.size(); ++i) wheels.push_back("wheel" + std::to_string(i));
-  for (J& model : vehiclegen::wheelModels(v, wheels)) child(o, std::move(model));
-  add(o, vehiclegen::wheelSpinComponent(v, wheels));
-  if (J beam = vehiclegen::headlightBeam(v); !beam.is_null()) child(o, std::move(beam));
-  child(o, audio("horn", "Horn", "audio/horn.sfx.json", 0.6f, false, true));
-  return o;
-}
-
-// ---- the scene ----
-
-class SceneWriter {
- public:
-  SceneWriter(const City& city, Materials& mats) : city_(city), mats_(mats) {}
-
-  J build();
-
- private:
-  J manager();
-  J world();
-  J roads();
-  J buildings();
-  J parks();
-  J boundary();
-  J camera();
-  J vehicles();
-  J traffic();
-  J pedestrians();
-  J missions();
-  J mission(const Mission& m);
-  J hud();
-  J sounds();
-  J effects();
-
-  Vec3 spotPoint(Spot s) const { return city_.roads.lanePoint(s.lane, s.along); }
-  float spotHeading(Spot s) const { return headingOf(city_.roads.laneDirection(s.lane)); }
-
-  const City& city_;
-  Materials& mats_;
-};
+}  // namespace
 
 J SceneWriter::build() {
   J scene;
@@ -639,7 +374,7 @@ J SceneWriter::traffic() {
   for (const Traffic& t : city_.traffic) {
     J c;
     std::string id = "car" + std::to_string(i);
-    c["template"] = std::string("templates/traffic_") + kTrafficBodies[i % kTrafficBodyCount] + ".json";
+    c["template"] = std::string("templates/traffic_") + kTrafficBodies[i % kTrafficBodies.size()] + ".json";
     c["id"] = id;
     c["position"] = v3(spotPoint(t.spot));
     c["rotation"] = v3({0, spotHeading(t.spot), 0});
@@ -790,142 +525,6 @@ J SceneWriter::missions() {
   return o;
 }
 
-// ---- HUD: canvas, labels, driving controls and the two panels ----
-
-J SceneWriter::hud() {
-  const Color panel{0.05f, 0.07f, 0.10f, 0.72f};
-  const Color gold{1.0f, 0.84f, 0.2f, 1};
-  J o = uiObject("hud", "HUD", fill());
-  J canvas = comp("Canvas");
-  canvas["referenceResolution"] = {1280, 720};
-  canvas["matchWidthOrHeight"] = 0.5;
-  add(o, canvas);
-
-  // Money, top left.
-  J money = uiObject("moneyPanel", "Money", at({0, 1}, {16, -16}, {230, 56}));
-  add(money, image(panel));
-  J coin = uiObject("coinIcon", "Coin", at({0, 0.5f}, {12, 0}, {34, 34}));
-  add(coin, image(gold, "builtin/circle"));
-  child(money, coin);
-  J mt = uiObject("moneyText", "MoneyText", rect({0, 0}, {1, 1}, {0.5f, 0.5f}, {24, 0}, {-60, 0}));
-  add(mt, text("0", 32, gold, "MiddleLeft", true));
-  child(money, mt);
-  J coinAn = uiObject("coinAn", "CoinAnimation", at({1, 0.5f}, {70, 0}, {120, 40}), true);
-  add(coinAn, text("+ $", 30, gold, "MiddleLeft", true));
-  add(coinAn, comp("UIHide"));
-  child(money, coinAn);
-  child(o, money);
-
-  // Mission counter under the money.
-  J mission = uiObject("missionPanel", "MissionCounter", at({0, 1}, {16, -80}, {230, 44}));
-  add(mission, image(panel));
-  J pc = uiObject("missionText", "MissionText", fill());
-  add(pc, text("Mission: 0", 24, Color::white(), "MiddleCenter"));
-  J pasCom = comp("PasCom");
-  pasCom["PassText"] = "@missionText";
-  add(pc, pasCom);
-  child(mission, pc);
-  child(o, mission);
-
-  // Elapsed time, top right.
-  J clock = uiObject("clockPanel", "ElapsedTime", at({1, 1}, {-16, -16}, {200, 44}));
-  add(clock, image(panel));
-  J ct = uiObject("clockText", "ClockText", fill());
-  add(ct, text("00 : 00 : 00", 24, Color::white()));
-  J et = comp("Timer");
-  et["timerLabel"] = "@clockText";
-  add(ct, et);
-  child(clock, ct);
-  child(o, clock);
-
-  // Countdown, top centre: the container shows while a passenger is aboard;
-  // each mission's display inside it counts that mission's time down.
-  J cd = uiObject("countdown", "Countdown", at({0.5f, 1}, {0, -14}, {260, 70}), false);
-  add(cd, comp("CountdownWarning"));
-  for (const Mission& m : city_.missions) {
-    std::string n = std::to_string(m.number);
-    J d = uiObject("m" + n + "cd", "Mission" + n + "Countdown", fill(), false);
-    add(d, image(panel));
-    J dt = uiObject("m" + n + "cdText", "Time", fill());
-    add(dt, text("0:00", 40, Color::white(), "MiddleCenter", true));
-    child(d, dt);
-    J kt = comp("Kestrel.Timer.Timer");
-    kt["timerType"] = "CountDown";
-    kt["timerFormat"] = {{"milliseconds", false}, {"seconds", true}, {"minutes", true}, {"hours", false}};
-    kt["leadingZero"] = {{"seconds", true}, {"minutes", false}, {"hours", false}};
-    kt["timerText"] = "@m" + n + "cdText";
-    kt["timerSpeed"] = 1.0;
-    kt["loadSceneOn"] = "Disabled";
-    kt["timesUpEvent"] = J::array({action("failPanel", "FailReason", "TimeUp"), action("mgr", "LevelMananger", "TimeLose")});
-    add(d, kt);
-    child(cd, d);
-  }
-  child(o, cd);
-
-  // Crash notice (the crash ad object).
-  J crashAd = uiObject("crashAd", "CrashNotice", at({0.5f, 0.5f}, {0, 140}, {420, 80}), false);
-  add(crashAd, image({0.6f, 0.08f, 0.05f, 0.85f}));
-  child(crashAd, label("crashAdText", "CRASH! Drive carefully", 34, Color::white(), "MiddleCenter", true));
-  child(o, crashAd);
-
-  child(o, drivingControls());
-
-  auto showControls = action("driverGui", "TouchControlGroup", "Show");
-  // Complete panel.
-  J com = uiObject("completePanel", "CompletePanel", at({0.5f, 0.5f}, {0, 0}, {520, 300}), false);
-  add(com, image({0.06f, 0.2f, 0.1f, 0.9f}));
-  J fare = comp("FareReport");
-  fare["manager"] = "@mgr";
-  fare["fareText"] = "@comFare";
-  fare["coinText"] = "@coinAn";
-  add(com, fare);
-  J comTitle = uiObject("comTitle", "Title", at({0.5f, 1}, {0, -30}, {480, 60}));
-  add(comTitle, text("PASSENGER DELIVERED", 38, gold, "MiddleCenter", true));
-  child(com, comTitle);
-  J comText = uiObject("comText", "Message", at({0.5f, 0.5f}, {0, 35}, {480, 60}));
-  add(comText, text("Thanks! Your fare has been paid.", 26, Color::white()));
-  child(com, comText);
-  J comFare = uiObject("comFare", "FareText", at({0.5f, 0.5f}, {0, -10}, {480, 44}));
-  add(comFare, text("Fare paid: $0", 32, gold, "MiddleCenter", true));
-  child(com, comFare);
-  child(com, button("comOk", "OkButton", at({0.5f, 0}, {0, 40}, {200, 70}), "OK", {0.15f, 0.6f, 0.25f, 1},
-                    J::array({action("mgr", "LevelMananger", "ButtonS"), action("mgr", "LevelMananger", "LevelComOk"),
-                              showControls})));
-  child(o, com);
-
-  // Fail panel.
-  J fail = uiObject("failPanel", "FailPanel", at({0.5f, 0.5f}, {0, 0}, {560, 300}), false);
-  add(fail, image({0.25f, 0.05f, 0.05f, 0.9f}));
-  J reason = comp("FailReason");
-  reason["reasonText"] = "@failReason";
-  add(fail, reason);
-  J failTitle = uiObject("failTitle", "Title", at({0.5f, 1}, {0, -30}, {520, 60}));
-  add(failTitle, text("MISSION FAILED", 40, {1, 0.4f, 0.35f, 1}, "MiddleCenter", true));
-  child(fail, failTitle);
-  J failReason = uiObject("failReason", "FailReasonText", at({0.5f, 0.5f}, {0, 38}, {520, 44}));
-  add(failReason, text("You crashed with a passenger aboard!", 28, {1, 0.85f, 0.3f, 1}, "MiddleCenter", true));
-  child(fail, failReason);
-  J failText = uiObject("failText", "Message", at({0.5f, 0.5f}, {0, -8}, {520, 60}));
-  add(failText, text("Keep going with 20 more seconds, or give up the fare?", 24, Color::white()));
-  child(fail, failText);
-  child(fail, button("failContinue", "ContinueButton", at({0.5f, 0}, {-125, 40}, {220, 70}), "CONTINUE",
-                     {0.15f, 0.5f, 0.8f, 1},
-                     J::array({action("mgr", "LevelMananger", "ButtonS"), action("mgr", "LevelMananger", "LoseCTime"),
-                               showControls})));
-  child(fail, button("failGiveUp", "GiveUpButton", at({0.5f, 0}, {125, 40}, {220, 70}), "GIVE UP",
-                     {0.6f, 0.15f, 0.1f, 1},
-                     J::array({action("mgr", "LevelMananger", "ButtonS"), action("mgr", "LevelMananger", "LoseTrue"),
-                               showControls})));
-  child(o, fail);
-  child(o, guidance(city_.roads));
-  child(o, harbourNotice());
-  child(o, firstRunHint());
-  child(o, topMenu());
-  return o;
-}
-
-}  // namespace
-
 Files emitContent(const City& city) {
   Files files;
   Materials mats;
@@ -944,7 +543,7 @@ Files emitContent(const City& city) {
   for (int n = 0; n < 4; ++n)
     files["templates/taxi" + std::to_string(n + 1) + ".json"] = taxiTemplate(n, mats).dump(1) + "\n";
   for (const char* name : kTrafficBodies)
-    files[std::string("templates/traffic_") + name + ".json"] = trafficTemplate(vehicle(name)).dump(1) + "\n";
+    files[std::string("templates/traffic_") + name + ".json"] = trafficTemplate(name).dump(1) + "\n";
   files["templates/pedestrian.json"] = pedestrianTemplate().dump(1) + "\n";
   files["templates/lying_body.json"] = lyingBodyTemplate().dump(1) + "\n";
   files["animators/passenger.json"] = passengerAnimator().dump(1) + "\n";

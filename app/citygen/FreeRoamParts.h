@@ -10,8 +10,9 @@ namespace citygen::freeroam {
 
 // The harbour promenade, between the south road and the quay.
 inline constexpr float kPromenadeZ = -8.5f;
-// The walking figure's drop, seated in a car (below the seat point).
-inline constexpr float kCarSeat = -0.62f;
+// The walking figure's drop, seated in a car: its hips (0.92 above its feet)
+// on the seat point, so its head stays under the roof.
+inline constexpr float kCarSeat = -0.92f;
 
 // The walker's animations (idle, walk, run, the car and bike sequences)
 // and the kiosk door's.

@@ -341,4 +341,45 @@ J lyingBodyTemplate() {
   return o;
 }
 
+// The passenger walks from the kerb to the taxi's door (the walk itself is
+// PassengerRide's; the boarding state bobs the figure until "AtDoor", and
+// its end opens the countdown display), sits in the back (the figure sunk
+// into the seat), and on "GetOut" rises out of the taxi and walks away.
+J passengerAnimator() {
+  J a;
+  a["parameters"] = J::array({{{"name", "GetOut"}, {"type", "bool"}, {"default", false}},
+                              {{"name", "AtDoor"}, {"type", "bool"}, {"default", false}}});
+  a["entry"] = "Boarding";
+  J states = J::array();
+  // Seated: legs bent forward, the figure sunk onto the back seat.
+  auto seated = [](float rise) {
+    J t = restTracks("Figure");
+    t[0] = track("Figure/LegL", {{0, -85, 0, 0}, {rise, -85, 0, 0}, {rise * 2, 0, 0, 0}}, "rotation");
+    t[1] = track("Figure/LegR", {{0, -85, 0, 0}, {rise, -85, 0, 0}, {rise * 2, 0, 0, 0}}, "rotation");
+    t.push_back(track("Figure", {{0, 0, -0.6f, 0}, {rise, 0, -0.6f, 0}, {rise * 2, 0, 0, 0}}));
+    return t;
+  };
+  J boarding = {{"name", "Boarding"}, {"length", 0.7}, {"loop", true}, {"behaviours", J::array({"passencarin"})}};
+  boarding["tracks"] = walkTracks("Figure", 0.7f, 0, 0.7f);
+  boarding["tracks"].push_back(track("Figure", {{0, 0, 0, 0}}));
+  states.push_back(boarding);
+  J aboard = {{"name", "Aboard"}, {"length", 1.0}, {"loop", true}};
+  aboard["tracks"] = seated(1.0f);
+  states.push_back(aboard);
+  J out = {{"name", "GetOut"}, {"length", 1.2}, {"loop", false}, {"behaviours", J::array({"PassOut"})}};
+  out["tracks"] = seated(0.35f);
+  states.push_back(out);
+  J leaving = {{"name", "Standing"}, {"length", 0.7}, {"loop", true}};
+  leaving["tracks"] = walkTracks("Figure", 0.7f, 0, 0.7f);
+  leaving["tracks"].push_back(track("Figure", {{0, 0, 0, 0}}));
+  states.push_back(leaving);
+  a["states"] = states;
+  a["transitions"] = J::array({
+      {{"from", "Boarding"}, {"to", "Aboard"}, {"conditions", J::array({J::array({"AtDoor", "If", 0})})}},
+      {{"from", "Aboard"}, {"to", "GetOut"}, {"conditions", J::array({J::array({"GetOut", "If", 0})})}},
+      {{"from", "GetOut"}, {"to", "Standing"}, {"hasExitTime", true}, {"exitTime", 1.0}},
+  });
+  return a;
+}
+
 }  // namespace citygen

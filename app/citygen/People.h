@@ -44,6 +44,8 @@ J walkTracks(const std::string& path, float cycle, float from, float to);
 J restTracks(const std::string& path);
 
 J pedestrianAnimator();
+// The taxi's passenger: boarding, seated aboard, getting out and walking off.
+J passengerAnimator();
 J waitingAnimator();
 J lyingAnimator();
 J pedestrianTemplate();

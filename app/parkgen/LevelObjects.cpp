@@ -1,10 +1,13 @@
 #include "app/parkgen/LevelObjects.h"
 
+#include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "app/parkgen/ParkingHud.h"
 #include "app/parkgen/Route.h"
 #include "app/parkgen/Vehicles.h"
+#include "app/vehiclegen/Template.h"
 
 namespace parkgen {
 
@@ -58,24 +61,22 @@ J parkedCar(const std::string& id, const Obstacle& ob, const Look& look) {
   siren["volume"] = 0.6;
   add(o, siren);
   const std::string& paint = look.parkedPaint[ob.variant % 6];
-  if (big) {
-    child(o, visualBox(id + "body", "Body", {0, h * 0.5f + 0.15f, 0}, {w, h - 0.3f, l}, paint));
-    child(o, visualBox(id + "glass", "Windows", {0, h - 0.7f, 0.2f}, {w + 0.02f, 0.8f, l * 0.8f},
-                       look.glass));
-  } else {
-    child(o, visualBox(id + "body", "Body", {0, 0.62f, 0}, {w, 0.58f, l}, paint));
-    child(o,
-          visualBox(id + "cabin", "Cabin", {0, 1.18f, -0.15f}, {w * 0.88f, 0.5f, l * 0.5f}, paint));
-    child(o, visualBox(id + "glass", "Windows", {0, 1.16f, -0.15f}, {w * 0.9f, 0.38f, l * 0.46f},
-                       look.glass));
+  // A catalogue body, stretched to the footprint the level gave it.
+  static const char* const kCarBodies[] = {"saloon", "hatchback", "estate", "suv", "coupe"};
+  const char* bodyName = big ? "bus" : kCarBodies[ob.variant % 5];
+  const vehiclegen::BodyDesign* v = vehiclegen::findVehicle(bodyName);
+  if (!v) throw std::runtime_error(std::string("no vehicle \"") + bodyName + "\" in the catalogue");
+  J model = object(id + "model", "Model");
+  place(model, {}, {}, {w / v->width, 1, l / v->length});
+  for (J& part : vehiclegen::visualParts(*v, paint)) {
+    part["id"] = id + part["id"].get<std::string>();
+    child(model, std::move(part));
   }
-  for (int i = 0; i < 4; ++i) {
-    const float x = (i % 2 ? 1.0f : -1.0f) * (w * 0.5f - 0.2f),
-                z = (i < 2 ? 1.0f : -1.0f) * (l * 0.5f - (big ? 2.0f : 0.8f));
-    child(o, visualBox(id + "tyre" + std::to_string(i), "Tyre", {x, big ? 0.5f : 0.32f, z},
-                       big ? Vec3{1.0f, 1.0f, 1.0f} : Vec3{0.64f, 0.64f, 0.64f},
-                       "materials/wheel.json", {}, "builtin/wheel"));
-  }
+  std::vector<std::string> wheels;
+  for (size_t i = 0; i < vehiclegen::layout(*v).wheels.size(); ++i)
+    wheels.push_back(id + "wheel" + std::to_string(i));
+  for (J& wheel : vehiclegen::wheelModels(*v, wheels)) child(model, std::move(wheel));
+  child(o, model);
   // Hazard lights the alarm blinks.
   for (int side = 0; side < 2; ++side) {
     const std::string lid = id + (side ? "hazR" : "hazL");

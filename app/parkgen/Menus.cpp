@@ -117,9 +117,15 @@ J levelMenu(Series s, const std::vector<Level>& levels) {
     J best = uiObject(t + "Best", "BestTime", at({0.5f, 0}, {0, 10}, {190, 32}));
     add(best, text("00:00", 22, kGold, "MiddleCenter", true));
     child(tile, best);
+    // Opaque: the tile's name and time must not show through around the label.
     J lock = uiObject(t + "Lock", "Lock", fill());
-    add(lock, image({0.05f, 0.06f, 0.09f, 0.94f}, "builtin/rounded"));
-    child(lock, label(t + "LockIcon", "LOCKED", 24, {0.8f, 0.8f, 0.85f, 1}, "MiddleCenter", true));
+    add(lock, image({0.11f, 0.13f, 0.18f, 1}, "builtin/rounded"));
+    J lockedNumber = uiObject(t + "LockNumber", "Number", at({0.5f, 1}, {0, -8}, {190, 50}));
+    add(lockedNumber, text(std::to_string(i + 1), 40, {0.4f, 0.44f, 0.52f, 1}, "MiddleCenter", true));
+    child(lock, lockedNumber);
+    J lockedLabel = uiObject(t + "LockIcon", "Label", at({0.5f, 0.5f}, {0, -22}, {190, 40}));
+    add(lockedLabel, text("LOCKED", 24, {0.8f, 0.8f, 0.85f, 1}, "MiddleCenter", true));
+    child(lock, lockedLabel);
     child(tile, lock);
     child(grid, tile);
     ls["Locks"].push_back("@" + t + "Lock");

@@ -1,7 +1,6 @@
 #include "app/parkgen/Pictures.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -42,15 +41,9 @@ class Canvas {
         if (std::fabs(u) <= hw && std::fabs(v) <= hh) set(x, y, c);
       }
   }
-  // A bitmap glyph, top row first, each '#' a scale x scale square.
-  void letter(const std::array<const char*, 9>& rows, int x0, int y0, int scale, Rgba c) {
-    const int n = static_cast<int>(rows.size());
-    for (int r = 0; r < n; ++r)
-      for (int col = 0; rows[static_cast<size_t>(r)][col] != '\0'; ++col)
-        if (rows[static_cast<size_t>(r)][col] == '#')
-          rect(static_cast<float>(x0 + col * scale), static_cast<float>(y0 + (n - 1 - r) * scale),
-               static_cast<float>(x0 + (col + 1) * scale), static_cast<float>(y0 + (n - r) * scale),
-               c);
+  // Replaces a pixel (no blending).
+  void put(int x, int y, Rgba c) {
+    if (x >= 0 && y >= 0 && x < w_ && y < h_) px_[static_cast<size_t>(y * w_ + x)] = c;
   }
   // Uncompressed 32-bit TGA, bottom-left origin.
   std::string tga() const {
@@ -79,11 +72,34 @@ class Canvas {
   std::vector<Rgba> px_;
 };
 
-// Bold 7 x 9 letters: two-pixel strokes read as a font's letters on a small button.
-constexpr std::array<const char*, 9> kD = {"#####..", "######.", "##..###", "##...##", "##...##",
-                                           "##...##", "##..###", "######.", "#####.."};
-constexpr std::array<const char*, 9> kR = {"######.", "#######", "##...##", "##...##", "######.",
-                                           "#####..", "##.###.", "##..###", "##...##"};
+// The gear letters as shapes on a 128-pixel icon (y up): a 12-pixel stroke,
+// 60 pixels tall, drawn with smooth edges.
+bool insideEllipse(float x, float y, float cx, float cy, float rx, float ry) {
+  const float u = (x - cx) / rx, v = (y - cy) / ry;
+  return u * u + v * v <= 1.0f;
+}
+bool inRect(float x, float y, float x0, float y0, float x1, float y1) {
+  return x >= x0 && x < x1 && y >= y0 && y < y1;
+}
+
+bool letterD(float x, float y) {
+  const bool outer = inRect(x, y, 40, 34, 60, 94) || (x >= 60 && insideEllipse(x, y, 60, 64, 28, 30));
+  const bool inner = inRect(x, y, 52, 46, 60, 82) || (x >= 60 && insideEllipse(x, y, 60, 64, 16, 18));
+  return outer && !inner;
+}
+
+bool letterR(float x, float y) {
+  const bool stem = inRect(x, y, 40, 34, 52, 94);
+  const bool bowl =
+      (inRect(x, y, 40, 61, 64, 94) || (x >= 64 && insideEllipse(x, y, 64, 77.5f, 20, 16.5f))) &&
+      !(inRect(x, y, 52, 72, 64, 83) || (x >= 64 && insideEllipse(x, y, 64, 77.5f, 9, 5.5f)));
+  // The leg, from under the bowl down to the baseline.
+  const float ax = 60, ay = 64, bx = 86, by = 34;
+  const float dx = bx - ax, dy = by - ay;
+  const float t = std::clamp(((x - ax) * dx + (y - ay) * dy) / (dx * dx + dy * dy), 0.0f, 1.0f);
+  const bool leg = y >= 34 && std::hypot(x - (ax + t * dx), y - (ay + t * dy)) <= 6.5f;
+  return stem || bowl || leg;
+}
 
 // White frame, faint fill: tinted white or green by the spot's colour.
 std::string bayFrame() {
@@ -103,14 +119,41 @@ std::string bayFrame() {
   return c.tga();
 }
 
-std::string gearLetter(const std::array<const char*, 9>& glyph, Rgba ring) {
-  Canvas c(64, 64, {0, 0, 0, 0});
-  for (int y = 0; y < 64; ++y)
-    for (int x = 0; x < 64; ++x) {
-      const float d = std::hypot(static_cast<float>(x) - 31.5f, static_cast<float>(y) - 31.5f);
-      if (d < 31) c.set(x, y, d > 27 ? ring : Rgba{0.08f, 0.09f, 0.11f, 0.9f});
+// A dark disc in a coloured ring with a white letter; each pixel takes the
+// share of its 4 x 4 samples inside each part, so the edges are smooth.
+std::string gearLetter(bool (*letter)(float, float), Rgba ring) {
+  constexpr int kSize = 128, kSamples = 4;
+  constexpr float kCentre = 64, kOuter = 62, kRingInner = 54;
+  const Rgba disc{0.08f, 0.09f, 0.11f, 0.9f}, white{1, 1, 1, 1};
+  Canvas c(kSize, kSize, {0, 0, 0, 0});
+  for (int y = 0; y < kSize; ++y)
+    for (int x = 0; x < kSize; ++x) {
+      int inDisc = 0, inRing = 0, inLetter = 0;
+      for (int sy = 0; sy < kSamples; ++sy)
+        for (int sx = 0; sx < kSamples; ++sx) {
+          const float px = static_cast<float>(x) + (static_cast<float>(sx) + 0.5f) / kSamples;
+          const float py = static_cast<float>(y) + (static_cast<float>(sy) + 0.5f) / kSamples;
+          const float d = std::hypot(px - kCentre, py - kCentre);
+          if (d >= kOuter) continue;
+          ++inDisc;
+          if (d >= kRingInner)
+            ++inRing;
+          else if (letter(px, py))
+            ++inLetter;
+        }
+      if (inDisc == 0) continue;
+      const float n = static_cast<float>(inDisc);
+      // Colour: the parts mixed by their share of the disc; alpha: the disc's cover.
+      const float kr = static_cast<float>(inRing) / n, kl = static_cast<float>(inLetter) / n,
+                  kd = 1.0f - kr - kl;
+      const float a = kd * disc.a + kr * ring.a + kl * white.a;
+      auto mix = [&](float Rgba::*ch) {
+        return (kd * disc.a * disc.*ch + kr * ring.a * ring.*ch + kl * white.a * white.*ch) / a;
+      };
+      c.put(x, y,
+            {mix(&Rgba::r), mix(&Rgba::g), mix(&Rgba::b),
+             a * n / static_cast<float>(kSamples * kSamples)});
     }
-  c.letter(glyph, 18, 14, 4, {1, 1, 1, 1});
   return c.tga();
 }
 
@@ -182,8 +225,8 @@ std::string cityPicture() {
 
 void emitPictures(citygen::Files& files) {
   files[kBayTexture] = bayFrame();
-  files[kGearDrive] = gearLetter(kD, {0.2f, 0.75f, 0.3f, 1});
-  files[kGearReverse] = gearLetter(kR, {0.95f, 0.45f, 0.1f, 1});
+  files[kGearDrive] = gearLetter(letterD, {0.2f, 0.75f, 0.3f, 1});
+  files[kGearReverse] = gearLetter(letterR, {0.95f, 0.45f, 0.1f, 1});
   files[kLoadingPicture] = lotPicture(false);
   files["textures/loading_parking_night.tga"] = lotPicture(true);
   files[kLevelPicture] = cityPicture();

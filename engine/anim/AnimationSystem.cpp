@@ -37,13 +37,20 @@ size_t AnimationSystem::animatorCount() const {
       std::count_if(animators_.begin(), animators_.end(), [](Animator* a) { return a; }));
 }
 
+void AnimationSystem::catchUp() {
+  for (Animator* a : animators_)
+    if (a) a->catchUp();
+}
+
 void AnimationSystem::render() {
-  const float dt = Runtime::current().deltaTime();
+  Runtime& rt = Runtime::current();
+  const float dt = rt.deltaTime();
+  const bool drawn = rt.drawsThisFrame();
   updating_ = true;
   // Animators switched on during the pass start next frame.
   const size_t n = animators_.size();
   for (size_t i = 0; i < n; ++i)
-    if (Animator* a = animators_[i]; a && a->isActiveAndEnabled()) a->update(dt);
+    if (Animator* a = animators_[i]; a && a->isActiveAndEnabled()) a->update(dt, drawn);
   updating_ = false;
   if (dirty_) {
     std::erase(animators_, nullptr);

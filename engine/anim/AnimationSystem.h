@@ -1,7 +1,9 @@
 #pragma once
 // Advances every active Animator once a frame, after the behaviours' frame
 // and late ticks and before drawing (System::render, ordered before the
-// renderer), by the frame's scaled time.
+// renderer), by the frame's scaled time. Frames nothing draws leave the
+// pose owed (see Animator::update); catchUp() writes every owed pose, for
+// tools that read the limbs between drawn frames.
 #include <vector>
 
 #include "engine/core/Runtime.h"
@@ -22,6 +24,7 @@ class AnimationSystem final : public System {
   void add(Animator& animator);
   void remove(Animator& animator);
   size_t animatorCount() const;
+  void catchUp();
 
  private:
   std::vector<Animator*> animators_;

@@ -8,6 +8,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Registry.h"
 #include "engine/core/SceneObject.h"
+#include "engine/physics/Collider.h"
 
 namespace engine {
 
@@ -26,19 +27,27 @@ struct Animator::Param {
   bool b = false;
 };
 
+struct Animator::Layer {
+  int state = 0;
+  float nt = 0.0f;
+  bool entered = true;  // events at the entry time still fire
+  int from = -1;        // state blended out of, -1 for none
+  float fromNt = 0.0f;
+  float blend = 0.0f, blendTime = 0.0f;
+  bool entering = false;  // switched to, enter callbacks not yet run
+};
+
 struct Animator::Machine {
   std::shared_ptr<AnimatorController> controller;
   std::vector<Param> params;
-  struct Layer {
-    int state = 0;
-    float nt = 0.0f;
-    bool entered = true;  // events at the entry time still fire
-    int from = -1;        // state blended out of, -1 for none
-    float fromNt = 0.0f;
-    float blend = 0.0f, blendTime = 0.0f;
-    bool entering = false;  // switched to, enter callbacks not yet run
-  };
+  using Layer = Animator::Layer;
   std::vector<Layer> layers;
+  // The layers as of the last update whose pose was not written; the
+  // channels a state poses change only when it is left, so the owed pose is
+  // written then (or when drawn) and nothing sees a difference.
+  std::vector<Layer> owedLayers;
+  bool poseOwed = false;
+  bool alwaysPose = false;  // a target carries a collider: physics reads the pose
   // [layer][state] -> the state's behaviours, in data order.
   std::vector<std::vector<std::vector<std::unique_ptr<StateBehaviour>>>> behaviours;
   std::vector<Ref<Transform>> targets;  // by controller track path
@@ -112,6 +121,7 @@ void Animator::bind() {
     machine_->pendingRebind = true;
     return;
   }
+  catchUp();
   ++generation_;
   machine_.reset();
   if (!controller) return;
@@ -141,6 +151,7 @@ void Animator::bind() {
   for (const std::string& path : c.trackPaths) {
     Transform* t = path.empty() ? &transform() : transform().find(path);
     if (!t) warnOnce("no child \"" + path + "\" for an animation track");
+    if (t && t->object().getComponentInChildren<Collider>(true)) m->alwaysPose = true;
     m->targets.emplace_back(t);
   }
   machine_ = std::move(m);
@@ -167,6 +178,7 @@ void Animator::onActivate() {
 }
 
 void Animator::onDeactivate() {
+  catchUp();  // it stops in the pose it had
   if (AnimationSystem* sys = AnimationSystem::find()) sys->remove(*this);
   needsReset_ = true;
 }
@@ -206,6 +218,7 @@ void Animator::endCallback() {
 }
 
 void Animator::switchState(int layer, int state, float normalizedTime, float blend) {
+  catchUp();  // the state left may pose channels the next one does not
   Machine::Layer& ly = machine_->layers[static_cast<size_t>(layer)];
   const int old = ly.state;
   ly.from = blend > 0.0f ? old : -1;
@@ -356,7 +369,7 @@ void Animator::fireEvents(int layer, float from, float to, bool inclusiveStart) 
   }
 }
 
-void Animator::update(float dt) {
+void Animator::update(float dt, bool drawn) {
   if (!ensureBound()) return;
   const uint32_t gen = generation_;
   const auto controllerRef = machine_->controller;  // kept alive for this pass
@@ -428,14 +441,27 @@ void Animator::update(float dt) {
     switchState(static_cast<int>(l), fire->to, fire->offset, fire->duration);
     if (gen != generation_) return;
   }
-  pose();
+  Machine& m = *machine_;
+  if (drawn || m.alwaysPose) {
+    m.poseOwed = false;
+    pose(m.layers);
+  } else {
+    m.owedLayers = m.layers;
+    m.poseOwed = true;
+  }
 }
 
-void Animator::pose() {
+void Animator::catchUp() {
+  if (!machine_ || !machine_->poseOwed) return;
+  machine_->poseOwed = false;
+  pose(machine_->owedLayers);
+}
+
+void Animator::pose(const std::vector<Layer>& layers) {
   const AnimatorController& c = *machine_->controller;
   for (size_t l = 0; l < c.layers.size(); ++l) {
     const AnimatorLayer& cl = c.layers[l];
-    const Machine::Layer& ly = machine_->layers[l];
+    const Layer& ly = layers[l];
     const AnimatorState& st = cl.states[static_cast<size_t>(ly.state)];
     if (st.tracks.empty()) continue;
     const float secs = stateSeconds(st, ly.nt);

@@ -77,8 +77,14 @@ class Animator : public Behaviour {
   void setTriggerNamed(std::string name) { setTrigger(name); }
   void playNamed(std::string state) { play(state); }
 
-  // Advances the machine by `dt` seconds and poses the tracks (AnimationSystem calls it).
-  void update(float dt);
+  // Advances the machine by `dt` seconds and poses the tracks
+  // (AnimationSystem calls it). With `drawn` false the pose is owed instead:
+  // written when the machine next leaves a state, stops, or draws, so what
+  // every target ends up holding is the same. Animators that move a collider
+  // always pose.
+  void update(float dt, bool drawn = true);
+  // Writes an owed pose now.
+  void catchUp();
 
   void onActivate() override;
   void onDeactivate() override;
@@ -95,7 +101,8 @@ class Animator : public Behaviour {
   void callEnter(int layer, int state);
   void endCallback();
   void fireEvents(int layer, float from, float to, bool inclusiveStart);
-  void pose();
+  struct Layer;
+  void pose(const std::vector<Layer>& layers);
   void warnOnce(const std::string& message);
 
   std::unique_ptr<Machine> machine_;

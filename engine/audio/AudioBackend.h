@@ -1,5 +1,5 @@
 #pragma once
-// Where the mix goes: the sound device (SDL2_mixer) or nowhere. Playback
+// Where the mix goes: the sound device (SDL audio) or nowhere. Playback
 // time is kept by AudioSystem in either case, so a silent run behaves like
 // one with sound.
 #include <memory>

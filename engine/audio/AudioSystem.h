@@ -5,7 +5,7 @@
 // at the start of each frame, so a clip of length L at pitch p stays
 // playing for L / p seconds whether a device is open or not. Headless runs
 // (and runs where no device opens, not even SDL's dummy driver) use the
-// silent backend; the others mix in software into SDL2_mixer.
+// silent backend; the others mix in software into an SDL audio device.
 //
 // Every play is recorded (played()) so tests and tools can see what sounded.
 #include <cstdint>

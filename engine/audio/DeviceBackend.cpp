@@ -1,5 +1,4 @@
 #include <SDL.h>
-#include <SDL_mixer.h>
 #include <dlfcn.h>
 
 #include <chrono>
@@ -18,21 +17,38 @@ constexpr int kRate = 44100;
 constexpr int kChannels = 2;
 constexpr int kChunk = 1024;
 
+// The game mixes for itself, so SDL's own audio device is all it needs (a
+// sound library on top would load two dozen codec libraries at start).
 class DeviceAudioBackend final : public AudioBackend {
  public:
-  DeviceAudioBackend(int rate, int channels, std::string driver)
-      : mixer_(rate, channels), driver_(std::move(driver)) {
-    scratch_.resize(static_cast<size_t>(kChunk) * 4 * channels);
-    Mix_HookMusic(&DeviceAudioBackend::fill, this);
+  DeviceAudioBackend() : mixer_(kRate, kChannels) {
+    scratch_.resize(static_cast<size_t>(kChunk) * 4 * kChannels);
   }
   ~DeviceAudioBackend() override {
-    Mix_HookMusic(nullptr, nullptr);
-    Mix_CloseAudio();
+    if (device_) SDL_CloseAudioDevice(device_);
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
   }
 
+  // Exactly this format: SDL converts for devices that want another. False
+  // with SDL's reason; the audio subsystem is up either way (see ~).
+  bool open(std::string& error) {
+    SDL_AudioSpec want{};
+    want.freq = kRate;
+    want.format = AUDIO_S16SYS;
+    want.channels = kChannels;
+    want.samples = kChunk;
+    want.callback = &DeviceAudioBackend::fill;
+    want.userdata = this;
+    device_ = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
+    if (!device_) {
+      error = SDL_GetError();
+      return false;
+    }
+    SDL_PauseAudioDevice(device_, 0);
+    return true;
+  }
+
   std::string_view name() const override { return "device"; }
-  const std::string& driver() const { return driver_; }
 
   void submit(std::span<const MixVoice> voices) override {
     std::lock_guard lock(mutex_);
@@ -61,9 +77,9 @@ class DeviceAudioBackend final : public AudioBackend {
   }
 
   Mixer mixer_;
-  std::string driver_;
   std::vector<float> scratch_;
   std::mutex mutex_;
+  SDL_AudioDeviceID device_ = 0;
 };
 
 extern "C" void ignoreAlsaMessage(const char*, int, const char*, int, const char*, ...) {}
@@ -79,39 +95,30 @@ void quietSoundLibrary() {
     set(&ignoreAlsaMessage);
 }
 
-bool tryOpen(std::string& error) {
+std::unique_ptr<DeviceAudioBackend> tryOpen(std::string& error) {
   static const bool quieted = (quietSoundLibrary(), true);
   (void)quieted;
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     error = SDL_GetError();
-    return false;
+    return nullptr;
   }
-  // Exactly this format: SDL converts for devices that want another.
-  if (Mix_OpenAudioDevice(kRate, AUDIO_S16SYS, kChannels, kChunk, nullptr, 0) != 0) {
-    error = Mix_GetError();
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    return false;
-  }
-  return true;
+  auto device = std::make_unique<DeviceAudioBackend>();
+  if (!device->open(error)) return nullptr;
+  return device;
 }
 
 std::unique_ptr<AudioBackend> openDevice(std::string& notice, std::string& error) {
   std::string why;
-  if (!tryOpen(why)) {
+  auto device = tryOpen(why);
+  if (!device) {
     notice = "No sound device (" + why + "); using the dummy audio driver";
     // Override: an SDL_AUDIODRIVER naming a driver that failed must not win.
     SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
     std::string again;
-    if (!tryOpen(again)) {
-      error = why + "; dummy driver: " + again;
-      return nullptr;
-    }
+    device = tryOpen(again);
+    if (!device) error = why + "; dummy driver: " + again;
   }
-  int rate = kRate, channels = kChannels;
-  Uint16 format = AUDIO_S16SYS;
-  Mix_QuerySpec(&rate, &format, &channels);
-  const char* driver = SDL_GetCurrentAudioDriver();
-  return std::make_unique<DeviceAudioBackend>(rate, channels, driver ? driver : "");
+  return device;
 }
 
 // Probing sound drivers takes a tenth of a second where there is no sound

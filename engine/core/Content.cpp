@@ -92,8 +92,11 @@ bool readInto(const std::string& path, Bytes& out, std::string* error) {
     return fail("larger than " + std::to_string(loadLimits().maxFileBytes) + " bytes");
   std::ifstream in(path, std::ios::binary);
   if (!in) return fail("cannot open the file");
-  out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  // One read of the known size: no growing copies of big files (fonts, scenes).
+  out.resize(size_t(size));
+  in.read(reinterpret_cast<char*>(out.data()), std::streamsize(size));
   if (in.bad()) return fail("cannot read the file");
+  out.resize(size_t(in.gcount()));  // shorter when it shrank meanwhile
   return true;
 }
 }  // namespace

@@ -77,6 +77,15 @@ const std::vector<System*>& Runtime::orderedSystems() {
   return systemWalk_;
 }
 
+bool Runtime::drawsThisFrame() {
+  if (drawAskedFrame_ != frameCount_) {
+    drawAskedFrame_ = frameCount_;
+    drawsThisFrame_ = std::any_of(services_.begin(), services_.end(),
+                                  [](const auto& s) { return s.second->drawsThisFrame(); });
+  }
+  return drawsThisFrame_;
+}
+
 void Runtime::registerBehaviour(Behaviour& b) {
   static constexpr uint32_t kBits[] = {kHookFrameTick, kHookPhysicsTick, kHookLateTick, kHookGui};
   for (int i = 0; i < static_cast<int>(DispatchList::Count); ++i) {

@@ -56,6 +56,9 @@ class System {
   virtual void sceneUnloading() {}
   // A new scene has gone live.
   virtual void sceneLoaded() {}
+  // True when this subsystem will draw the current frame (see
+  // Runtime::drawsThisFrame).
+  virtual bool drawsThisFrame() const { return false; }
 };
 
 struct RuntimeOptions {
@@ -126,6 +129,12 @@ class Runtime {
   void setMaximumDeltaTime(float s) { maximumDeltaTime_ = s; }
   int64_t frameCount() const { return frameCount_; }
   int64_t physicsStepCount() const { return physicsSteps_; }
+  // Whether anything draws this frame (headless runs draw only the frames a
+  // capture or screenshot asks for). Looks that nothing else reads, such as
+  // animated limbs and rolling wheels, are posed only for drawn frames.
+  // Asked once a frame; a draw requested later in the same frame sees the
+  // previous frame's poses.
+  bool drawsThisFrame();
 
   // --- behaviour bookkeeping (called by SceneObject and Behaviour) ---
   void registerBehaviour(Behaviour& b);
@@ -189,6 +198,8 @@ class Runtime {
   float maximumDeltaTime_ = 1.0f / 3.0f;
   int64_t frameCount_ = 0;
   int64_t physicsSteps_ = 0;
+  int64_t drawAskedFrame_ = -1;
+  bool drawsThisFrame_ = false;
 };
 
 template <class T>

@@ -70,6 +70,10 @@ void PhysicsWorld::Impl::attach(ColliderRec& r) {
       markBody(*body);
       return;
     }
+    if (!roomFor(c.object())) {
+      r.inert = true;
+      return;
+    }
     r.object = std::make_unique<btCollisionObject>();
     r.object->setCollisionShape(r.shape.get());
     r.object->setCollisionFlags(btCollisionObject::CF_KINEMATIC_OBJECT |
@@ -82,6 +86,10 @@ void PhysicsWorld::Impl::attach(ColliderRec& r) {
                              btBroadphaseProxy::AllFilter);
     r.listIndex = static_cast<int>(body->triggers.size());
     body->triggers.push_back(&r);
+    return;
+  }
+  if (!roomFor(c.object())) {
+    r.inert = true;
     return;
   }
   r.pos = t.position();
@@ -278,6 +286,7 @@ void PhysicsWorld::Impl::buildBody(BodyRec& b) {
   sizeSweep(b);
 
   b.layer = rb.object().layer();
+  if (!roomFor(rb.object())) return;
   world.addRigidBody(b.body.get(), btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
   b.inWorld = true;
   b.drag = -1.0f;  // re-apply the cheap parameters below

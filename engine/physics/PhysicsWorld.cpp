@@ -16,9 +16,6 @@ using namespace physics_detail;
 
 PhysicsWorld::Impl::Impl(PhysicsWorld* o) : owner(o) {
   filter.w = this;
-  // Many bodies move every step: one tree-against-tree pass finds their
-  // pairs faster than a query per moved body.
-  broadphase.m_deferedcollide = true;
   broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&filter);
   world.setGravity(btVector3(0, -9.81f, 0));
   world.setForceUpdateAllAabbs(false);
@@ -52,6 +49,15 @@ void PhysicsWorld::Impl::preTick(btDynamicsWorld* w, btScalar) {
       b->preVelocity = b->body->getLinearVelocity();
       b->preOrigin = b->body->getWorldTransform().getOrigin();
     }
+}
+
+bool PhysicsWorld::Impl::roomFor(const SceneObject& what) {
+  if (world.getNumCollisionObjects() < kMaxObjects) return true;
+  if (!fullLogged)
+    Log::error("Physics: more than " + std::to_string(kMaxObjects) + " colliders; '" + what.name() +
+               "' and any more are left out");
+  fullLogged = true;
+  return false;
 }
 
 BodyRec* PhysicsWorld::Impl::findBody(Component& c) const {

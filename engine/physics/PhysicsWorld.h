@@ -27,6 +27,11 @@ class PhysicsWorld : public System {
   // The current runtime's world (created on first use).
   static PhysicsWorld& get();
 
+  // Colliders and bodies the world holds at most (the city at sixteen times
+  // its traffic has under a thousand); past that they are left out, with an
+  // error. Far out (past 20 km) things still collide, only less cheaply.
+  static constexpr int kMaxObjects = 4096;
+
   int order() const override { return system_order::kPhysics; }
   void beginFrame() override;
   void physicsStep(float dt) override;

@@ -87,7 +87,21 @@ struct PhysicsWorld::Impl {
   }
   btDefaultCollisionConfiguration config{poolSizes()};
   btCollisionDispatcher dispatcher{&config};
-  btDbvtBroadphase broadphase;
+  // Sweep and prune: a city's movers (traffic, walkers) shift a little every
+  // step, and sorting their few crossed ends is far cheaper than colliding a
+  // tree of them against the tree of statics each step. Rays and box queries
+  // go through its tree of the same objects, stretched ahead of movers by
+  // their own size so they are seldom re-inserted. It holds a fixed number
+  // of objects (PhysicsWorld::kMaxObjects).
+  struct Broadphase : bt32BitAxisSweep3 {
+    static constexpr float kWorldHalfSize = 20000.0f;  // metres; beyond it objects are clamped
+    Broadphase()
+        : bt32BitAxisSweep3(btVector3(-kWorldHalfSize, -kWorldHalfSize, -kWorldHalfSize),
+                            btVector3(kWorldHalfSize, kWorldHalfSize, kWorldHalfSize), kMaxObjects) {
+      m_raycastAccelerator->setVelocityPrediction(1.0f);
+    }
+  };
+  Broadphase broadphase;
   btSequentialImpulseConstraintSolver solver;
   btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
   Filter filter;
@@ -195,6 +209,9 @@ struct PhysicsWorld::Impl {
   }
 
   physics_detail::BodyRec* findBody(Component& c) const;
+  // False (logged once) when the broadphase is full: `what` is then left out.
+  bool roomFor(const SceneObject& what);
+  bool fullLogged = false;
 
   void markPending(physics_detail::ColliderRec& r) {
     if (!r.needsResolve) {

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstddef>
 #include <sstream>
+#include <string_view>
+#include <unordered_map>
 
 #include "engine/core/Content.h"
 #include "engine/core/Registry.h"
@@ -17,6 +19,48 @@ uint32_t packColor(Color c) {
   auto b = [](float v) { return uint32_t(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); };
   return b(c.r) | (b(c.g) << 8) | (b(c.b) << 16) | (b(c.a) << 24);
 }
+
+namespace {
+
+// Merges bit-identical corners: model files list every face's corners
+// apart, and the rasteriser shades each distinct vertex once.
+void weld(std::vector<Vertex>& vertices, std::vector<uint32_t>& indices) {
+  static_assert(sizeof(Vertex) == 36, "corners are compared as bytes");
+  auto bytes = [](const Vertex& v) { return std::string_view(reinterpret_cast<const char*>(&v), sizeof v); };
+  std::vector<Vertex> out;
+  out.reserve(vertices.size());  // never grows: the keys below view into it
+  std::unordered_map<std::string_view, uint32_t> first;
+  first.reserve(vertices.size());
+  std::vector<uint32_t> remap(vertices.size());
+  for (size_t i = 0; i < vertices.size(); ++i) {
+    auto found = first.find(bytes(vertices[i]));
+    if (found == first.end()) {
+      out.push_back(vertices[i]);
+      found = first.emplace(bytes(out.back()), uint32_t(out.size() - 1)).first;
+    }
+    remap[i] = found->second;
+  }
+  for (uint32_t& i : indices) i = remap[i];
+  out.shrink_to_fit();
+  vertices = std::move(out);
+}
+
+// The layout the GL buffers hold: the normal packed to 10 bits a component.
+struct GpuVertex {
+  Vec3 position;
+  uint32_t normal;  // GL_INT_2_10_10_10_REV
+  Vec2 uv;
+  uint32_t color;
+};
+
+uint32_t packNormal(Vec3 n) {
+  float len = n.length();
+  if (len > 0) n = n * (1.0f / len);
+  auto c = [](float v) { return uint32_t(int(std::lround(std::clamp(v, -1.0f, 1.0f) * 511.0f))) & 0x3ffu; };
+  return c(n.x) | (c(n.y) << 10) | (c(n.z) << 20);
+}
+
+}  // namespace
 
 Mesh::~Mesh() {
   if (vao_ && glGeneration_ == gl::contextGeneration() && gl::contextGeneration() > 0) {
@@ -356,6 +400,7 @@ std::shared_ptr<Mesh> Mesh::parseObj(const std::string& text, std::string& error
     error = "no faces";
     return nullptr;
   }
+  weld(m->vertices, m->indices);
   m->changed();
   return m;
 }
@@ -401,31 +446,55 @@ uint32_t Mesh::glVertexArray() {
   if (dirty_) {
     if (fromFile_ && vertices.empty()) {
       std::string error;
-      if (auto again = load(name, error)) vertices = std::move(again->vertices);
+      if (auto again = load(name, error)) {
+        vertices = std::move(again->vertices);
+        indices = std::move(again->indices);
+      }
     }
-    glBindVertexArray(vao_);
-    glBindBuffer(GL_ARRAY_BUFFER, vbo_);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices.size() * sizeof(Vertex)), vertices.data(),
-                 GL_STATIC_DRAW);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ebo_);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices.size() * sizeof(uint32_t)),
-                 indices.data(), GL_STATIC_DRAW);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex),
-                          reinterpret_cast<void*>(offsetof(Vertex, position)));
-    glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex),
-                          reinterpret_cast<void*>(offsetof(Vertex, normal)));
-    glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex),
-                          reinterpret_cast<void*>(offsetof(Vertex, uv)));
-    glEnableVertexAttribArray(3);
-    glVertexAttribPointer(3, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex),
-                          reinterpret_cast<void*>(offsetof(Vertex, color)));
+    upload();
     dirty_ = false;
-    if (fromFile_) std::vector<Vertex>().swap(vertices);
+    if (fromFile_) {
+      std::vector<Vertex>().swap(vertices);
+      std::vector<uint32_t>().swap(indices);
+    }
   }
   return vao_;
+}
+
+// Into the bound buffers: normals packed, indices in 16 bits where they fit.
+void Mesh::upload() {
+  std::vector<GpuVertex> packed(vertices.size());
+  for (size_t i = 0; i < vertices.size(); ++i) {
+    const Vertex& v = vertices[i];
+    packed[i] = {v.position, packNormal(v.normal), v.uv, v.color};
+  }
+  glBindVertexArray(vao_);
+  glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+  glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(packed.size() * sizeof(GpuVertex)), packed.data(), GL_STATIC_DRAW);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ebo_);
+  indexCount_ = uint32_t(indices.size());
+  shortIndices_ = vertices.size() <= 0x10000;
+  if (shortIndices_) {
+    std::vector<uint16_t> narrow(indices.begin(), indices.end());
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(narrow.size() * sizeof(uint16_t)), narrow.data(),
+                 GL_STATIC_DRAW);
+  } else {
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices.size() * sizeof(uint32_t)), indices.data(),
+                 GL_STATIC_DRAW);
+  }
+  auto at = [](size_t offset) { return reinterpret_cast<void*>(offset); };
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(GpuVertex), at(offsetof(GpuVertex, position)));
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, 4, GL_INT_2_10_10_10_REV, GL_TRUE, sizeof(GpuVertex), at(offsetof(GpuVertex, normal)));
+  glEnableVertexAttribArray(2);
+  glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(GpuVertex), at(offsetof(GpuVertex, uv)));
+  glEnableVertexAttribArray(3);
+  glVertexAttribPointer(3, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(GpuVertex), at(offsetof(GpuVertex, color)));
+}
+
+uint32_t Mesh::glIndexType() const {
+  return shortIndices_ ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT;
 }
 
 namespace {

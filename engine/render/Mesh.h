@@ -67,12 +67,19 @@ class Mesh {
   static std::shared_ptr<Mesh> parseObj(const std::string& text, std::string& error);
 
   // GL vertex array (context must be current); uploads when needed. A
-  // model file's vertices are let go once uploaded (a new context reads the
-  // file again): `vertices` is empty then.
+  // model file's vertices and indices are let go once uploaded (a new
+  // context reads the file again): both are empty then.
   uint32_t glVertexArray();
+  // What the last upload holds, for drawing it.
+  uint32_t indexCount() const { return indexCount_; }
+  uint32_t glIndexType() const;
 
  private:
+  void upload();
+
   bool fromFile_ = false;
+  uint32_t indexCount_ = 0;
+  bool shortIndices_ = false;
   Vec3 min_{}, max_{};
   uint32_t vao_ = 0, vbo_ = 0, ebo_ = 0;
   int glGeneration_ = -1;

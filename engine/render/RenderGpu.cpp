@@ -80,7 +80,8 @@ Renderer::Gpu::~Gpu() {
   for (auto& p : lit)
     if (p.id) glDeleteProgram(p.id);
   if (depthProgram) glDeleteProgram(depthProgram);
-  if (skyProgram) glDeleteProgram(skyProgram);
+  for (auto& p : sky)
+    if (p.id) glDeleteProgram(p.id);
   for (auto& b : blob)
     if (b.id) glDeleteProgram(b.id);
   if (blobVao) glDeleteVertexArrays(1, &blobVao);
@@ -96,7 +97,8 @@ Renderer::Gpu::~Gpu() {
 
 LitProgram& Renderer::Gpu::program(int variant) {
   LitProgram& p = lit[variant];
-  if (p.id) return p;
+  if (p.id || p.tried) return p;
+  p.tried = true;  // a program that fails to build is not tried again every draw
   std::string defs = "#version 330 core\n";
   if (variant & kVarShadows) defs += "#define SHADOWS\n";
   if (variant & kVarSoftShadows) defs += "#define SOFT_SHADOWS\n";
@@ -147,27 +149,43 @@ LitProgram& Renderer::Gpu::program(int variant) {
   return p;
 }
 
-bool Renderer::Gpu::init() {
+// Programs are built when first drawn with: a screen of menus never builds
+// the 3D ones, and a level builds only the variants its materials use (each
+// costs the driver a megabyte or more and milliseconds to compile).
+void Renderer::Gpu::init() {
   generation = gl::contextGeneration();
-  std::string v = "#version 330 core\n";
-  depthProgram = gl::buildProgram(v + gl::kDepthVertex, v + gl::kDepthFragment, "depth");
-  skyProgram = gl::buildProgram(v + gl::kSkyVertex, v + gl::kSkyFragment, "sky");
-  if (!depthProgram || !skyProgram || !program(kVarShadows | kVarSpecular).id) return false;
-  depthViewProj = glGetUniformLocation(depthProgram, "uViewProj");
-  auto u = [&](const char* n) { return glGetUniformLocation(skyProgram, n); };
-  skyBasis = u("uSkyBasis");
-  skyTop = u("uTop");
-  skyHorizon = u("uHorizon");
-  skyGround = u("uGround");
-  skySunDir = u("uSunDir");
-  skySunColor = u("uSunColor");
-  skySunSize = u("uSunSize");
-  skyStars = u("uStars");
-  skyMoonDir = u("uMoonDir");
-  skyMoon = u("uMoon");
   glGenVertexArrays(1, &emptyVao);
   glGenBuffers(1, &instanceVbo);
-  return true;
+}
+
+GLuint Renderer::Gpu::depth() {
+  if (depthProgram || depthFailed) return depthProgram;
+  std::string v = "#version 330 core\n";
+  depthProgram = gl::buildProgram(v + gl::kDepthVertex, v + gl::kDepthFragment, "depth");
+  depthFailed = !depthProgram;
+  if (depthProgram) depthViewProj = glGetUniformLocation(depthProgram, "uViewProj");
+  return depthProgram;
+}
+
+Renderer::Gpu::SkyProgram* Renderer::Gpu::skyProgram(bool night) {
+  SkyProgram& p = sky[night ? 1 : 0];
+  if (p.id || p.failed) return p.id ? &p : nullptr;
+  std::string defs = night ? "#version 330 core\n#define NIGHT\n" : "#version 330 core\n";
+  p.id = gl::buildProgram(defs + gl::kSkyVertex, defs + gl::kSkyFragment, night ? "sky/night" : "sky");
+  p.failed = !p.id;
+  if (!p.id) return nullptr;
+  auto u = [&](const char* n) { return glGetUniformLocation(p.id, n); };
+  p.basis = u("uSkyBasis");
+  p.top = u("uTop");
+  p.horizon = u("uHorizon");
+  p.ground = u("uGround");
+  p.sunDir = u("uSunDir");
+  p.sunColor = u("uSunColor");
+  p.sunSize = u("uSunSize");
+  p.stars = u("uStars");
+  p.moonDir = u("uMoonDir");
+  p.moon = u("uMoon");
+  return &p;
 }
 
 void Renderer::Gpu::ensureShadowMap(int size, bool smooth) {
@@ -186,8 +204,10 @@ void Renderer::Gpu::ensureShadowMap(int size, bool smooth) {
   if (!shadowFbo) glGenFramebuffers(1, &shadowFbo);
   glGenTextures(1, &shadowTex);
   glBindTexture(GL_TEXTURE_2D, shadowTex);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT,
-               GL_UNSIGNED_INT, nullptr);
+  // 16 bits hold the sun's 600 m depth range to 1 cm, well inside the
+  // 4 cm normal offset receivers are pushed out by, at half the memory.
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT16, size, size, 0, GL_DEPTH_COMPONENT,
+               GL_UNSIGNED_SHORT, nullptr);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_BORDER);

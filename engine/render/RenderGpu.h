@@ -33,6 +33,7 @@ enum Variant : int {
 
 struct LitProgram {
   GLuint id = 0;
+  bool tried = false;
   GLint viewProj, lightViewProj, uvST, worldUV, mainTex, shadowMap, color, emission, sunDir,
       sunColor, shadowStrength, shadowTexel, ambientSky, ambientGround, pointCount,
       pointPosRange, pointColor, pointSpot, camPos, camForward, fogColor, fogCurve, gloss, windowGlow,
@@ -75,11 +76,17 @@ constexpr int kMaxPointLights = 8;
 struct Renderer::Gpu {
   int generation = 0;
   render::LitProgram lit[render::kVariantCount];
+  // Built on first use (see depth() and skyProgram()).
   GLuint depthProgram = 0;
   GLint depthViewProj = -1;
-  GLuint skyProgram = 0;
-  GLint skyBasis, skyTop, skyHorizon, skyGround, skySunDir, skySunColor, skySunSize, skyStars, skyMoonDir,
-      skyMoon;
+  bool depthFailed = false;
+  // Day and night sky programs (the night one has stars and the moon).
+  struct SkyProgram {
+    GLuint id = 0;
+    GLint basis = -1, top = -1, horizon = -1, ground = -1, sunDir = -1, sunColor = -1, sunSize = -1,
+          stars = -1, moonDir = -1, moon = -1;
+    bool failed = false;
+  } sky[2];
   GLuint emptyVao = 0;
   GLuint instanceVbo = 0;
   size_t instanceCapacity = 0;
@@ -106,7 +113,6 @@ struct Renderer::Gpu {
   } blob[2];
   GLuint blobVao = 0, blobVbo = 0;
   size_t blobCapacity = 0;
-  bool failed = false;
 
   // Per-frame scratch, kept to avoid allocations.
   std::vector<Mat4> world;
@@ -121,9 +127,14 @@ struct Renderer::Gpu {
 
   ~Gpu();
   render::LitProgram& program(int variant);
-  bool init();
+  void init();
+  // The shadow casters' program, built on first use; 0 when it failed to
+  // build.
+  GLuint depth();
   void ensureShadowMap(int size, bool smooth);
   BlobProgram* blobProgram(bool shadowed);
+  // The day or night sky, built on first use; null when it failed to build.
+  SkyProgram* skyProgram(bool night);
   // Uploads `instances` (the frame's instance matrices).
   void uploadInstances();
   void bindInstances(size_t firstInstance);

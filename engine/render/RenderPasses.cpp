@@ -269,7 +269,7 @@ void Renderer::cullPass(View& v) {
 void Renderer::drawInstances(Mesh& mesh, size_t firstInstance, size_t count) {
   glBindVertexArray(mesh.glVertexArray());
   gpu_->bindInstances(firstInstance);
-  glDrawElementsInstanced(GL_TRIANGLES, GLsizei(mesh.indices.size()), GL_UNSIGNED_INT, nullptr,
+  glDrawElementsInstanced(GL_TRIANGLES, GLsizei(mesh.indexCount()), mesh.glIndexType(), nullptr,
                           GLsizei(count));
   ++stats_.drawCalls;
   stats_.triangles += int(mesh.indices.size() / 3 * count);
@@ -395,31 +395,32 @@ void Renderer::opaquePass(View& v) {
 void Renderer::skyPass(View& v) {
   Camera& cam = v.cam;
   if (cam.clearFlags != CameraClearFlags::Skybox) return;
-  Gpu& g = *gpu_;
   RenderSettings* rs = v.rs;
+  // With the moon up, the directional light is its light: no second disc.
+  float moon = std::clamp(rs->moonIntensity, 0.0f, 1.0f);
+  Gpu::SkyProgram* p = gpu_->skyProgram(moon > 0.0f || rs->starIntensity > 0.0f);
+  if (!p) return;
   glDisable(GL_CULL_FACE);
   glDepthMask(GL_FALSE);
-  glUseProgram(g.skyProgram);
+  glUseProgram(p->id);
   // Columns: right and up scaled to the frustum's half extents, forward.
   const Transform& ct = cam.transform();
   float ty = cam.orthographic ? 0.0f : std::tan(cam.fieldOfView * kDeg2Rad * 0.5f);
   Vec3 r = ct.right() * (ty * v.aspect), u = ct.up() * ty, f = ct.forward();
   float basis[9] = {r.x, r.y, r.z, u.x, u.y, u.z, f.x, f.y, f.z};
-  glUniformMatrix3fv(g.skyBasis, 1, GL_FALSE, basis);
-  glUniform3f(g.skyTop, rs->skyTopColor.r, rs->skyTopColor.g, rs->skyTopColor.b);
-  glUniform3f(g.skyHorizon, rs->skyHorizonColor.r, rs->skyHorizonColor.g, rs->skyHorizonColor.b);
-  glUniform3f(g.skyGround, rs->skyGroundColor.r, rs->skyGroundColor.g, rs->skyGroundColor.b);
-  glUniform3f(g.skySunDir, v.sunDir.x, v.sunDir.y, v.sunDir.z);
-  // With the moon up, the directional light is its light: no second disc.
-  float moon = std::clamp(rs->moonIntensity, 0.0f, 1.0f);
+  glUniformMatrix3fv(p->basis, 1, GL_FALSE, basis);
+  glUniform3f(p->top, rs->skyTopColor.r, rs->skyTopColor.g, rs->skyTopColor.b);
+  glUniform3f(p->horizon, rs->skyHorizonColor.r, rs->skyHorizonColor.g, rs->skyHorizonColor.b);
+  glUniform3f(p->ground, rs->skyGroundColor.r, rs->skyGroundColor.g, rs->skyGroundColor.b);
+  glUniform3f(p->sunDir, v.sunDir.x, v.sunDir.y, v.sunDir.z);
   Vec3 sc = Vec3{v.sunRgb.r, v.sunRgb.g, v.sunRgb.b} * (std::min(1.0f, v.sunIntensity) * (1.0f - moon));
-  glUniform3f(g.skySunColor, sc.x, sc.y, sc.z);
-  glUniform1f(g.skySunSize, rs->sunSize);
-  glUniform1f(g.skyStars, rs->starIntensity);
+  glUniform3f(p->sunColor, sc.x, sc.y, sc.z);
+  glUniform1f(p->sunSize, rs->sunSize);
+  glUniform1f(p->stars, rs->starIntensity);
   Vec3 md = -(Quat::euler(rs->moonRotation) * Vec3::forward());
-  glUniform3f(g.skyMoonDir, md.x, md.y, md.z);
-  glUniform1f(g.skyMoon, moon);
-  glBindVertexArray(g.emptyVao);
+  glUniform3f(p->moonDir, md.x, md.y, md.z);
+  glUniform1f(p->moon, moon);
+  glBindVertexArray(gpu_->emptyVao);
   glDrawArrays(GL_TRIANGLES, 0, 3);
   ++stats_.drawCalls;
   glDepthMask(GL_TRUE);

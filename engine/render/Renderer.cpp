@@ -134,12 +134,8 @@ bool Renderer::beginDraw() {
   if (gpu_ && gpu_->generation != gl::contextGeneration()) gpu_.reset();
   if (!gpu_) {
     gpu_ = std::make_unique<Gpu>();
-    if (!gpu_->init()) {
-      gpu_->failed = true;
-      Log::error("Renderer: shaders failed to build; nothing is drawn");
-    }
+    gpu_->init();
   }
-  if (gpu_->failed) return false;
   targetW_ = std::max(1, win.width());
   targetH_ = std::max(1, win.height());
   int samples = win.activeMsaaSamples();
@@ -165,11 +161,13 @@ void Renderer::bindFrameTarget() {
   glViewport(0, 0, targetW_, targetH_);
 }
 
+bool Renderer::drawsThisFrame() const {
+  return !Window::get().headless() || captureRequested_ || !screenshotRequests_.empty();
+}
+
 void Renderer::render() {
   drawing_ = false;
-  Window& win = Window::get();
-  bool wanted = !win.headless() || captureRequested_ || !screenshotRequests_.empty();
-  if (!wanted) return;
+  if (!drawsThisFrame()) return;
   if (!beginDraw()) {
     // Keep requests from piling up when drawing is impossible.
     for (auto& p : screenshotRequests_) screenshotError_ = "cannot draw a frame for \"" + p + "\"";
@@ -198,16 +196,21 @@ void Renderer::render() {
 
 void Renderer::drawViews() {
   inViews_ = true;
-  bindFrameTarget();
-  glDepthMask(GL_TRUE);
-  glClearColor(0, 0, 0, 1);
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   // Cameras in depth order; stable for equal depths.
   // Insertion sort: stable, allocation-free, and there are few cameras.
   std::vector<Camera*>& cams = cameras_;
   for (size_t i = 1; i < cams.size(); ++i)
     for (size_t j = i; j > 0 && cams[j]->depth < cams[j - 1]->depth; --j)
       std::swap(cams[j], cams[j - 1]);
+  bindFrameTarget();
+  glDepthMask(GL_TRUE);
+  glClearColor(0, 0, 0, 1);
+  // A first camera whose sky covers the whole view writes every pixel: its
+  // colour clear would be filled in again.
+  const Camera* first = cams.empty() ? nullptr : cams[0];
+  bool skyFills = first && first->clearFlags == CameraClearFlags::Skybox && first->rect.x <= 0 &&
+                  first->rect.y <= 0 && first->rect.x + first->rect.z >= 1 && first->rect.y + first->rect.w >= 1;
+  glClear(skyFills ? GL_DEPTH_BUFFER_BIT : GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   for (size_t i = 0; i < cams.size(); ++i) drawCamera(*cams[i]);
   inViews_ = false;
   viewKept_ = viewOffscreen_;

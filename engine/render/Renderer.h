@@ -63,6 +63,7 @@ class Renderer : public System {
   int order() const override { return system_order::kRenderer; }
   void render() override;
   void endFrame() override;
+  bool drawsThisFrame() const override;
 
   // The next drawn frame is read back and kept (lastCapture) / written as a
   // PNG after the frame.

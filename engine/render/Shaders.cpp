@@ -50,6 +50,11 @@ uint32_t buildProgram(const std::string& vertex, const std::string& fragment,
     glDeleteProgram(p);
     return 0;
   }
+  // The compiler's library of built-in functions holds several megabytes
+  // while it is up, and builds are rare after a scene's first frames: it is
+  // let go at once, before the draws that follow allocate their own. The
+  // next build brings it back (about 5 ms).
+  glReleaseShaderCompiler();
   return p;
 }
 
@@ -395,7 +400,9 @@ void main() {
 }
 )";
 
-// Full-screen triangle behind everything: sky gradient, sun, stars.
+// Full-screen triangle behind everything: sky gradient and sun; stars and
+// the moon only in the night program (the rasteriser runs both sides of a
+// branch, so a day sky would pay for them on every pixel).
 const char* const kSkyVertex = R"(
 uniform mat3 uSkyBasis;  // camera rotation with the frustum's half extents folded in
 out vec3 vDir;
@@ -437,6 +444,7 @@ void main() {
   s64 *= s64;
   float disc = smoothstep(1.0 - uSunSize * 0.02, 1.0 - uSunSize * 0.015, sd);
   c += uSunColor * (disc + s64 * 0.35 + s8 * 0.12);
+#ifdef NIGHT
   if (uStars > 0.0 && h > 0.0) {
     float s = hash(floor(dir * 220.0));
     c += vec3(smoothstep(0.985, 1.0, s) * uStars * clamp(h * 3.0, 0.0, 1.0));
@@ -453,6 +461,7 @@ void main() {
     c = mix(c, vec3(0.93, 0.92, 0.84) * (1.0 - seas), disc * uMoon);
     c += vec3(0.16, 0.18, 0.24) * (halo * uMoon);
   }
+#endif
   fragColor = vec4(c, 1.0);
 }
 )";
@@ -479,6 +488,14 @@ in vec4 vColor;
 uniform sampler2D uTex;
 out vec4 fragColor;
 void main() { fragColor = vColor * texture(uTex, vUv); }
+)";
+
+// Untextured UI quads: the colour alone.
+const char* const kUiSolidFragment = R"(
+in vec2 vUv;
+in vec4 vColor;
+out vec4 fragColor;
+void main() { fragColor = vColor; }
 )";
 
 }  // namespace engine::gl

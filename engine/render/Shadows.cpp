@@ -151,7 +151,7 @@ void Renderer::shadowPass(View& v) {
   glCullFace(GL_FRONT);
   glEnable(GL_POLYGON_OFFSET_FILL);
   glPolygonOffset(1.5f, 2.0f);
-  glUseProgram(g.depthProgram);
+  glUseProgram(g.depth());
   glUniformMatrix4fv(g.depthViewProj, 1, GL_FALSE, v.lightViewProj.m);
   for (size_t i = 0; i < g.casters.size();) {
     size_t j = i + 1;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <map>
 #include <cmath>
 
 #include "engine/core/Content.h"
@@ -389,8 +390,17 @@ std::shared_ptr<Sprite> makeSprite(const std::string& name) {
 }  // namespace
 
 std::shared_ptr<Texture> Texture::builtin(const std::string& name) {
+  // One picture per name while anything holds it: the town's many facade
+  // materials share one texture instead of a copy each.
+  static std::map<std::string, std::weak_ptr<Texture>> shared;
+  if (auto t = shared[name].lock()) return t;
   auto t = makeTexture(name);
-  if (t) t->name = "builtin/" + name;
+  if (!t) {
+    shared.erase(name);
+    return nullptr;
+  }
+  t->name = "builtin/" + name;
+  shared[name] = t;
   return t;
 }
 

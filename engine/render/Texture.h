@@ -38,6 +38,7 @@ class Texture {
   static std::shared_ptr<Texture> load(const std::string& path, std::string& error);
   // Encoded image bytes (PNG, JPEG, ...), for example a download.
   static std::shared_ptr<Texture> decode(const uint8_t* data, size_t size, std::string& error);
+  // One texture per name, shared while anything holds it.
   static std::shared_ptr<Texture> builtin(const std::string& name);
   static std::shared_ptr<Texture> white();
 

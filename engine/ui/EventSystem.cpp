@@ -78,10 +78,14 @@ void EventSystem::sceneUnloading() {
   firstSelected_.reset();
   pointers_.clear();
   clicks_.clear();
+  claims_.clear();
+  nextClaims_.clear();
 }
 
 void EventSystem::updateHover(Pointer& p) {
-  SceneObject* now = canvasBlocked_ ? nullptr : handlerFor(UiSystem::get().raycast(p.position));
+  SceneObject* now = canvasBlocked_ || claimLayerAt(p.position) >= 0
+                         ? nullptr
+                         : handlerFor(UiSystem::get().raycast(p.position));
   SceneObject* before = p.hovered.get();
   if (now == before) return;
   PointerEventData d{p.id, p.position, {}, p.pressPosition, p.dragging, p.pressed.get()};
@@ -100,8 +104,10 @@ void EventSystem::pointerDown(int id, Vec2 pos) {
   p.pressPosition = pos;
   p.down = true;
   p.dragging = false;
-  SceneObject* target = canvasBlocked_ ? nullptr : handlerFor(ui.raycast(pos));
+  SceneObject* target =
+      canvasBlocked_ || claimLayerAt(pos) >= 0 ? nullptr : handlerFor(ui.raycast(pos));
   p.pressed = target;
+  p.canvasPress = target != nullptr;
   if (id >= 0) updateHover(p);
   PointerEventData d{id, pos, {}, pos, false, target};
   Selectable* chosen = nullptr;
@@ -137,7 +143,9 @@ void EventSystem::pointerUp(int id, Vec2 pos) {
   Pointer& p = pointer(id);
   Vec2 delta = pos - p.position;
   p.position = pos;
-  clicks_.push_back(pos);
+  // The canvas control that took the press owns its release too: a panel
+  // opened by that click must not also take it.
+  if (!p.down || !p.canvasPress) clicks_.push_back({pos, claimLayerAt(pos)});
   if (!p.down) return;
   p.down = false;
   SceneObject* pressed = p.pressed.get();
@@ -231,7 +239,8 @@ void EventSystem::submit() {
 }
 
 bool EventSystem::isPointerOverUi(Vec2 position) const {
-  return canvasBlocked_ || UiSystem::get().raycast(position) != nullptr;
+  return canvasBlocked_ || claimLayerAt(position) >= 0 ||
+         UiSystem::get().raycast(position) != nullptr;
 }
 
 int EventSystem::activePointers() const {
@@ -241,13 +250,30 @@ int EventSystem::activePointers() const {
   return n;
 }
 
-bool EventSystem::consumeClick(const Rect& r) {
+bool EventSystem::consumeClick(const Rect& r, int layer) {
   for (size_t i = 0; i < clicks_.size(); ++i)
-    if (r.contains(clicks_[i])) {
+    if (clicks_[i].layer <= layer && r.contains(clicks_[i].position)) {
       clicks_.erase(clicks_.begin() + std::ptrdiff_t(i));
       return true;
     }
   return false;
+}
+
+void EventSystem::claim(const Rect& r, int layer) {
+  nextClaims_.push_back({r, layer});
+}
+
+void EventSystem::endGuiPass() {
+  clicks_.clear();
+  claims_.swap(nextClaims_);
+  nextClaims_.clear();
+}
+
+int EventSystem::claimLayerAt(Vec2 position) const {
+  int layer = -1;
+  for (const Claim& c : claims_)
+    if (c.layer > layer && c.rect.contains(position)) layer = c.layer;
+  return layer;
 }
 
 void EventSystem::readInput() {

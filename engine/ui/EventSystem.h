@@ -8,6 +8,11 @@
 // gamepad A). With nothing selected, arrows pick only the first-selected
 // control (they drive cars too); tab picks the first control.
 //
+// Panels drawn in the immediate-mode pass claim their rectangles each pass;
+// until the next pass a pointer inside a claim reaches no canvas control, and
+// its release is an immediate-mode click only for the topmost layer claiming
+// it. A release whose press a canvas control took is no immediate-mode click.
+//
 // Pointers come from engine::Input every frame (mouse, touches); tests and
 // tools may also inject them, which applies at once.
 #include <vector>
@@ -59,9 +64,14 @@ class EventSystem : public System {
   // Pointers currently pressed on some object.
   int activePointers() const;
 
-  // Releases of this frame, for immediate-mode buttons (bottom-left pixels).
-  bool consumeClick(const Rect& rect);
-  void clearClicks() { clicks_.clear(); }
+  // Releases of this frame, for immediate-mode buttons of `layer` (bottom-left pixels).
+  bool consumeClick(const Rect& rect, int layer = 0);
+  // Taken by an immediate-mode panel of `layer` for the next frame (bottom-left pixels).
+  void claim(const Rect& rect, int layer = 0);
+  // The pass is over: its claims take effect and unclaimed releases lapse.
+  void endGuiPass();
+  // Highest layer claiming `position`, or -1.
+  int claimLayerAt(Vec2 position) const;
 
   // A panel drawn in the immediate-mode pass covers the canvas: while set,
   // pointers, navigation and submit reach no canvas control (releases still
@@ -76,6 +86,7 @@ class EventSystem : public System {
     Vec2 pressPosition;
     bool down = false;
     bool dragging = false;
+    bool canvasPress = false;  // a canvas control took the press
     Ref<SceneObject> pressed;
     Ref<SceneObject> hovered;
   };
@@ -89,7 +100,17 @@ class EventSystem : public System {
   std::vector<Pointer> pointers_;
   bool readInput_ = true;
   bool canvasBlocked_ = false;
-  std::vector<Vec2> clicks_;
+  struct Click {
+    Vec2 position;
+    int layer;  // of the topmost claim there, or -1
+  };
+  struct Claim {
+    Rect rect;
+    int layer;
+  };
+  std::vector<Click> clicks_;
+  std::vector<Claim> claims_;
+  std::vector<Claim> nextClaims_;
 };
 
 }  // namespace engine

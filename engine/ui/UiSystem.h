@@ -75,8 +75,11 @@ class UiSystem : public System {
   std::string_view guiText(const GuiCommand& c) const {
     return std::string_view(guiText_.data() + c.textBegin, c.textLength);
   }
-  // Clicks seen by immediate buttons this frame (released inside).
+  // Clicks seen by immediate buttons of the current layer this frame (released inside).
   bool consumeGuiClick(const Rect& topLeftPixels);
+  // Takes the rectangle from the canvas until the next pass (engine::gui::claim).
+  void claimGuiRect(const Rect& topLeftPixels);
+  void setGuiLayer(int layer) { guiLayer_ = layer; }
 
  private:
   struct Gpu;
@@ -95,6 +98,7 @@ class UiSystem : public System {
   std::vector<Canvas*> rootScratch_;
   int screenW_ = 1280, screenH_ = 720;
   bool inGui_ = false;
+  int guiLayer_ = 0;
   std::vector<GuiCommand> gui_;
   std::vector<char> guiText_;
   std::unique_ptr<Gpu> gpu_;

@@ -86,11 +86,14 @@ void AdOverlay::endGui() {
   auto* ui = engine::Runtime::current().findService<engine::UiSystem>();
   if (!net || !ui || !ui->inGuiPass()) return;
   const int w = ui->screenWidth(), h = ui->screenHeight();
+  // Ads take their clicks before any panel of the game, drawn before them or not.
+  engine::gui::setLayer(engine::gui::kOverlayLayer);
 
   // Banners first; a full-screen ad covers them.
   for (const BannerView* b : net->banners()) {
     if (!b->isOnScreen()) continue;
     engine::Rect r = bannerRect(b->size(), b->position(), w, h);
+    engine::gui::claim(r);
     engine::gui::box(r, {0.98f, 0.85f, 0.25f, 0.95f});
     engine::gui::label({r.x + 8, r.y, r.width - 40, r.height},
                        std::string(kindName(AdKind::Banner)) + "  " + b->adUnitId(), 14,
@@ -105,6 +108,7 @@ void AdOverlay::endGui() {
   const FullScreenAd* top = net->topFullScreen();
   if (!top) return;
   engine::Rect screen{0, 0, static_cast<float>(w), static_cast<float>(h)};
+  engine::gui::claim(screen);
   engine::gui::box(screen, {0.08f, 0.1f, 0.16f, 1.0f});
   engine::gui::label({0, h * 0.35f, static_cast<float>(w), 60}, kindName(top->kind), 40,
                      engine::Color::white(), engine::TextAnchor::MiddleCenter);

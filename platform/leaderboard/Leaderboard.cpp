@@ -4,7 +4,6 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
-#include "engine/core/Time.h"
 #include "engine/input/Input.h"
 #include "engine/platform/Device.h"
 #include "engine/prefs/Prefs.h"
@@ -68,11 +67,9 @@ int32_t Leaderboard::reportCount(std::string_view board) {
 
 void Leaderboard::showLeaderboard(std::string_view board) {
   Leaderboard& lb = instance();
-  // Asked again while open, the panel is not newly opened: Close still works.
-  if (!lb.showing_) lb.openedFrame_ = engine::Time::frameCount();
   lb.showing_ = true;
   lb.shownBoard_ = validBoardName(board) ? std::string(board) : std::string(kDefaultBoard);
-  // The panel covers the canvas below it: clicks on it go to no button there.
+  // The panel is modal: keys and pointers reach no canvas control while it is open.
   engine::EventSystem::get().setCanvasBlocked(true);
   if (!lb.panel_) {
     // The panel draws and takes clicks through the UI's immediate-mode pass.
@@ -98,10 +95,6 @@ void Leaderboard::sceneUnloading() {
       events->setCanvasBlocked(false);
   showing_ = false;
   panel_.reset();
-}
-
-bool Leaderboard::openedThisFrame() {
-  return instance().openedFrame_ == engine::Time::frameCount();
 }
 
 bool Leaderboard::isShowing() {
@@ -131,8 +124,9 @@ void LeaderboardPanel::onGui() {
   const float w = static_cast<float>(engine::Device::screenWidth());
   const float h = static_cast<float>(engine::Device::screenHeight());
   const engine::Rect panel{w * 0.5f - 220.0f, h * 0.5f - 160.0f, 440.0f, 320.0f};
+  engine::gui::claim({0, 0, w, h});
   engine::gui::box({0, 0, w, h}, {0, 0, 0, 0.55f});
-  engine::gui::box(panel, {0.10f, 0.12f, 0.16f, 0.95f});
+  engine::gui::box(panel, {0.10f, 0.12f, 0.16f, 1.0f});  // opaque: no text shows through
   const auto lines = Leaderboard::panelLines();
   float y = panel.y + 24.0f;
   for (size_t i = 0; i < lines.size(); ++i) {
@@ -142,8 +136,7 @@ void LeaderboardPanel::onGui() {
     y += i == 0 ? 64.0f : 40.0f;
   }
   if (engine::gui::button({panel.x + 140.0f, panel.y + panel.height - 70.0f, 160.0f, 48.0f},
-                          "Close", 22) &&
-      !Leaderboard::openedThisFrame())
+                          "Close", 22))
     Leaderboard::hideLeaderboard();
 }
 

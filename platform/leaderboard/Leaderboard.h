@@ -39,7 +39,6 @@ class Leaderboard final : public engine::System {
   static void showLeaderboard(std::string_view board = kDefaultBoard);
   static void hideLeaderboard();
   static bool isShowing();
-  static bool openedThisFrame();
   // The panel's text, one entry per line (what the panel draws).
   static std::vector<std::string> panelLines();
 
@@ -52,9 +51,6 @@ class Leaderboard final : public engine::System {
 
  private:
   bool showing_ = false;
-  // The click that opened the panel is still in this frame's releases; it
-  // must not also press the panel's Close button if it lies under it.
-  int64_t openedFrame_ = -1;
   std::string shownBoard_ = kDefaultBoard;
   engine::Ref<engine::SceneObject> panel_;
 };

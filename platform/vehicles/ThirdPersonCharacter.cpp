@@ -36,6 +36,13 @@ void ThirdPersonCharacter::onPhysicsTick() {
   float amount = move_.length();
   Vec3 want = move_ * (run_ ? runSpeed : walkSpeed);
   Vec3 flat{velocity_.x, 0, velocity_.z};
+  // On a dynamic body, speed up from what the last step left: whatever held
+  // the character back (a wall, a parked car) keeps holding it, so a walker
+  // leans on a car with a person's push instead of shoving it along.
+  if (rb && !rb->isKinematic) {
+    Vec3 v = rb->velocity();
+    flat = {v.x, 0, v.z};
+  }
   flat = engine::moveTowards(flat, want, acceleration * dt);
   velocity_ = flat;
   if (amount > 0.05f) {

@@ -2,8 +2,11 @@
 // A grid over the ground plane of numbered points (the traffic registry's
 // entries), so "who is near here" looks at a few cells instead of at every
 // vehicle and pedestrian: gap and junction queries stay linear in traffic.
+//
+// The points are bucketed by cell once per rebuild (a counting sort over
+// the cells they span, no comparisons), and a row of cells is one run of
+// the buckets, so a query reads its rows straight off.
 #include <cstdint>
-#include <utility>
 #include <vector>
 
 #include "engine/core/Math.h"
@@ -14,8 +17,8 @@ class TrafficGrid {
  public:
   explicit TrafficGrid(float cellSize = 16.0f) : cell_(cellSize) {}
 
-  void clear() { cells_.clear(); }
-  void add(uint32_t index, engine::Vec3 p) { cells_.push_back({keyOf(p.x, p.z), index}); }
+  void clear() { points_.clear(); }
+  void add(uint32_t index, engine::Vec3 p) { points_.push_back({cellOf(p.x), cellOf(p.z), index}); }
   // After the adds, before the queries.
   void finish();
   // Replaces `out` with the indices of the points whose cells the circle of
@@ -27,16 +30,23 @@ class TrafficGrid {
   void within(float x0, float z0, float x1, float z1, std::vector<uint32_t>& out) const;
 
  private:
-  static uint64_t key(int32_t cx, int32_t cz) {
-    // The sign bit flipped: keys sort as the cells do, negative ones first.
-    auto ordered = [](int32_t c) { return static_cast<uint64_t>(static_cast<uint32_t>(c) ^ 0x80000000u); };
-    return (ordered(cx) << 32) | ordered(cz);
-  }
+  struct Point {
+    int32_t cx, cz;
+    uint32_t index;
+  };
   int32_t cellOf(float v) const;
-  uint64_t keyOf(float x, float z) const { return key(cellOf(x), cellOf(z)); }
+  // A grid cell's bucket along one axis (buckets merge cells when the
+  // points are spread too thinly for one bucket a cell).
+  int32_t bucketOf(int32_t c, int32_t origin) const;
 
   float cell_;
-  std::vector<std::pair<uint64_t, uint32_t>> cells_;  // (cell, index), sorted after finish()
+  std::vector<Point> points_;  // in the order added
+  int32_t originX_ = 0, originZ_ = 0;
+  int32_t spanX_ = 0, spanZ_ = 0;  // buckets along each axis
+  int32_t merge_ = 1;              // cells a bucket, along each axis
+  std::vector<uint32_t> start_;    // bucket (x * spanZ_ + z) holds order_[start_[b], start_[b + 1])
+  std::vector<uint32_t> order_;    // point indices, bucket by bucket, each in the order added
+  std::vector<uint32_t> bucket_;   // each point's bucket (scratch)
 };
 
 }  // namespace platform

@@ -6,6 +6,7 @@
 #include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
 #include "engine/core/Registry.h"
+#include "engine/core/Runtime.h"
 
 namespace platform {
 
@@ -18,11 +19,6 @@ namespace {
 constexpr float kJump = 5.0f;
 // How quickly the steered wheels follow the path's turn (per second).
 constexpr float kSteerRate = 8.0f;
-
-float yawOf(const engine::Transform& t) {
-  Vec3 f = t.forward();
-  return std::atan2(f.x, f.z);
-}
 
 }  // namespace
 
@@ -39,12 +35,25 @@ void WheelSpin::onCreate() {
 void WheelSpin::onLateTick() {
   auto* rb = body_.get();
   if (rb && !rb->isKinematic) {
+    // The wheel colliders take over from the last roll.
+    writeOwedPose();
     tracking_ = false;
     return;
   }
+  roll();
+  // Nothing else reads the wheels: frames that are not drawn only owe it.
+  if (poseOwed_ && engine::Runtime::current().drawsThisFrame()) writeOwedPose();
+}
+
+void WheelSpin::roll() {
   const engine::Transform& t = transform();
+  // A car standing still (waiting at a junction) neither rolls nor steers.
+  const uint64_t stamp = t.chainStamp();
+  if (tracking_ && stamp == trackedStamp_) return;
+  trackedStamp_ = stamp;
   Vec3 pos = t.position();
-  float yaw = yawOf(t);
+  const Vec3 forward = t.forward();
+  float yaw = std::atan2(forward.x, forward.z);
   if (!tracking_) {
     tracking_ = true;
     lastPos_ = pos;
@@ -56,7 +65,7 @@ void WheelSpin::onLateTick() {
   lastPos_ = pos;
   lastYaw_ = yaw;
   if (moved.length() > kJump) return;
-  float ahead = engine::dot(moved, t.forward());
+  float ahead = engine::dot(moved, forward);
   spin_ = std::fmod(spin_ + ahead / std::max(0.05f, radius) * engine::kRad2Deg, 360.0f);
   // A car on an arc turns by its wheel base over the turn's radius; standing
   // still it keeps the wheels where they were.
@@ -66,7 +75,13 @@ void WheelSpin::onLateTick() {
     target = std::clamp(target, -maxSteer, maxSteer);
     steer_ += (target - steer_) * std::min(1.0f, dt * kSteerRate);
   }
-  if (std::fabs(ahead) > 0.0f || std::fabs(turn) > 0.0f) pose();
+  if (std::fabs(ahead) > 0.0f || std::fabs(turn) > 0.0f) poseOwed_ = true;
+}
+
+void WheelSpin::writeOwedPose() {
+  if (!poseOwed_) return;
+  poseOwed_ = false;
+  pose();
 }
 
 void WheelSpin::pose() {

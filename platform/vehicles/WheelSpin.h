@@ -2,8 +2,10 @@
 // Rolls and steers the wheel models of a vehicle that no wheel colliders
 // carry (traffic moved along its path as a kinematic body): every wheel
 // turns with the distance its car covers, and the steered ones follow the
-// car's turn. Only the look: nothing reads the wheels back. While the body
-// is dynamic (wheel colliders pose the models then) it stands aside.
+// car's turn. Only the look: nothing reads the wheels back, so the models
+// are posed only for frames that are drawn. While the body is dynamic
+// (wheel colliders pose the models then) it stands aside.
+#include <cstdint>
 #include <vector>
 
 #include "engine/core/Behaviour.h"
@@ -29,6 +31,8 @@ class WheelSpin final : public engine::Behaviour {
   float steerDegrees() const { return steer_; }
 
  private:
+  void roll();
+  void writeOwedPose();
   void pose();
 
   engine::Ref<engine::Rigidbody> body_;
@@ -37,8 +41,10 @@ class WheelSpin final : public engine::Behaviour {
   engine::Vec3 lastPos_;
   float lastYaw_ = 0.0f;
   bool tracking_ = false;
+  uint64_t trackedStamp_ = 0;  // the car's pose as last tracked
   float spin_ = 0.0f;
   float steer_ = 0.0f;
+  bool poseOwed_ = false;  // rolled or steered since the models were posed
 };
 
 }  // namespace platform

@@ -466,3 +466,66 @@ INSTANTIATE_TEST_SUITE_P(FrameSteps, FreeRoamFrameSteps, ::testing::Values(0.05f
                          [](const auto& info) {
                            return std::to_string(static_cast<int>(info.param * 1000 + 0.5f)) + "ms";
                          });
+
+// A person leans on a parked car; they do not shove it along the kerb.
+TEST_F(FreeRoam, RunningIntoAParkedCarDoesNotShoveIt) {
+  auto* car = rt.scene().findComponent<platform::CarComponents>();
+  ASSERT_NE(car, nullptr);
+  engine::Transform& root = car->transform();
+  struct Case {
+    const char* from;
+    Vec3 local;  // where the run starts, in the car's space
+  };
+  for (const Case& c : {Case{"the side", {-3.5f, 0, 0}}, Case{"the nose", {0, 0, 5.0f}}}) {
+    Vec3 start = root.position();
+    walker->characterComponents.myRigidbody->movePosition(root.transformPoint(c.local));
+    seconds(0.5f);
+    Vec3 toCar = start - player();
+    toCar.y = 0;
+    toCar = toCar.normalized();
+    in().press("left shift");
+    for (int i = 0; i < frames(3.0f); ++i) {
+      Vec3 fwd = engine::Camera::main()->transform().forward();
+      fwd.y = 0;
+      fwd = fwd.normalized();
+      in().setAxis("Vertical", engine::dot(toCar, fwd));
+      in().setAxis("Horizontal", engine::dot(toCar, Vec3{fwd.z, 0, -fwd.x}));
+      frame();
+    }
+    in().release("left shift");
+    in().clearAxis("Vertical");
+    in().clearAxis("Horizontal");
+    seconds(0.5f);
+    EXPECT_LT(engine::distance(start, root.position()), 0.1f) << "run into from " << c.from;
+    EXPECT_LT(engine::distance(player(), start), 3.0f) << "the walker reached the car from " << c.from;
+  }
+}
+
+// Seated at the wheel, the player's figure sits on the seat with the top of
+// its head under the car's roof.
+TEST_F(FreeRoam, TheSeatedFigureSitsOnTheSeatUnderTheRoof) {
+  auto* car = rt.scene().findComponent<platform::CarComponents>();
+  ASSERT_NE(car, nullptr);
+  engine::Transform& root = car->transform();
+  engine::Transform* seated = walker->transform().find("Seated");
+  ASSERT_NE(seated, nullptr);
+  // Seated, the character's root lies on the sit point: figure points in the car's space.
+  auto inCar = [&](engine::Transform& t, Vec3 p) {
+    Vec3 inCharacter = walker->transform().inverseTransformPoint(t.transformPoint(p));
+    return root.inverseTransformPoint(car->sitPoint->transformPoint(inCharacter));
+  };
+  float roof = -1e9f;
+  auto* body = root.find("Body")->object().getComponent<engine::MeshRenderer>();
+  ASSERT_TRUE(body && body->mesh);
+  for (auto& v : body->mesh->vertices)
+    roof = std::max(roof, root.inverseTransformPoint(body->transform().transformPoint(v.position)).y);
+  float head = -1e9f;
+  for (auto* r : seated->object().getComponentsInChildren<engine::MeshRenderer>(true)) {
+    ASSERT_NE(r->mesh, nullptr);
+    for (auto& v : r->mesh->vertices) head = std::max(head, inCar(r->transform(), v.position).y);
+  }
+  float hips = inCar(*seated->find("Figure/LegL"), {0, 0, 0}).y;
+  float seat = root.inverseTransformPoint(car->sitPoint->position()).y;
+  EXPECT_LT(head, roof - 0.03f) << "the head pokes through the roof";
+  EXPECT_NEAR(hips, seat, 0.05f) << "the hips sit on the seat";
+}

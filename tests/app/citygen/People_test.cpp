@@ -10,6 +10,7 @@
 #include "engine/data/SceneLoader.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "game/state/SharedState.h"
+#include "tests/support/DrawnFrames.h"
 
 using engine::Vec3;
 
@@ -22,6 +23,8 @@ std::string contentDir() {
 
 struct People : ::testing::Test {
   engine::Runtime rt{{.headless = true, .fixedFrameTime = 0.02, .contentDir = contentDir(), .dataDir = ":memory:"}};
+  // Every frame drawn, as a player sees the limbs.
+  test::DrawnFrames& drawn = rt.service<test::DrawnFrames>();
 
   void load(const std::string& object) {
     resetSharedStateForTests();

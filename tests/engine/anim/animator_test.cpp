@@ -14,6 +14,8 @@
 #include "engine/core/Registry.h"
 #include "engine/core/Runtime.h"
 #include "engine/data/SceneLoader.h"
+#include "engine/physics/Collider.h"
+#include "tests/support/DrawnFrames.h"
 #include "tests/support/TempDir.h"
 
 using engine::Animator;
@@ -124,6 +126,7 @@ std::shared_ptr<AnimatorController> controllerOf(const char* json) {
 
 struct AnimatorTest : ::testing::Test {
   engine::Runtime rt{{.headless = true, .fixedFrameTime = 0.02}};
+  test::DrawnFrames& drawn = rt.service<test::DrawnFrames>();
   void SetUp() override { journal().clear(); }
   Animator& make(const char* json, const char* name = "passenger") {
     auto& o = rt.scene().createObject(name);
@@ -373,6 +376,70 @@ TEST_F(AnimatorTest, TracksPoseChildrenAndTheObjectInLocalSpace) {
       << "step keys hold until the next";
   frames(6);
   EXPECT_EQ(car.transform().localPosition(), engine::Vec3(1, 1, 1));
+}
+
+// Frames that nothing draws leave the pose owed. It is paid when a state is
+// left (the next one may not pose the same parts), when the animator stops,
+// and on catchUp(): the parts then hold exactly what drawn frames would have
+// left on them. Parts that carry a collider are posed every frame.
+TEST_F(AnimatorTest, UndrawnFramesOweThePoseAndPayItExactly) {
+  struct Pose {
+    engine::Quat door;
+    engine::Vec3 car;
+    bool operator==(const Pose&) const = default;
+  };
+  struct Rig {
+    engine::Transform* car;
+    engine::Transform* door;
+    Animator* a;
+    Pose pose() const { return {door->localRotation(), car->localPosition()}; }
+  };
+  auto build = [&](bool doorCollides) {
+    auto& car = rt.scene().createObject("car");
+    car.setActive(false);
+    auto& frame = rt.scene().createObject("Frame");
+    frame.transform().setParent(&car.transform(), false);
+    auto& door = rt.scene().createObject("Door");
+    door.transform().setParent(&frame.transform(), false);
+    if (doorCollides) door.addComponent<engine::BoxCollider>();
+    auto& a = car.addComponent<Animator>();
+    a.controller = controllerOf(kDoor);
+    car.setActive(true);
+    return Rig{&car.transform(), &door.transform(), &a};
+  };
+  // Opening part way, blending back to Closed, then Stepped (which poses
+  // the car only, so the door keeps the blend's last pose), then stopped.
+  auto script = [&](bool drawnFrames, bool doorCollides) {
+    drawn.on = drawnFrames;
+    Rig r = build(doorCollides);
+    std::vector<Pose> seen;
+    r.a->setTrigger("Open");
+    frames(31);
+    seen.push_back(r.pose());
+    r.a->setTrigger("Close");
+    frames(5);
+    r.a->play("Stepped");
+    seen.push_back(r.pose());
+    frames(30);
+    seen.push_back(r.pose());
+    engine::AnimationSystem::get().catchUp();
+    seen.push_back(r.pose());
+    frames(3);
+    r.car->object().setActive(false);
+    seen.push_back(r.pose());
+    rt.scene().destroy(r.car->object());
+    rt.frame();
+    drawn.on = true;
+    return seen;
+  };
+  const std::vector<Pose> ref = script(true, false);
+  const std::vector<Pose> lazy = script(false, false);
+  EXPECT_NE(lazy[0].car, ref[0].car) << "an undrawn frame writes nothing yet";
+  EXPECT_EQ(lazy[1].door, ref[1].door) << "leaving the blend paid the door's pose";
+  EXPECT_EQ(lazy[3], ref[3]) << "caught up";
+  EXPECT_EQ(lazy[4], ref[4]) << "stopped where it was";
+  const std::vector<Pose> solid = script(false, true);
+  EXPECT_EQ(solid[0].door, ref[0].door) << "a collider on the door: posed every frame";
 }
 
 TEST_F(AnimatorTest, EventsSendMessagesOncePerPass) {

@@ -290,6 +290,35 @@ TEST(AudioDeviceTest, OpensTheDeviceOrFallsBackToTheDummyDriver) {
   SDL_ResetHint(SDL_HINT_AUDIODRIVER);
 }
 
+// The mix reaches the device as 16-bit samples: SDL's disk driver writes
+// what the device is given to a file.
+TEST(AudioDeviceTest, TheMixReachesTheDevice) {
+  test::TempDir dir("curbside-audio");
+  const std::string out = dir.file("device.raw");
+  test::ScopedEnv driver("SDL_AUDIODRIVER", "disk");
+  test::ScopedEnv file("SDL_DISKAUDIOFILE", out);
+  {
+    auto device = engine::openDeviceAudioBackend();
+    device->finishOpening();
+    ASSERT_STREQ(SDL_GetCurrentAudioDriver(), "disk");
+    std::vector<int16_t> square(4410);
+    for (size_t i = 0; i < square.size(); ++i) square[i] = (i / 50) % 2 ? 16000 : -16000;
+    engine::MixVoice v;
+    v.id = 1;
+    v.clip = std::make_shared<AudioClip>("square", 44100, 1, std::move(square));
+    v.loop = true;
+    device->submit(std::span(&v, 1));
+    SDL_Delay(300);
+  }
+  std::ifstream in(out, std::ios::binary);
+  std::vector<char> bytes((std::istreambuf_iterator<char>(in)), {});
+  ASSERT_GE(bytes.size(), 4096u) << "the device wrote nothing";
+  const auto* samples = reinterpret_cast<const int16_t*>(bytes.data());
+  size_t loud = 0;
+  for (size_t i = 0; i < bytes.size() / 2; ++i) loud += std::abs(samples[i]) > 8000;
+  EXPECT_GT(loud, bytes.size() / 8) << "most samples carry the square wave";
+}
+
 // Without a sound card the sound library prints every driver it probes to
 // stderr; the terminal should show the game's own warning and nothing else.
 // ALSA is asked for by name so it is probed whatever else the machine has.

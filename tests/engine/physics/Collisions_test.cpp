@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "PhysicsTestUtil.h"
+#include "engine/core/Log.h"
+#include "engine/physics/PhysicsWorld.h"
 
 using namespace engine;
 using namespace physics_test;
@@ -299,6 +301,43 @@ TEST_F(Physics, DestroyingTheOtherInsideAHandlerIsSafe) {
   EXPECT_EQ(smash.hits, 5);
   EXPECT_EQ(rt.scene().findByName("B0"), nullptr);
   EXPECT_EQ(PhysicsWorld::get().stats().bodies, 0);
+}
+
+// Far out, past where the broadphase clamps what it sorts, bodies still land
+// on what is under them.
+TEST_F(Physics, BodiesFarOutStillLandOnWhatIsUnderThem) {
+  const struct {
+    const char* what;
+    Vec3 at;
+  } cases[] = {{"at the origin", {0, 0, 0}}, {"30 km out", {30000, 0, -30000}}, {"25 km down", {0, -25000, 0}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    SceneObject& floor = box(rt, "Floor", c.at + Vec3{0, -0.5f, 0}, {4, 1, 4});
+    SceneObject& ball = sphere(rt, "Ball", c.at + Vec3{0, 2, 0}, 0.5f);
+    body(ball);
+    steps(rt, 90);
+    EXPECT_NEAR(ball.transform().position().y - c.at.y, 0.5f, 0.05f);
+    rt.scene().destroy(floor);
+    rt.scene().destroy(ball);
+    rt.frame();
+  }
+}
+
+// Past its capacity the world leaves colliders out, saying so once, and
+// what it already holds keeps working.
+TEST_F(Physics, CollidersPastTheCapacityAreLeftOutWithOneError) {
+  Log::Capture cap;
+  ground();
+  SceneObject& ball = sphere(rt, "Ball", {0, 2, 0}, 0.5f);
+  body(ball);
+  rt.frame();
+  const int extra = PhysicsWorld::kMaxObjects + 8;
+  for (int i = 0; i < extra; ++i)
+    box(rt, "Post" + std::to_string(i), {float(i % 64) * 2.0f, 0.5f, 30.0f + float(i / 64) * 2.0f}, {0.5f, 1, 0.5f});
+  steps(rt, 60);
+  EXPECT_NEAR(ball.transform().position().y, 0.5f, 0.05f);
+  EXPECT_EQ(PhysicsWorld::get().stats().staticColliders, PhysicsWorld::kMaxObjects - 1);
+  EXPECT_EQ(cap.count("colliders;"), 1);
 }
 
 TEST_F(Physics, DisablingTheBodyLeavesItsCollidersStatic) {

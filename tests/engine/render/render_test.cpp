@@ -380,6 +380,63 @@ TEST_F(RenderFixture, ScreenshotsAreWrittenAfterTheFrame) {
   EXPECT_FALSE(Renderer::get().lastScreenshotError().empty());
 }
 
+// Meshes past 65,536 vertices need 32-bit indices; smaller ones are drawn
+// from 16-bit ones. Either way the triangles reach the right corners.
+TEST_F(RenderFixture, BigAndSmallMeshesDrawTheirOwnCorners) {
+  camera({0, 0, -6});
+  sun({50, 30, 0});
+  for (size_t filler : {size_t(0), size_t(70000)}) {
+    auto mesh = std::make_shared<Mesh>();
+    // Unused corners first, so a quad after them has indices past 16 bits.
+    mesh->vertices.resize(filler, Vertex{{50, 50, 50}, {0, 0, -1}, {}, 0xff0000ffu});
+    auto quad = Mesh::quad();
+    mesh->append(*quad, Mat4::trs({0, 0, 0}, Quat::identity(), {3, 3, 1}), {0.1f, 0.9f, 0.1f, 1});
+    mesh->changed();
+    auto& o = rt.scene().createObject("quad");
+    auto& r = o.addComponent<MeshRenderer>();
+    r.mesh = mesh;
+    capture();
+    Color c = at({0, 0, 0});
+    EXPECT_GT(c.g, 0.5f) << filler << " filler corners";
+    EXPECT_LT(c.r, 0.3f) << filler << " filler corners";
+    rt.scene().destroyImmediate(o);
+  }
+}
+
+TEST(RenderAssets, ModelFilesShareIdenticalCorners) {
+  std::string err;
+  struct Case {
+    const char* obj;
+    size_t vertices, indices;
+    const char* what;
+  } cases[] = {
+      // Two triangles of one quad, each listing its corners apart.
+      {"v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nvn 0 0 1\nf 1//1 2//1 3//1\nf 1//1 3//1 4//1\n", 4, 6,
+       "a flat quad shares its diagonal"},
+      // A fold: the shared edge has two normals, so its corners stay apart.
+      {"v 0 0 0\nv 1 0 0\nv 1 1 0\nv 1 0 1\nvn 0 0 1\nvn 1 0 0\nf 1//1 2//1 3//1\nf 2//2 4//2 3//2\n", 6, 6,
+       "a fold keeps both normals"},
+      // Same place, other colour or texture position: apart too.
+      {"v 0 0 0 1 0 0\nv 0 0 0 0 1 0\nv 1 0 0\nv 1 1 0\nvt 0 0\nvt 1 1\nf 1/1 3/1 4/1\nf 2/1 3/2 4/2\n", 6, 6,
+       "colour and texture positions count"},
+  };
+  for (const Case& c : cases) {
+    auto m = Mesh::parseObj(c.obj, err);
+    ASSERT_NE(m, nullptr) << err;
+    EXPECT_EQ(m->vertices.size(), c.vertices) << c.what;
+    EXPECT_EQ(m->indices.size(), c.indices) << c.what;
+    for (uint32_t i : m->indices) ASSERT_LT(i, m->vertices.size()) << c.what;
+  }
+  // The welded quad still winds to face its normal, in both triangles.
+  auto quad = Mesh::parseObj(cases[0].obj, err);
+  for (size_t i = 0; i < 6; i += 3) {
+    const Vec3& a = quad->vertices[quad->indices[i]].position;
+    const Vec3& b = quad->vertices[quad->indices[i + 1]].position;
+    const Vec3& c = quad->vertices[quad->indices[i + 2]].position;
+    EXPECT_GT(dot(cross(b - a, c - a), quad->vertices[quad->indices[i]].normal), 0) << "triangle " << i / 3;
+  }
+}
+
 TEST(RenderAssets, MaterialFilesAndModels) {
   std::string err;
   auto m = Material::parse(
@@ -392,6 +449,11 @@ TEST(RenderAssets, MaterialFilesAndModels) {
   EXPECT_FLOAT_EQ(m->getFloat("_Intensity"), 0.1f);
   EXPECT_EQ(m->textureScale("_MainTex"), (Vec2{2, 3}));
   ASSERT_NE(m->mainTexture, nullptr);
+  // Materials naming one built-in picture share it (one GL texture, not one each).
+  auto again = Material::parse(R"({"texture": "builtin/checker"})", err);
+  ASSERT_NE(again, nullptr) << err;
+  EXPECT_EQ(again->mainTexture, m->mainTexture);
+  EXPECT_NE(Texture::builtin("grass"), m->mainTexture);
   struct Bad {
     const char* json;
     const char* says;

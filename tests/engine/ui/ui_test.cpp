@@ -360,4 +360,89 @@ TEST_F(UiFixture, ImmediateLabelsAreDrawnEachGuiPass) {
   EXPECT_EQ(bright(10, 60, 100, 20), 0);
 }
 
+// An immediate-mode panel with one button (top-left pixels).
+class GuiPanel : public Behaviour {
+ public:
+  Rect area, buttonRect;
+  int layer = 0;
+  bool open = true;
+  int pressed = 0;
+  void onGui() override {
+    if (!open) return;
+    gui::setLayer(layer);
+    gui::claim(area);
+    gui::box(area, Color::white());
+    if (gui::button(buttonRect, "OK")) ++pressed;
+  }
+};
+
+GuiPanel& addPanel(Runtime& rt, const char* name, Rect area, Rect button, int layer) {
+  auto& p = rt.scene().createObject(name).addComponent<GuiPanel>();
+  p.area = area;
+  p.buttonRect = button;
+  p.layer = layer;
+  return p;
+}
+
+TEST_F(UiFixture, ImmediatePanelsTakeClicksBeforeTheCanvasBelow) {
+  // Canvas button: 540..740 x 310..410 (bottom-left pixels, as pointers are).
+  load(canvas(node("b", R"("sizeDelta": [200, 100])", std::string(kImage) + R"(, {"type": "Button"})")));
+  int canvasClicks = 0;
+  get<Button>("b")->addListener([&] { ++canvasClicks; });
+  // Drawn first but on the lower layer: x 440..640, y 280..440; its button 540..620 x 360..400.
+  GuiPanel& lower = addPanel(rt, "lower", {440, 280, 200, 160}, {540, 320, 80, 40}, 0);
+  // The overlay, drawn after it: x 600..700, y 370..420; its button covers it all.
+  GuiPanel& overlay =
+      addPanel(rt, "overlay", {600, 300, 100, 50}, {600, 300, 100, 50}, gui::kOverlayLayer);
+  rt.frame();  // the panels' first pass claims their rects
+  struct Case {
+    Vec2 at;
+    int canvas, lower, overlay;
+  } cases[] = {
+      {{580, 380}, 0, 1, 0},  // panel button over the canvas button
+      {{600, 330}, 0, 0, 0},  // panel background over the canvas button: nobody
+      {{720, 340}, 1, 0, 0},  // canvas button beside the panels
+      {{610, 390}, 0, 0, 1},  // both panel buttons there: the overlay's
+      {{680, 400}, 0, 0, 1},  // overlay over the canvas button
+  };
+  for (const Case& c : cases) {
+    canvasClicks = lower.pressed = overlay.pressed = 0;
+    EventSystem::get().click(c.at);
+    EXPECT_EQ(EventSystem::get().isPointerOverUi(c.at), true);
+    rt.frame();
+    EXPECT_EQ(canvasClicks, c.canvas) << c.at.x << "," << c.at.y;
+    EXPECT_EQ(lower.pressed, c.lower) << c.at.x << "," << c.at.y;
+    EXPECT_EQ(overlay.pressed, c.overlay) << c.at.x << "," << c.at.y;
+  }
+  // Closed panels claim nothing from the next pass on.
+  lower.open = overlay.open = false;
+  rt.frame();
+  canvasClicks = 0;
+  EventSystem::get().click({580, 380});
+  EXPECT_EQ(canvasClicks, 1);
+}
+
+TEST_F(UiFixture, TheClickThatOpensAPanelIsNotAlsoItsButtonsClick) {
+  load(canvas(node("b", R"("sizeDelta": [200, 100])", std::string(kImage) + R"(, {"type": "Button"})")));
+  // The panel's button lies right where the canvas button was clicked.
+  GuiPanel& panel = addPanel(rt, "panel", {0, 0, 1280, 720}, {590, 335, 100, 50}, 0);
+  panel.open = false;
+  int canvasClicks = 0;
+  get<Button>("b")->addListener([&] {
+    ++canvasClicks;
+    panel.open = true;
+  });
+  rt.frame();
+  Input::get().scripted().click({640, 360});
+  for (int i = 0; i < 3; ++i) rt.frame();
+  EXPECT_EQ(canvasClicks, 1);
+  EXPECT_TRUE(panel.open);
+  EXPECT_EQ(panel.pressed, 0);
+  // The next click there is the panel's.
+  Input::get().scripted().click({640, 360});
+  for (int i = 0; i < 3; ++i) rt.frame();
+  EXPECT_EQ(canvasClicks, 1);
+  EXPECT_EQ(panel.pressed, 1);
+}
+
 }  // namespace

@@ -6,6 +6,7 @@
 #include "engine/input/Input.h"
 #include "engine/input/ScriptedInputSource.h"
 #include "engine/ui/EventSystem.h"
+#include "engine/ui/Gui.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/UiSystem.h"
 #include "platform/admob_sdk/AdOverlay.h"
@@ -105,6 +106,45 @@ TEST(AdmobOverlay, BannerCloseAndClick) {
   w.frames(1);
   EXPECT_EQ(closed, 1);
   EXPECT_FALSE(banner.isOnScreen());
+}
+
+// A game panel whose button covers the whole screen, drawn before the overlay.
+class ScreenButton : public engine::Behaviour {
+ public:
+  int pressed = 0;
+  void onGui() override {
+    if (engine::gui::button({0, 0, 1280, 720}, "Play")) ++pressed;
+  }
+};
+
+TEST(AdmobOverlay, TheAdTakesClicksBeforeAnyGamePanel) {
+  Windowed w;
+  auto& game = w.rt.scene().createObject("game").addComponent<ScreenButton>();
+  InterstitialAd ad("unit");
+  int closed = 0, clicked = 0;
+  ad.onAdClosed.subscribe([&] { ++closed; });
+  ad.onAdLeavingApplication.subscribe([&] { ++clicked; });
+  ad.loadAd(AdRequest());
+  w.net->completeLoads(true);
+  ad.show();
+  w.frames(12);
+  ASSERT_TRUE(w.net->closeButtonShown());
+  auto& ui = engine::UiSystem::get();
+  float h = static_cast<float>(ui.screenHeight());
+  engine::EventSystem::get().click({640, h / 2});  // the ad's body
+  w.frames(1);
+  EXPECT_EQ(clicked, 1);
+  engine::Rect close = closeButtonRect(ui.screenWidth(), ui.screenHeight());
+  engine::EventSystem::get().click({close.x + close.width / 2, h - close.y - close.height / 2});
+  w.frames(1);
+  EXPECT_EQ(closed, 1);
+  EXPECT_EQ(game.pressed, 0);
+  // With the ad gone (its last pass claimed the screen once more) the game's
+  // button has its clicks back.
+  w.frames(1);
+  engine::EventSystem::get().click({640, h / 2});
+  w.frames(1);
+  EXPECT_EQ(game.pressed, 1);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "engine/core/Scene.h"
 #include "engine/input/ScriptedInputSource.h"
 #include "engine/prefs/Prefs.h"
+#include "engine/ui/UiSystem.h"
 
 namespace {
 
@@ -79,6 +80,12 @@ TEST_F(LeaderboardTest, PanelIsDrawnUntilEscapeOrItsCloseButton) {
   rt.frame();
   EXPECT_EQ(panels(rt), 1);
   EXPECT_FALSE(log.contains("outside"));  // drawn from the immediate-mode pass
+  // The board itself is opaque: the menu's texts must not show through it.
+  int opaqueBoards = 0;
+  for (const auto& c : engine::UiSystem::get().guiCommands())
+    if (c.kind == engine::UiSystem::GuiCommand::Box && c.rect.width == 440.0f && c.color.a == 1.0f)
+      ++opaqueBoards;
+  EXPECT_EQ(opaqueBoards, 1);
 
   auto& input = engine::Input::get().scripted();
   input.tap("escape");

@@ -21,40 +21,62 @@ TEST(TrafficGrid, FindsEveryPointWithinTheRadiusInIndexOrder) {
   }
   points.push_back({0, 0, 0});
   points.push_back({-16, 0, 16});
-  TrafficGrid grid(16.0f);
-  for (uint32_t i = 0; i < points.size(); ++i) grid.add(i, points[i]);
-  grid.finish();
-
   struct Query {
     Vec3 at;
     float radius;
   };
-  const Query queries[] = {{{0, 0, 0}, 5}, {{-16, 0, 16}, 0.5f}, {{-150, 0, -150}, 30},
-                           {{33, 7, -47}, 27}, {{0, 0, 0}, 200}, {{1000, 0, 1000}, 10}};
-  std::vector<uint32_t> found;
-  for (const Query& q : queries) {
-    grid.near(q.at, q.radius, found);
-    EXPECT_TRUE(std::is_sorted(found.begin(), found.end()));
-    for (uint32_t i = 0; i < points.size(); ++i) {
-      float dx = points[i].x - q.at.x, dz = points[i].z - q.at.z;
-      bool within = dx * dx + dz * dz <= q.radius * q.radius;
-      bool listed = std::binary_search(found.begin(), found.end(), i);
-      EXPECT_TRUE(listed || !within) << "point " << i << " near (" << q.at.x << ", " << q.at.z << ")";
-    }
-  }
+  const Query queries[] = {{{0, 0, 0}, 5},     {{-16, 0, 16}, 0.5f}, {{-150, 0, -150}, 30},
+                           {{33, 7, -47}, 27}, {{0, 0, 0}, 200},     {{1000, 0, 1000}, 10},
+                           {{1.0e6f, 0, -1.0e6f}, 3}};
   // Rectangles, as the gap query asks along a stretch of road.
   const float rects[][4] = {{-40, -3, 60, 3}, {-17, 15, -15, 17}, {100, -150, 150, 150}};
-  for (const auto& r : rects) {
-    grid.within(r[0], r[1], r[2], r[3], found);
-    EXPECT_TRUE(std::is_sorted(found.begin(), found.end()));
-    for (uint32_t i = 0; i < points.size(); ++i) {
-      bool inside = points[i].x >= r[0] && points[i].x <= r[2] && points[i].z >= r[1] && points[i].z <= r[3];
-      bool listed = std::binary_search(found.begin(), found.end(), i);
-      EXPECT_TRUE(listed || !inside) << "point " << i << " in rectangle from (" << r[0] << ", " << r[1] << ")";
+
+  auto check = [&](const TrafficGrid& grid) {
+    std::vector<uint32_t> found;
+    for (const Query& q : queries) {
+      grid.near(q.at, q.radius, found);
+      EXPECT_TRUE(std::is_sorted(found.begin(), found.end()));
+      for (uint32_t i = 0; i < points.size(); ++i) {
+        float dx = points[i].x - q.at.x, dz = points[i].z - q.at.z;
+        bool within = dx * dx + dz * dz <= q.radius * q.radius;
+        bool listed = std::binary_search(found.begin(), found.end(), i);
+        EXPECT_TRUE(listed || !within) << "point " << i << " near (" << q.at.x << ", " << q.at.z << ")";
+      }
     }
+    for (const auto& r : rects) {
+      grid.within(r[0], r[1], r[2], r[3], found);
+      EXPECT_TRUE(std::is_sorted(found.begin(), found.end()));
+      for (uint32_t i = 0; i < points.size(); ++i) {
+        bool inside = points[i].x >= r[0] && points[i].x <= r[2] && points[i].z >= r[1] && points[i].z <= r[3];
+        bool listed = std::binary_search(found.begin(), found.end(), i);
+        EXPECT_TRUE(listed || !inside) << "point " << i << " in rectangle from (" << r[0] << ", " << r[1] << ")";
+      }
+    }
+  };
+  auto build = [&](TrafficGrid& grid) {
+    grid.clear();
+    for (uint32_t i = 0; i < points.size(); ++i) grid.add(i, points[i]);
+    grid.finish();
+  };
+
+  TrafficGrid grid(16.0f);
+  build(grid);
+  {
+    SCOPED_TRACE("the city's spread");
+    check(grid);
   }
+  std::vector<uint32_t> found;
   grid.near({1000, 0, 1000}, 10, found);
   EXPECT_TRUE(found.empty());
+  // Far-flung points (a car fallen off the map) spread the grid thinly:
+  // what it answers must still hold everything asked for.
+  points.push_back({1.0e6f, 0, -1.0e6f});
+  points.push_back({-1.0e6f, 0, 2.0e5f});
+  build(grid);
+  {
+    SCOPED_TRACE("with far-flung points");
+    check(grid);
+  }
   grid.clear();
   grid.finish();
   grid.near({0, 0, 0}, 200, found);

@@ -13,6 +13,7 @@
 #include "engine/physics/PhysicsWorld.h"
 #include "platform/vehicles/CarLights.h"
 #include "platform/vehicles/WheelSpin.h"
+#include "tests/support/DrawnFrames.h"
 
 using engine::Quat;
 using engine::Vec3;
@@ -44,6 +45,7 @@ constexpr float kDt = 0.02f;
 
 struct Wheels : ::testing::Test {
   engine::Runtime rt{{.headless = true, .fixedFrameTime = kDt}};
+  test::DrawnFrames& drawn = rt.service<test::DrawnFrames>();
   engine::SceneObject* car = nullptr;
   WheelSpin* spin = nullptr;
 
@@ -122,6 +124,28 @@ TEST_F(Wheels, StandStillWhenTheCarStandsOrWhenItsBodyIsDynamic) {
   car->transform().setPosition(car->transform().position() + Vec3{0, 0, 2});
   rt.frame();
   EXPECT_EQ(wheel("WheelFL").localRotation(), parked);
+}
+
+// Nothing reads the wheels but drawing: frames that are not drawn owe the
+// pose, the next drawn one shows it, and wheel colliders taking over start
+// from the last roll.
+TEST_F(Wheels, UndrawnFramesOweThePoseUntilOneIsDrawnOrTheWheelCollidersTakeOver) {
+  const float full = std::atan(2.8f / 12.0f) * engine::kRad2Deg;
+  drawn.on = false;
+  drive(*this, 6.0f, 12.0f, 1.5f);
+  EXPECT_EQ(wheel("WheelFL").localRotation(), Quat{}) << "nothing drawn, nothing written";
+  drawn.on = true;
+  rt.frame();  // standing, but drawn
+  EXPECT_NEAR(yawOf("WheelFL"), full, 1.0f);
+  EXPECT_NEAR(yawOf("WheelRL"), 0.0f, 0.01f);
+  const Quat shown = wheel("WheelFL").localRotation();
+
+  drawn.on = false;
+  drive(*this, 6.0f, -12.0f, 1.5f);
+  EXPECT_EQ(wheel("WheelFL").localRotation(), shown);
+  car->getComponent<engine::Rigidbody>()->setKinematic(false);
+  rt.frame();
+  EXPECT_NEAR(yawOf("WheelFL"), -full, 1.0f) << "handed over in its last pose";
 }
 
 // The city's traffic cars carry a spinner wired to their own wheel models,
