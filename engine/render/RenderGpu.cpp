@@ -138,7 +138,6 @@ LitProgram& Renderer::Gpu::program(int variant) {
   p.gloss = u("uGloss");
   p.windowGlow = u("uWindowGlow");
   p.exposure = u("uExposure");
-  p.receive = u("uReceiveShadows");
   p.time = u("uTime");
   p.skyTop = u("uSkyTop");
   p.skyHorizon = u("uSkyHorizon");

@@ -37,7 +37,7 @@ struct LitProgram {
   GLint viewProj, lightViewProj, uvST, worldUV, mainTex, shadowMap, color, emission, sunDir,
       sunColor, shadowStrength, shadowTexel, ambientSky, ambientGround, pointCount,
       pointPosRange, pointColor, pointSpot, camPos, camForward, fogColor, fogCurve, gloss, windowGlow,
-      exposure, receive, time, skyTop, skyHorizon;
+      exposure, time, skyTop, skyHorizon;
 };
 
 struct Target {
@@ -62,6 +62,7 @@ struct DrawItem {
   uint32_t index;  // into the frame's renderer list
   float distance;
   int band = 0;  // distance band for ordering opaque draws
+  bool shadowed = false;  // receives the sun's shadow map and lies within its reach
 };
 
 struct Batch {
@@ -184,8 +185,8 @@ struct Renderer::View {
   // Binds the program of `variant`, setting the view's uniforms when it
   // changes; null when that program failed to build.
   render::LitProgram* useVariant(Gpu& g, int variant);
-  int variantOf(const Material& m) const;
-  int shadowVariant() const;
+  int variantOf(const Material& m, bool shadowed) const;
+  int shadowVariant(bool shadowed) const;
 };
 
 }  // namespace engine

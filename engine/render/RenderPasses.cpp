@@ -182,6 +182,16 @@ void Renderer::cullPass(View& v) {
   g.transparent.clear();
   g.casters.clear();
   g.blobCasters.clear();
+  // The shadow map's sides: beyond them every lookup reads the lit border,
+  // so what lies wholly outside is drawn by the variant without shadows. A
+  // metre of slack covers the filter's texels and the normal offset.
+  Plane lp[6];
+  if (v.shadows) frustumPlanes(v.lightViewProj, lp);
+  auto inShadowReach = [&](Vec3 c, float radius) {
+    for (int k = 0; k < 4; ++k)
+      if (lp[k].distance(c) < -(radius + 1.0f)) return false;
+    return true;
+  };
   for (size_t i = 0; i < n; ++i) {
     MeshRenderer* r = renderers_[i];
     if (!r->mesh) continue;
@@ -215,10 +225,11 @@ void Renderer::cullPass(View& v) {
       continue;
     }
     ++stats_.visible;
+    bool shadowed = v.shadows && r->receiveShadows && inShadowReach(c, radius);
     if (mat->transparent())
-      g.transparent.push_back({mat, r->mesh.get(), uint32_t(i), dist, 0});
+      g.transparent.push_back({mat, r->mesh.get(), uint32_t(i), dist, 0, shadowed});
     else
-      g.opaque.push_back({mat, r->mesh.get(), uint32_t(i), dist, 0});
+      g.opaque.push_back({mat, r->mesh.get(), uint32_t(i), dist, 0, shadowed});
   }
   // Opaque surfaces go near to far so the depth test rejects hidden pixels
   // before they are shaded (the software rasteriser is fill-bound): by
@@ -231,6 +242,7 @@ void Renderer::cullPass(View& v) {
   for (DrawItem& d : g.opaque) d.band = band(d);
   std::sort(g.opaque.begin(), g.opaque.end(), [&](const DrawItem& a, const DrawItem& b) {
     if (a.band != b.band) return a.band < b.band;
+    if (a.shadowed != b.shadowed) return a.shadowed;
     return byBatch(a, b);
   });
   std::sort(g.transparent.begin(), g.transparent.end(),
@@ -238,8 +250,6 @@ void Renderer::cullPass(View& v) {
 
   // Shadow casters the sun's view holds.
   if (v.drawShadowMap) {
-    Plane lp[6];
-    frustumPlanes(v.lightViewProj, lp);
     size_t keep = 0;
     for (const DrawItem& d : g.casters) {
       const Vec4& s = g.sphere[d.index];
@@ -272,7 +282,7 @@ void Renderer::drawInstances(Mesh& mesh, size_t firstInstance, size_t count) {
   glDrawElementsInstanced(GL_TRIANGLES, GLsizei(mesh.indexCount()), mesh.glIndexType(), nullptr,
                           GLsizei(count));
   ++stats_.drawCalls;
-  stats_.triangles += int(mesh.indices.size() / 3 * count);
+  stats_.triangles += int(mesh.indexCount() / 3 * count);
 }
 
 LitProgram* Renderer::View::useVariant(Gpu& g, int variant) {
@@ -313,13 +323,13 @@ LitProgram* Renderer::View::useVariant(Gpu& g, int variant) {
   return current;
 }
 
-int Renderer::View::shadowVariant() const {
-  if (!shadows) return 0;
+int Renderer::View::shadowVariant(bool shadowed) const {
+  if (!shadowed) return 0;
   bool soft = sunShadows != LightShadows::Hard && q.shadowFilterTaps > 4;
   return kVarShadows | (soft ? int(kVarSoftShadows) : 0);
 }
 
-int Renderer::View::variantOf(const Material& m) const {
+int Renderer::View::variantOf(const Material& m, bool shadowed) const {
   const std::string& s = m.shader;
   // Untextured materials skip the texture fetch entirely.
   int v = m.mainTexture ? int(kVarTextured) : 0;
@@ -329,13 +339,13 @@ int Renderer::View::variantOf(const Material& m) const {
   if (s == "Transparent/Water") {
     v |= kVarWater;
     if (!q.perPixelLighting) return v;
-    return v | kVarSpecular | shadowVariant();
+    return v | kVarSpecular | shadowVariant(shadowed);
   }
   // The cheap diffuse shader, and everything at the two lowest levels,
   // is lit per vertex: no specular, no shadows.
   if (pointCount > 0) v |= kVarPoints;
   if (s == "Mobile/Diffuse" || s == "Legacy Shaders/Diffuse" || !q.perPixelLighting) return v;
-  v |= shadowVariant();
+  v |= shadowVariant(shadowed);
   // Highlights only where they show: glossy paint, glass, water.
   if ((s == "Standard" || s == "Transparent/Diffuse") && m.getFloat("_Glossiness", 0.3f) >= 0.35f)
     v |= kVarSpecular;
@@ -344,8 +354,8 @@ int Renderer::View::variantOf(const Material& m) const {
 
 // Binds the material's program (with the view's uniforms) and its own
 // uniforms; false when that program failed to build.
-bool Renderer::useMaterial(View& v, Material& m, bool receive) {
-  LitProgram* p = v.useVariant(*gpu_, v.variantOf(m));
+bool Renderer::useMaterial(View& v, Material& m, bool shadowed) {
+  LitProgram* p = v.useVariant(*gpu_, v.variantOf(m, shadowed));
   if (!p) return false;
   Texture* tex = m.mainTexture ? m.mainTexture.get() : Texture::white().get();
   glBindTexture(GL_TEXTURE_2D, tex->glTexture());
@@ -356,7 +366,6 @@ bool Renderer::useMaterial(View& v, Material& m, bool receive) {
   float k = m.getFloat("_Intensity", 1.0f) * m.getFloat("_EmissionScale", 1.0f);
   glUniform3f(p->emission, m.emission.r * k, m.emission.g * k, m.emission.b * k);
   glUniform1f(p->gloss, m.getFloat("_Glossiness", 0.3f));
-  glUniform1f(p->receive, receive ? 1.0f : 0.0f);
   return true;
 }
 
@@ -379,14 +388,15 @@ void Renderer::opaquePass(View& v) {
     size_t j = i + 1;
     const DrawItem& first = g.opaque[i];
     while (j < g.opaque.size() && g.opaque[j].material == first.material &&
-           g.opaque[j].mesh == first.mesh && g.opaque[j].band == first.band)
+           g.opaque[j].mesh == first.mesh && g.opaque[j].band == first.band &&
+           g.opaque[j].shadowed == first.shadowed)
       ++j;
     g.batches.push_back({i, j, 0});
     i = j;
   }
   for (const Batch& b : g.batches) {
     const DrawItem& first = g.opaque[b.begin];
-    if (useMaterial(v, *first.material, renderers_[first.index]->receiveShadows))
+    if (useMaterial(v, *first.material, first.shadowed))
       drawInstances(*first.mesh, b.begin, b.end - b.begin);
   }
 }
@@ -437,7 +447,7 @@ void Renderer::transparentPass(View& v) {
   glDisable(GL_CULL_FACE);
   for (size_t i = 0; i < g.transparent.size(); ++i) {
     const DrawItem& d = g.transparent[i];
-    if (useMaterial(v, *d.material, renderers_[d.index]->receiveShadows))
+    if (useMaterial(v, *d.material, d.shadowed))
       drawInstances(*d.mesh, v.transBase + i, 1);
   }
   glDepthMask(GL_TRUE);

@@ -193,7 +193,6 @@ uniform vec3 uFogColor;
 uniform vec4 uFogCurve;
 uniform float uGloss;
 uniform vec3 uWindowGlow;  // colour of lit windows (texture alpha masks)
-uniform float uReceiveShadows;
 #ifdef WATER
 in vec4 vSky;
 #endif
@@ -236,7 +235,7 @@ void main() {
 #else
   float sh = 1.0;
 #ifdef SHADOWS
-  sh = mix(1.0, shadowAt(vShadowPos), uShadowStrength * uReceiveShadows);
+  sh = mix(1.0, shadowAt(vShadowPos), uShadowStrength);
   light *= mix(vShade, vec3(1.0), sh);
 #endif
   vec3 outc = base.rgb * light;

@@ -217,6 +217,30 @@ TEST_F(RenderFixture, ShadowsComeWithTheQualityLevel) {
   EXPECT_NEAR(open3, open0, 0.05f);
 }
 
+TEST_F(RenderFixture, OnlyRenderersThatReceiveShadowsAreShadowedEvenWhenDrawnTogether) {
+  camera({0, 8, 12}, {35, 180, 0});
+  sun({35, 0, 0});
+  // Two plates of one mesh and material, each under a post's shadow.
+  auto mesh = Mesh::plane();
+  auto mat = std::make_shared<Material>();
+  mat->color = {0.8f, 0.8f, 0.8f, 1};
+  MeshRenderer* plates[2];
+  for (int side = 0; side < 2; ++side) {
+    float x = side ? 4.0f : -4.0f;
+    plates[side] = &plane({x, 0, 0}, Color::white(), {6, 1, 6});
+    plates[side]->mesh = mesh;
+    plates[side]->setSharedMaterial(mat);
+    box({x, 1, 0}, {0.8f, 0.8f, 0.8f, 1}, {1, 2, 1});
+  }
+  plates[1]->receiveShadows = false;
+  Window::get().setQualityLevel(3);
+  capture();
+  float receiving = luma(at({-4, 0, 2})) / luma(at({-2, 0, 2}));
+  float notReceiving = luma(at({4, 0, 2})) / luma(at({2, 0, 2}));
+  EXPECT_LT(receiving, 0.85f);
+  EXPECT_NEAR(notReceiving, 1.0f, 0.05f);
+}
+
 TEST_F(RenderFixture, StillThingsKeepTheirShadowMapAndMovingThingsCastBlobs) {
   camera({0, 8, 12}, {35, 180, 0});
   sun({35, 0, 0});
