@@ -80,7 +80,8 @@ Renderer::Gpu::~Gpu() {
   for (auto& p : lit)
     if (p.id) glDeleteProgram(p.id);
   if (depthProgram) glDeleteProgram(depthProgram);
-  if (skyProgram) glDeleteProgram(skyProgram);
+  for (auto& p : sky)
+    if (p.id) glDeleteProgram(p.id);
   for (auto& b : blob)
     if (b.id) glDeleteProgram(b.id);
   if (blobVao) glDeleteVertexArrays(1, &blobVao);
@@ -133,7 +134,7 @@ LitProgram& Renderer::Gpu::program(int variant) {
   p.camPos = u("uCamPos");
   p.camForward = u("uCamForward");
   p.fogColor = u("uFogColor");
-  p.fog = u("uFog");
+  p.fogCurve = u("uFogCurve");
   p.gloss = u("uGloss");
   p.windowGlow = u("uWindowGlow");
   p.exposure = u("uExposure");
@@ -166,24 +167,25 @@ GLuint Renderer::Gpu::depth() {
   return depthProgram;
 }
 
-GLuint Renderer::Gpu::sky() {
-  if (skyProgram || skyFailed) return skyProgram;
-  std::string v = "#version 330 core\n";
-  skyProgram = gl::buildProgram(v + gl::kSkyVertex, v + gl::kSkyFragment, "sky");
-  skyFailed = !skyProgram;
-  if (!skyProgram) return 0;
-  auto u = [&](const char* n) { return glGetUniformLocation(skyProgram, n); };
-  skyBasis = u("uSkyBasis");
-  skyTop = u("uTop");
-  skyHorizon = u("uHorizon");
-  skyGround = u("uGround");
-  skySunDir = u("uSunDir");
-  skySunColor = u("uSunColor");
-  skySunSize = u("uSunSize");
-  skyStars = u("uStars");
-  skyMoonDir = u("uMoonDir");
-  skyMoon = u("uMoon");
-  return skyProgram;
+Renderer::Gpu::SkyProgram* Renderer::Gpu::skyProgram(bool night) {
+  SkyProgram& p = sky[night ? 1 : 0];
+  if (p.id || p.failed) return p.id ? &p : nullptr;
+  std::string defs = night ? "#version 330 core\n#define NIGHT\n" : "#version 330 core\n";
+  p.id = gl::buildProgram(defs + gl::kSkyVertex, defs + gl::kSkyFragment, night ? "sky/night" : "sky");
+  p.failed = !p.id;
+  if (!p.id) return nullptr;
+  auto u = [&](const char* n) { return glGetUniformLocation(p.id, n); };
+  p.basis = u("uSkyBasis");
+  p.top = u("uTop");
+  p.horizon = u("uHorizon");
+  p.ground = u("uGround");
+  p.sunDir = u("uSunDir");
+  p.sunColor = u("uSunColor");
+  p.sunSize = u("uSunSize");
+  p.stars = u("uStars");
+  p.moonDir = u("uMoonDir");
+  p.moon = u("uMoon");
+  return &p;
 }
 
 void Renderer::Gpu::ensureShadowMap(int size, bool smooth) {

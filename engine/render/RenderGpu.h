@@ -36,7 +36,7 @@ struct LitProgram {
   bool tried = false;
   GLint viewProj, lightViewProj, uvST, worldUV, mainTex, shadowMap, color, emission, sunDir,
       sunColor, shadowStrength, shadowTexel, ambientSky, ambientGround, pointCount,
-      pointPosRange, pointColor, pointSpot, camPos, camForward, fogColor, fog, gloss, windowGlow,
+      pointPosRange, pointColor, pointSpot, camPos, camForward, fogColor, fogCurve, gloss, windowGlow,
       exposure, receive, time, skyTop, skyHorizon;
 };
 
@@ -76,13 +76,17 @@ constexpr int kMaxPointLights = 8;
 struct Renderer::Gpu {
   int generation = 0;
   render::LitProgram lit[render::kVariantCount];
-  // Built on first use (see depth() and sky()).
+  // Built on first use (see depth() and skyProgram()).
   GLuint depthProgram = 0;
   GLint depthViewProj = -1;
-  GLuint skyProgram = 0;
-  bool depthFailed = false, skyFailed = false;
-  GLint skyBasis, skyTop, skyHorizon, skyGround, skySunDir, skySunColor, skySunSize, skyStars, skyMoonDir,
-      skyMoon;
+  bool depthFailed = false;
+  // Day and night sky programs (the night one has stars and the moon).
+  struct SkyProgram {
+    GLuint id = 0;
+    GLint basis = -1, top = -1, horizon = -1, ground = -1, sunDir = -1, sunColor = -1, sunSize = -1,
+          stars = -1, moonDir = -1, moon = -1;
+    bool failed = false;
+  } sky[2];
   GLuint emptyVao = 0;
   GLuint instanceVbo = 0;
   size_t instanceCapacity = 0;
@@ -124,12 +128,13 @@ struct Renderer::Gpu {
   ~Gpu();
   render::LitProgram& program(int variant);
   void init();
-  // The shadow casters' and the sky's programs, built on first use; 0 when
-  // they failed to build.
+  // The shadow casters' program, built on first use; 0 when it failed to
+  // build.
   GLuint depth();
-  GLuint sky();
   void ensureShadowMap(int size, bool smooth);
   BlobProgram* blobProgram(bool shadowed);
+  // The day or night sky, built on first use; null when it failed to build.
+  SkyProgram* skyProgram(bool night);
   // Uploads `instances` (the frame's instance matrices).
   void uploadInstances();
   void bindInstances(size_t firstInstance);

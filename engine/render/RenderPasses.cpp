@@ -28,6 +28,25 @@ bool byBatch(const DrawItem& a, const DrawItem& b) {
   return a.distance < b.distance;
 }
 
+// The fog factor of every mode in one form, so a pixel pays one exp2 and
+// no choice: clamp(x d + y, 0, 1) * exp2(d (z + w d)) at depth d.
+Vec4 fogCurve(const RenderSettings& rs) {
+  constexpr float kLog2e = 1.44269504f;
+  switch (rs.fogMode) {
+    case FogMode::Linear: {
+      float span = std::max(rs.fogEndDistance - rs.fogStartDistance, 1e-3f);
+      return {-1.0f / span, rs.fogEndDistance / span, 0, 0};
+    }
+    case FogMode::Exponential:
+      return {0, 1, -rs.fogDensity * kLog2e, 0};
+    case FogMode::ExponentialSquared:
+      return {0, 1, 0, -rs.fogDensity * rs.fogDensity * kLog2e};
+    case FogMode::Off:
+      break;
+  }
+  return {0, 1, 0, 0};
+}
+
 }  // namespace
 
 void Renderer::drawCamera(Camera& cam) {
@@ -253,6 +272,7 @@ void Renderer::drawInstances(Mesh& mesh, size_t firstInstance, size_t count) {
   glDrawElementsInstanced(GL_TRIANGLES, GLsizei(mesh.indexCount()), mesh.glIndexType(), nullptr,
                           GLsizei(count));
   ++stats_.drawCalls;
+  stats_.triangles += int(mesh.indices.size() / 3 * count);
 }
 
 LitProgram* Renderer::View::useVariant(Gpu& g, int variant) {
@@ -279,9 +299,9 @@ LitProgram* Renderer::View::useVariant(Gpu& g, int variant) {
   glUniform3f(p.camPos, camPos.x, camPos.y, camPos.z);
   glUniform3f(p.camForward, camFwd.x, camFwd.y, camFwd.z);
   glUniform3f(p.fogColor, rs->fogColor.r, rs->fogColor.g, rs->fogColor.b);
-  glUniform4f(p.fog, float(int(rs->fogMode)), rs->fogDensity, rs->fogStartDistance,
-              rs->fogEndDistance);
-  glUniform1f(p.windowGlow, rs->windowGlow);
+  Vec4 fog = fogCurve(*rs);
+  glUniform4f(p.fogCurve, fog.x, fog.y, fog.z, fog.w);
+  glUniform3f(p.windowGlow, rs->windowGlow, rs->windowGlow * 0.78f, rs->windowGlow * 0.45f);
   glUniform1f(p.exposure, rs->exposure);
   if (p.time >= 0) {
     // The waves' speeds are whole multiples of a quarter radian a second,
@@ -375,32 +395,32 @@ void Renderer::opaquePass(View& v) {
 void Renderer::skyPass(View& v) {
   Camera& cam = v.cam;
   if (cam.clearFlags != CameraClearFlags::Skybox) return;
-  Gpu& g = *gpu_;
-  if (!g.sky()) return;
   RenderSettings* rs = v.rs;
+  // With the moon up, the directional light is its light: no second disc.
+  float moon = std::clamp(rs->moonIntensity, 0.0f, 1.0f);
+  Gpu::SkyProgram* p = gpu_->skyProgram(moon > 0.0f || rs->starIntensity > 0.0f);
+  if (!p) return;
   glDisable(GL_CULL_FACE);
   glDepthMask(GL_FALSE);
-  glUseProgram(g.skyProgram);
+  glUseProgram(p->id);
   // Columns: right and up scaled to the frustum's half extents, forward.
   const Transform& ct = cam.transform();
   float ty = cam.orthographic ? 0.0f : std::tan(cam.fieldOfView * kDeg2Rad * 0.5f);
   Vec3 r = ct.right() * (ty * v.aspect), u = ct.up() * ty, f = ct.forward();
   float basis[9] = {r.x, r.y, r.z, u.x, u.y, u.z, f.x, f.y, f.z};
-  glUniformMatrix3fv(g.skyBasis, 1, GL_FALSE, basis);
-  glUniform3f(g.skyTop, rs->skyTopColor.r, rs->skyTopColor.g, rs->skyTopColor.b);
-  glUniform3f(g.skyHorizon, rs->skyHorizonColor.r, rs->skyHorizonColor.g, rs->skyHorizonColor.b);
-  glUniform3f(g.skyGround, rs->skyGroundColor.r, rs->skyGroundColor.g, rs->skyGroundColor.b);
-  glUniform3f(g.skySunDir, v.sunDir.x, v.sunDir.y, v.sunDir.z);
-  // With the moon up, the directional light is its light: no second disc.
-  float moon = std::clamp(rs->moonIntensity, 0.0f, 1.0f);
+  glUniformMatrix3fv(p->basis, 1, GL_FALSE, basis);
+  glUniform3f(p->top, rs->skyTopColor.r, rs->skyTopColor.g, rs->skyTopColor.b);
+  glUniform3f(p->horizon, rs->skyHorizonColor.r, rs->skyHorizonColor.g, rs->skyHorizonColor.b);
+  glUniform3f(p->ground, rs->skyGroundColor.r, rs->skyGroundColor.g, rs->skyGroundColor.b);
+  glUniform3f(p->sunDir, v.sunDir.x, v.sunDir.y, v.sunDir.z);
   Vec3 sc = Vec3{v.sunRgb.r, v.sunRgb.g, v.sunRgb.b} * (std::min(1.0f, v.sunIntensity) * (1.0f - moon));
-  glUniform3f(g.skySunColor, sc.x, sc.y, sc.z);
-  glUniform1f(g.skySunSize, rs->sunSize);
-  glUniform1f(g.skyStars, rs->starIntensity);
+  glUniform3f(p->sunColor, sc.x, sc.y, sc.z);
+  glUniform1f(p->sunSize, rs->sunSize);
+  glUniform1f(p->stars, rs->starIntensity);
   Vec3 md = -(Quat::euler(rs->moonRotation) * Vec3::forward());
-  glUniform3f(g.skyMoonDir, md.x, md.y, md.z);
-  glUniform1f(g.skyMoon, moon);
-  glBindVertexArray(g.emptyVao);
+  glUniform3f(p->moonDir, md.x, md.y, md.z);
+  glUniform1f(p->moon, moon);
+  glBindVertexArray(gpu_->emptyVao);
   glDrawArrays(GL_TRIANGLES, 0, 3);
   ++stats_.drawCalls;
   glDepthMask(GL_TRUE);

@@ -196,16 +196,21 @@ void Renderer::render() {
 
 void Renderer::drawViews() {
   inViews_ = true;
-  bindFrameTarget();
-  glDepthMask(GL_TRUE);
-  glClearColor(0, 0, 0, 1);
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   // Cameras in depth order; stable for equal depths.
   // Insertion sort: stable, allocation-free, and there are few cameras.
   std::vector<Camera*>& cams = cameras_;
   for (size_t i = 1; i < cams.size(); ++i)
     for (size_t j = i; j > 0 && cams[j]->depth < cams[j - 1]->depth; --j)
       std::swap(cams[j], cams[j - 1]);
+  bindFrameTarget();
+  glDepthMask(GL_TRUE);
+  glClearColor(0, 0, 0, 1);
+  // A first camera whose sky covers the whole view writes every pixel: its
+  // colour clear would be filled in again.
+  const Camera* first = cams.empty() ? nullptr : cams[0];
+  bool skyFills = first && first->clearFlags == CameraClearFlags::Skybox && first->rect.x <= 0 &&
+                  first->rect.y <= 0 && first->rect.x + first->rect.z >= 1 && first->rect.y + first->rect.w >= 1;
+  glClear(skyFills ? GL_DEPTH_BUFFER_BIT : GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   for (size_t i = 0; i < cams.size(); ++i) drawCamera(*cams[i]);
   inViews_ = false;
   viewKept_ = viewOffscreen_;

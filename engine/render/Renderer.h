@@ -48,6 +48,7 @@ struct RenderStats {
   int visible = 0;
   int culled = 0;
   int drawCalls = 0;
+  int triangles = 0;  // submitted for drawing, every pass
   int shadowCasters = 0;
   int pointLights = 0;
 };

@@ -65,8 +65,13 @@ uint32_t buildProgram(const std::string& vertex, const std::string& fragment,
 // of, so they are lit per vertex and brought to display space there
 // (gamma 2: a square root per vertex instead of per pixel). Pixels only
 // darken for shadows, add highlights and point lights, and fog: the
-// software rasteriser is bound by per-pixel work.
+// software rasteriser is bound by per-pixel work. The material colour, the
+// vertex colour and that light also multiply per vertex into one tint:
+// fewer values to set up per triangle and to interpolate per pixel.
 const char* const kLitVertex = R"(
+#if defined(POINT_LIGHTS) || defined(WATER)
+#define LIGHT_APART  // these need the surface colour and its light apart
+#endif
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
@@ -74,6 +79,7 @@ layout(location = 3) in vec4 aColor;
 layout(location = 4) in mat4 iModel;
 uniform mat4 uViewProj;
 uniform mat4 uLightViewProj;
+uniform vec4 uColor;
 uniform vec4 uUvST;
 uniform float uWorldUV;
 uniform vec3 uSunDir;
@@ -89,8 +95,12 @@ out vec3 vWorldPos;
 out vec3 vNormal;
 #endif
 out vec2 vUv;
+#ifdef LIGHT_APART
 out vec4 vColor;
 out vec3 vLit;    // display-space light multiplier in full light
+#else
+out vec4 vTint;   // material times vertex colour, times that light when lit
+#endif
 #ifdef SHADOWS
 out vec3 vShade;  // factor that leaves only the sky light (in shadow)
 out vec3 vShadowPos;  // shadow map coordinates (the sun's projection is orthographic)
@@ -118,10 +128,18 @@ void main() {
     uv *= uWorldUV;
   }
   vUv = uv * uUvST.xy + uUvST.zw;
-  vColor = aColor;
   vec3 ambient = mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5);
   vec3 full = ambient + uSunColor * max(dot(n, uSunDir), 0.0);
-  vLit = toDisplay(full);
+  vec3 lit = toDisplay(full);
+#ifdef LIGHT_APART
+  vColor = aColor;
+  vLit = lit;
+#else
+  vTint = uColor * aColor;
+#ifndef UNLIT
+  vTint.rgb *= lit;
+#endif
+#endif
 #ifdef WATER
   {
     vec3 toEye = normalize(uCamPos - wp.xyz);
@@ -130,7 +148,7 @@ void main() {
   }
 #endif
 #ifdef SHADOWS
-  vShade = toDisplay(ambient) / max(vLit, vec3(1e-4));
+  vShade = toDisplay(ambient) / max(lit, vec3(1e-4));
   vShadowPos = (uLightViewProj * vec4(wp.xyz + n * 0.04, 1.0)).xyz * 0.5 + 0.5;
 #endif
   gl_Position = uViewProj * wp;
@@ -138,14 +156,21 @@ void main() {
 )";
 
 const char* const kLitFragment = R"(
+#if defined(POINT_LIGHTS) || defined(WATER)
+#define LIGHT_APART
+#endif
 #ifdef PER_PIXEL
 in vec3 vWorldPos;
 in vec3 vNormal;
 #endif
 in float vDepth;
 in vec2 vUv;
+#ifdef LIGHT_APART
 in vec4 vColor;
 in vec3 vLit;
+#else
+in vec4 vTint;
+#endif
 #ifdef SHADOWS
 in vec3 vShade;
 in vec3 vShadowPos;
@@ -164,9 +189,10 @@ uniform vec3 uPointColor[8];
 uniform vec4 uPointSpot[8];  // spot lights: direction and cosine of the half angle (-2: all round)
 uniform vec3 uCamPos;
 uniform vec3 uFogColor;
-uniform vec4 uFog;  // mode, density, start, end
+// Any fog mode as clamp(x d + y, 0, 1) * exp2(d (z + w d)) of the depth d.
+uniform vec4 uFogCurve;
 uniform float uGloss;
-uniform float uWindowGlow;
+uniform vec3 uWindowGlow;  // colour of lit windows (texture alpha masks)
 uniform float uReceiveShadows;
 #ifdef WATER
 in vec4 vSky;
@@ -197,12 +223,17 @@ void main() {
 #else
   const vec4 tex = vec4(1.0);
 #endif
+#ifdef LIGHT_APART
   vec4 base = uColor * vColor * tex;
+  vec3 light = vLit;
+#else
+  vec4 base = vTint * tex;
+  vec3 light = vec3(1.0);  // in the tint already
+#endif
   float glass = 1.0 - tex.a;
 #ifdef UNLIT
   vec3 outc = base.rgb;
 #else
-  vec3 light = vLit;
   float sh = 1.0;
 #ifdef SHADOWS
   sh = mix(1.0, shadowAt(vShadowPos), uShadowStrength * uReceiveShadows);
@@ -274,12 +305,9 @@ void main() {
   }
 #endif
 #endif
-  outc += uEmission + glass * uWindowGlow * vec3(1.0, 0.78, 0.45);
-  // One exponential whatever the mode, chosen without branches.
-  float k = uFog.y * vDepth;
-  float e = exp(-k * (uFog.x > 2.5 ? k : 1.0));
-  float lin = clamp((uFog.w - vDepth) / max(uFog.w - uFog.z, 1e-3), 0.0, 1.0);
-  float fog = uFog.x > 1.5 ? e : (uFog.x > 0.5 ? lin : 1.0);
+  outc += uEmission + glass * uWindowGlow;
+  float fog = clamp(uFogCurve.x * vDepth + uFogCurve.y, 0.0, 1.0) *
+              exp2(vDepth * (uFogCurve.z + uFogCurve.w * vDepth));
   fragColor = vec4(mix(uFogColor, min(outc, vec3(1.0)), fog), base.a);
 }
 )";
@@ -372,7 +400,9 @@ void main() {
 }
 )";
 
-// Full-screen triangle behind everything: sky gradient, sun, stars.
+// Full-screen triangle behind everything: sky gradient and sun; stars and
+// the moon only in the night program (the rasteriser runs both sides of a
+// branch, so a day sky would pay for them on every pixel).
 const char* const kSkyVertex = R"(
 uniform mat3 uSkyBasis;  // camera rotation with the frustum's half extents folded in
 out vec3 vDir;
@@ -414,6 +444,7 @@ void main() {
   s64 *= s64;
   float disc = smoothstep(1.0 - uSunSize * 0.02, 1.0 - uSunSize * 0.015, sd);
   c += uSunColor * (disc + s64 * 0.35 + s8 * 0.12);
+#ifdef NIGHT
   if (uStars > 0.0 && h > 0.0) {
     float s = hash(floor(dir * 220.0));
     c += vec3(smoothstep(0.985, 1.0, s) * uStars * clamp(h * 3.0, 0.0, 1.0));
@@ -430,6 +461,7 @@ void main() {
     c = mix(c, vec3(0.93, 0.92, 0.84) * (1.0 - seas), disc * uMoon);
     c += vec3(0.16, 0.18, 0.24) * (halo * uMoon);
   }
+#endif
   fragColor = vec4(c, 1.0);
 }
 )";
@@ -456,6 +488,14 @@ in vec4 vColor;
 uniform sampler2D uTex;
 out vec4 fragColor;
 void main() { fragColor = vColor * texture(uTex, vUv); }
+)";
+
+// Untextured UI quads: the colour alone.
+const char* const kUiSolidFragment = R"(
+in vec2 vUv;
+in vec4 vColor;
+out vec4 fragColor;
+void main() { fragColor = vColor; }
 )";
 
 }  // namespace engine::gl

@@ -20,5 +20,6 @@ extern const char* const kSkyVertex;
 extern const char* const kSkyFragment;
 extern const char* const kUiVertex;
 extern const char* const kUiFragment;
+extern const char* const kUiSolidFragment;
 
 }  // namespace engine::gl

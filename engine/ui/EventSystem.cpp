@@ -6,6 +6,7 @@
 #include "engine/input/Input.h"
 #include "engine/ui/EventTrigger.h"
 #include "engine/ui/Graphic.h"
+#include "engine/ui/Gui.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/UiSystem.h"
@@ -119,6 +120,7 @@ void EventSystem::pointerDown(int id, Vec2 pos) {
   });
   // A press elsewhere clears the selection, as on every desktop UI.
   setSelected(chosen);
+  focusShown_ = false;
   fireTriggers(target, EventTriggerType::PointerDown, d);
 }
 
@@ -181,7 +183,10 @@ void EventSystem::navigate(MoveDirection dir) {
     Selectable* first = firstSelected_.get();
     // Arrows also drive cars: with nothing selected they only pick the
     // scene's first control, when it names one.
-    if (first && first->isActiveAndEnabled() && first->interactable) setSelected(first);
+    if (first && first->isActiveAndEnabled() && first->interactable) {
+      setSelected(first);
+      focusShown_ = true;
+    }
     ui.updateLayout();
     return;
   }
@@ -193,20 +198,24 @@ void EventSystem::navigate(MoveDirection dir) {
                                     : 0.0f};
   Vec2 from = centreOf(*cur);
   Selectable* best = nullptr;
-  float bestScore = 0;
+  float bestCost = 0;
   for (Selectable* s : ui.selectablesInOrder()) {
     if (s == cur || !s->interactable) continue;
     Vec2 v = centreOf(*s) - from;
     float along = v.x * d.x + v.y * d.y;
     if (along <= 0) continue;
-    // Nearest in that direction, preferring ones straight ahead.
-    float score = along / (v.x * v.x + v.y * v.y);
-    if (score > bestScore) {
-      bestScore = score;
+    // Nearest in that direction, a sideways step costing three times a
+    // straight one: right from a button goes to the one beside it, not to
+    // a closer one half a row down.
+    float across = std::fabs(v.x * d.y - v.y * d.x);
+    float cost = std::sqrt(along * along + across * across) + 3.0f * across;
+    if (!best || cost < bestCost) {
+      bestCost = cost;
       best = s;
     }
   }
   if (best) setSelected(best);
+  focusShown_ = true;
   ui.updateLayout();
 }
 
@@ -225,6 +234,7 @@ void EventSystem::selectNext(bool backwards) {
                           : (backwards ? (start + n - k) % n : (start + k) % n);
     if (order[i]->interactable) {
       setSelected(order[i]);
+      focusShown_ = true;
       break;
     }
   }
@@ -328,6 +338,25 @@ void EventSystem::readInput() {
 void EventSystem::beginFrame() {
   // Each pointer event lays the UI out before it hit-tests.
   if (readInput_ && Runtime::exists()) readInput();
+}
+
+void EventSystem::endGui() {
+  Selectable* s = selected_.get();
+  if (!focusShown_ || canvasBlocked_ || !s || !s->isActiveAndEnabled()) return;
+  auto* rt = s->object().getComponent<RectTransform>();
+  auto* ui = Runtime::current().findService<UiSystem>();
+  if (!rt || !ui || !ui->inGuiPass()) return;
+  // The selection tint alone is too faint to follow: a gold ring around it.
+  constexpr float kGap = 4, kLine = 3;
+  const Rect r = rt->screenRect();
+  const float x = r.x - kGap - kLine, w = r.width + 2 * (kGap + kLine);
+  const float top = static_cast<float>(ui->screenHeight()) - r.y - r.height - kGap - kLine;
+  const float h = r.height + 2 * (kGap + kLine);
+  const Color gold{1.0f, 0.84f, 0.2f, 1};
+  gui::box({x, top, w, kLine}, gold);
+  gui::box({x, top + h - kLine, w, kLine}, gold);
+  gui::box({x, top, kLine, h}, gold);
+  gui::box({x + w - kLine, top, kLine, h}, gold);
 }
 
 void EventSystem::refreshTints() {

@@ -36,8 +36,13 @@ class EventSystem : public System {
   int order() const override { return system_order::kEventSystem; }  // after input, before behaviours
   void beginFrame() override;
   void sceneUnloading() override;
+  // Rings the selected control while keys or the gamepad move the selection.
+  void endGui() override;
 
   Selectable* selected() const { return selected_.get(); }
+  // True while the selection was last moved by keys or the gamepad (a
+  // pointer press ends it): the selected control is ringed on screen.
+  bool focusShown() const { return focusShown_; }
   void setSelected(Selectable* s);
   // Chosen by the first navigation key when nothing is selected.
   void setFirstSelected(Selectable* s) { firstSelected_ = s; }
@@ -100,6 +105,7 @@ class EventSystem : public System {
   std::vector<Pointer> pointers_;
   bool readInput_ = true;
   bool canvasBlocked_ = false;
+  bool focusShown_ = false;
   struct Click {
     Vec2 position;
     int layer;  // of the topmost claim there, or -1

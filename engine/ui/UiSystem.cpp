@@ -63,8 +63,10 @@ void removeOne(std::vector<T*>& v, T* p) {
 
 struct UiSystem::Gpu {
   int generation = 0;
-  GLuint program = 0, vao = 0, vbo = 0;
-  GLint screen = -1, tex = -1;
+  // Textured quads, and plain ones (panels, bars, the map): a texture fetch
+  // is most of a UI pixel's cost in the software rasteriser.
+  GLuint program = 0, solid = 0, vao = 0, vbo = 0;
+  GLint screen = -1, tex = -1, solidScreen = -1;
   size_t capacity = 0;
   std::vector<UiVertex> verts;
   struct Run {
@@ -77,6 +79,7 @@ struct UiSystem::Gpu {
   ~Gpu() {
     if (generation != gl::contextGeneration() || generation <= 0) return;
     if (program) glDeleteProgram(program);
+    if (solid) glDeleteProgram(solid);
     if (vao) glDeleteVertexArrays(1, &vao);
     if (vbo) glDeleteBuffers(1, &vbo);
   }
@@ -84,9 +87,11 @@ struct UiSystem::Gpu {
     generation = gl::contextGeneration();
     std::string v = "#version 330 core\n";
     program = gl::buildProgram(v + gl::kUiVertex, v + gl::kUiFragment, "ui");
-    if (!program) return false;
+    solid = gl::buildProgram(v + gl::kUiVertex, v + gl::kUiSolidFragment, "ui/solid");
+    if (!program || !solid) return false;
     screen = glGetUniformLocation(program, "uScreen");
     tex = glGetUniformLocation(program, "uTex");
+    solidScreen = glGetUniformLocation(solid, "uScreen");
     glGenVertexArrays(1, &vao);
     glGenBuffers(1, &vbo);
     glBindVertexArray(vao);
@@ -119,6 +124,8 @@ struct UiSystem::Gpu {
 
   void flush(int w, int h) {
     if (verts.empty()) return;
+    glUseProgram(solid);
+    glUniform2f(solidScreen, float(w), float(h));
     glUseProgram(program);
     glUniform2f(screen, float(w), float(h));
     glUniform1i(tex, 0);
@@ -129,8 +136,12 @@ struct UiSystem::Gpu {
     if (bytes > capacity) capacity = std::max(bytes, capacity * 2);
     glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(capacity), nullptr, GL_STREAM_DRAW);
     glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(bytes), verts.data());
+    Texture* white = Texture::white().get();
+    GLuint bound = program;
     for (const Run& r : runs) {
-      glBindTexture(GL_TEXTURE_2D, r.texture->glTexture());
+      GLuint want = r.texture == white ? solid : program;
+      if (want != bound) glUseProgram(bound = want);
+      if (want == program) glBindTexture(GL_TEXTURE_2D, r.texture->glTexture());
       glDrawArrays(GL_TRIANGLES, GLint(r.first), GLsizei(r.count));
     }
     glBindVertexArray(0);

@@ -60,3 +60,13 @@ ENGINE_REGISTER_TYPE(ControllSelection, "ControllSelection") {
   type.method("SelectControl", &ControllSelection::SelectControl)
       .method("SetFalse", &ControllSelection::SetFalse);
 }
+
+// ---- ControlChoiceMark ----
+
+void ControlChoiceMark::onActivate() {
+  if (mark) mark->setActive(engine::Prefs::getInt(kControll.name, kControll.def) == choice);
+}
+
+ENGINE_REGISTER_TYPE(ControlChoiceMark, "ControlChoiceMark") {
+  type.field("choice", &ControlChoiceMark::choice).field("mark", &ControlChoiceMark::mark);
+}

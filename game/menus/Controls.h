@@ -38,3 +38,14 @@ class ControllSelection : public engine::Behaviour {
   void SelectControl(int32_t n);
   void SetFalse(engine::SceneObject* obj);
 };
+
+// Marks the scheme in use among the control-scheme buttons: on each button,
+// `mark` shows while the panel is open exactly when the stored scheme is
+// `choice`, so a player opening the panel sees what they play with.
+class ControlChoiceMark : public engine::Behaviour {
+ public:
+  int32_t choice = 0;
+  engine::Ref<engine::SceneObject> mark;
+
+  void onActivate() override;
+};

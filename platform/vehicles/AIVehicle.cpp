@@ -299,7 +299,8 @@ void AIVehicle::onPhysicsTick() {
   const float dt = engine::Time::deltaTime();
   engine::Transform& tr = transform();
   Vec3 pos = tr.position();
-  Vec3 heading = tr.forward();
+  const engine::Quat facing = tr.rotation();  // the transform stays put until the move below
+  Vec3 heading = facing * Vec3::forward();
   heading.y = 0;
   heading = heading.normalized();
 
@@ -371,7 +372,7 @@ void AIVehicle::onPhysicsTick() {
   p.y = pos.y;
   Vec3 dir = b - a;
   dir.y = 0;
-  engine::Quat rot = tr.rotation();
+  engine::Quat rot = facing;
   if (dir.lengthSquared() > 1e-6f) {
     dir = dir.normalized();
     Vec3 leftOfLane{-dir.z, 0.0f, dir.x};

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 #include <queue>
+#include <utility>
 
 namespace platform {
 
@@ -45,6 +46,7 @@ void RoadGraph::clear() {
   nodes_.clear();
   links_.clear();
   out_.clear();
+  lanes_.clear();
 }
 
 int32_t RoadGraph::addNode(Vec3 position) {
@@ -58,6 +60,10 @@ int32_t RoadGraph::addLink(int32_t a, int32_t b) {
   links_.push_back({a, b});
   out_[static_cast<size_t>(a)].push_back(2 * i);
   out_[static_cast<size_t>(b)].push_back(2 * i + 1);
+  for (auto [from, to] : {std::pair{a, b}, std::pair{b, a}}) {
+    Vec3 d = node(to) - node(from);
+    lanes_.push_back({flatLength(d), flat(d).normalized()});
+  }
   return i;
 }
 
@@ -69,14 +75,6 @@ int32_t RoadGraph::laneFrom(int32_t lane) const {
 int32_t RoadGraph::laneTo(int32_t lane) const {
   const RoadLink& l = links_[static_cast<size_t>(lane >> 1)];
   return (lane & 1) ? l.a : l.b;
-}
-
-float RoadGraph::laneLength(int32_t lane) const {
-  return flatLength(node(laneTo(lane)) - node(laneFrom(lane)));
-}
-
-Vec3 RoadGraph::laneDirection(int32_t lane) const {
-  return flat(node(laneTo(lane)) - node(laneFrom(lane))).normalized();
 }
 
 Vec3 RoadGraph::lanePoint(int32_t lane, float along) const {

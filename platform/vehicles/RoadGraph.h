@@ -46,8 +46,10 @@ class RoadGraph {
   int32_t laneFrom(int32_t lane) const;
   int32_t laneTo(int32_t lane) const;
   static int32_t reverseLane(int32_t lane) { return lane ^ 1; }
-  float laneLength(int32_t lane) const;
-  engine::Vec3 laneDirection(int32_t lane) const;  // unit, horizontal
+  float laneLength(int32_t lane) const { return lanes_[static_cast<size_t>(lane)].length; }
+  engine::Vec3 laneDirection(int32_t lane) const {  // unit, horizontal
+    return lanes_[static_cast<size_t>(lane)].direction;
+  }
   // A point on the lane's centre line (offset right of the road's axis).
   engine::Vec3 lanePoint(int32_t lane, float along) const;
   // Lanes leaving `node`.
@@ -79,6 +81,13 @@ class RoadGraph {
   std::vector<engine::Vec3> nodes_;
   std::vector<RoadLink> links_;
   std::vector<std::vector<int32_t>> out_;
+  // Each lane's length and direction, worked out once: traffic asks for
+  // them every step.
+  struct LaneShape {
+    float length;
+    engine::Vec3 direction;
+  };
+  std::vector<LaneShape> lanes_;
 };
 
 }  // namespace platform

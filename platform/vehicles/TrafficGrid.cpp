@@ -6,10 +6,11 @@
 namespace platform {
 
 namespace {
-// Buckets a point, at most: a few far-flung points cost coarser buckets,
-// never a huge table.
-constexpr int64_t kBucketsPerPoint = 8;
-constexpr int64_t kMinBuckets = 4096;
+// Buckets a point, at most: a few points over a wide city share coarser
+// buckets (refilling a mostly empty table every step costs more than the
+// extra candidates), and far-flung ones never make a huge table.
+constexpr int64_t kBucketsPerPoint = 4;
+constexpr int64_t kMinBuckets = 64;
 }  // namespace
 
 int32_t TrafficGrid::cellOf(float v) const {

@@ -20,11 +20,6 @@ constexpr float kJump = 5.0f;
 // How quickly the steered wheels follow the path's turn (per second).
 constexpr float kSteerRate = 8.0f;
 
-float yawOf(const engine::Transform& t) {
-  Vec3 f = t.forward();
-  return std::atan2(f.x, f.z);
-}
-
 }  // namespace
 
 void WheelSpin::onCreate() {
@@ -57,7 +52,8 @@ void WheelSpin::roll() {
   if (tracking_ && stamp == trackedStamp_) return;
   trackedStamp_ = stamp;
   Vec3 pos = t.position();
-  float yaw = yawOf(t);
+  const Vec3 forward = t.forward();
+  float yaw = std::atan2(forward.x, forward.z);
   if (!tracking_) {
     tracking_ = true;
     lastPos_ = pos;
@@ -69,7 +65,7 @@ void WheelSpin::roll() {
   lastPos_ = pos;
   lastYaw_ = yaw;
   if (moved.length() > kJump) return;
-  float ahead = engine::dot(moved, t.forward());
+  float ahead = engine::dot(moved, forward);
   spin_ = std::fmod(spin_ + ahead / std::max(0.05f, radius) * engine::kRad2Deg, 360.0f);
   // A car on an arc turns by its wheel base over the turn's radius; standing
   // still it keeps the wheels where they were.

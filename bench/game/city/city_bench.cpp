@@ -231,6 +231,7 @@ void CityFrameWindowed(benchmark::State& state) {
   state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
   state.counters["draws"] = engine::Renderer::get().stats().drawCalls;
   state.counters["visible"] = engine::Renderer::get().stats().visible;
+  state.counters["triangles"] = engine::Renderer::get().stats().triangles;
   state.counters["peak_MB"] = peakMegabytes();
   state.counters["render_scale"] = engine::Renderer::get().renderScale();
 }

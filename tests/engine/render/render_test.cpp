@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <stb/stb_image.h>
 
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 
@@ -161,6 +162,42 @@ TEST_F(RenderFixture, MainTextureOffsetMovesThePicture) {
   left = at({-0.5f, 0, 0});
   EXPECT_GT(left.b, 0.9f);
   EXPECT_LT(left.r, 0.1f);
+}
+
+TEST_F(RenderFixture, FogThickensWithDistanceAsItsModeSays) {
+  camera({0, 0, 0});
+  auto& look = rt.scene().createObject("look").addComponent<RenderSettings>();
+  look.fogColor = {1, 0, 0, 1};
+  // Unlit white faces straight ahead at depths 10 and 40: green is what the fog left.
+  for (float d : {10.0f, 40.0f}) {
+    float size = d / 10;
+    MeshRenderer& r = box({d < 20 ? -0.6f : 2.0f, 0, d + 0.5f * size}, Color::white(), {size, size, size});
+    r.material().shader = "Unlit/Color";
+  }
+  struct Case {
+    FogMode mode;
+    float density, start, end;
+    float near, far;  // fraction of the surface's own colour left
+  };
+  const Case cases[] = {
+      {FogMode::Off, 0.05f, 0, 0, 1.0f, 1.0f},
+      {FogMode::Linear, 0, 5, 45, 35.0f / 40.0f, 5.0f / 40.0f},
+      {FogMode::Linear, 0, 20, 30, 1.0f, 0.0f},  // before its start, after its end
+      {FogMode::Exponential, 0.03f, 0, 0, std::exp(-0.3f), std::exp(-1.2f)},
+      {FogMode::ExponentialSquared, 0.03f, 0, 0, std::exp(-0.09f), std::exp(-1.44f)},
+  };
+  for (const Case& c : cases) {
+    look.fogMode = c.mode;
+    look.fogDensity = c.density;
+    look.fogStartDistance = c.start;
+    look.fogEndDistance = c.end;
+    capture();
+    Color n = at({-0.6f, 0, 10}), f = at({2.0f, 0, 40});
+    SCOPED_TRACE(int(c.mode));
+    EXPECT_NEAR(n.g, c.near, 0.02f);
+    EXPECT_NEAR(f.g, c.far, 0.02f);
+    EXPECT_GT(f.r, 0.98f) << "fog only adds its colour";
+  }
 }
 
 TEST_F(RenderFixture, ShadowsComeWithTheQualityLevel) {

@@ -275,6 +275,51 @@ TEST_F(UiFixture, KeyboardMovesTheSelectionAndPresses) {
   EXPECT_EQ(get<Button>("d")->state(), SelectionState::Disabled);
 }
 
+TEST_F(UiFixture, ArrowsGoToTheControlBesideRatherThanACloserOneBelow) {
+  auto button = [](const std::string& id, const std::string& pos) {
+    return node(id, R"("anchoredPosition": )" + pos + R"(, "sizeDelta": [80, 40])",
+                std::string(kImage) + R"(, {"type": "Button"})");
+  };
+  //   from           beside
+  //         below
+  load(canvas(button("from", "[-300, 0]") + "," + button("below", "[-150, -90]") + "," +
+              button("beside", "[100, 0]")));
+  auto& es = EventSystem::get();
+  es.setSelected(get<Button>("from"));
+  es.navigate(MoveDirection::Right);
+  ASSERT_NE(es.selected(), nullptr);
+  EXPECT_EQ(es.selected()->object().name(), "beside");
+  es.navigate(MoveDirection::Left);
+  EXPECT_EQ(es.selected()->object().name(), "from");
+}
+
+// Moved by keys, the selection is ringed so it can be followed; a pointer
+// press ends the ring.
+TEST_F(UiFixture, AKeyboardSelectionIsRingedUntilThePointerIsUsed) {
+  load(canvas(node("b", R"("sizeDelta": [100, 40])", std::string(kImage) + R"(, {"type": "Button"})")));
+  auto boxesAround = [&] {
+    // The button spans 590..690 x 340..380 (top-left pixels); the ring lies just outside.
+    int n = 0;
+    for (const auto& c : UiSystem::get().guiCommands())
+      if (c.kind == UiSystem::GuiCommand::Box && c.rect.x >= 575 && c.rect.x + c.rect.width <= 705 &&
+          c.rect.y >= 325 && c.rect.y + c.rect.height <= 395 &&
+          !(c.rect.x > 590 && c.rect.x + c.rect.width < 690 && c.rect.y > 340 && c.rect.y + c.rect.height < 380))
+        ++n;
+    return n;
+  };
+  rt.frame();
+  EXPECT_EQ(boxesAround(), 0);
+  Input::get().scripted().tap("tab");
+  rt.frame();
+  rt.frame();
+  ASSERT_NE(EventSystem::get().selected(), nullptr);
+  EXPECT_EQ(boxesAround(), 4);
+  EventSystem::get().click({640, 360});  // on the button: still selected, by the pointer now
+  rt.frame();
+  EXPECT_NE(EventSystem::get().selected(), nullptr);
+  EXPECT_EQ(boxesAround(), 0);
+}
+
 TEST_F(UiFixture, PressDragAndReleaseGoToWhatTookThePress) {
   load(canvas(
       node(

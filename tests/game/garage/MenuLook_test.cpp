@@ -1,6 +1,6 @@
 // Menus as laid out and drawn: a locked level tile hides the tile under it;
 // the hub's buttons stand clear of the road's kerb; the depot's offer panels
-// keep their lines apart.
+// keep their lines apart; a locked showroom vehicle's lock covers DRIVE.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -15,7 +15,9 @@
 #include "engine/render/Renderer.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/UiSystem.h"
 #include "game/garage/CarSelect.h"
+#include "game/garage/CarSelect2.h"
 #include "game/garage/LevelSelect.h"
 
 namespace {
@@ -114,6 +116,31 @@ TEST_F(MenuLook, TheDepotsOfferLinesAndTheNoMoneyNoticeKeepApart) {
         EXPECT_FALSE(overlap(screenRect(*b), screenRect(*t))) << b->name() << " on " << t->name();
     offer->setActive(false);
   }
+}
+
+TEST_F(MenuLook, ALockedShowroomVehiclesLockSignCoversDrive) {
+  open("Garage Car");
+  rt.frame();
+  CarSelect2* room = rt.scene().findComponent<CarSelect2>();
+  ASSERT_TRUE(room && room->Lock);
+  engine::SceneObject* drive = nullptr;
+  for (engine::Transform* c : room->Lock->transform().parent()->children())
+    if (c->object().name() == "Drive") drive = &c->object();
+  ASSERT_NE(drive, nullptr);
+  const engine::Rect d = screenRect(*drive);
+  const engine::Vec2 centre{d.x + d.width * 0.5f, d.y + d.height * 0.5f};
+  auto topmostAtDrive = [&] {
+    engine::UiSystem::get().updateLayout();
+    engine::Graphic* g = engine::UiSystem::get().raycast(centre);
+    return g ? &g->object() : nullptr;
+  };
+  // First run: the first vehicle is owned and DRIVE takes the click.
+  ASSERT_FALSE(room->Lock->activeSelf());
+  EXPECT_EQ(topmostAtDrive(), drive);
+  room->NextCar();  // a locked one
+  rt.frame();
+  ASSERT_TRUE(room->Lock->activeSelf());
+  EXPECT_EQ(topmostAtDrive(), room->Lock.get()) << "DRIVE shows and takes the click for a locked vehicle";
 }
 
 }  // namespace

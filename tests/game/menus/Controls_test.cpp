@@ -85,6 +85,38 @@ TEST(ControllSelection, StoresTheSchemeAndClosesWhatItIsGiven) {
   pick.SetFalse(nullptr);
 }
 
+// The parking panel marks the scheme in use each time it opens: none when
+// the stored value names no scheme.
+TEST(ControlChoiceMark, ThePanelMarksTheStoredSchemeWhenItOpens) {
+  MenuWorld w;
+  std::string buttons;
+  for (int n = 0; n < 3; ++n) {
+    const std::string b = "b" + std::to_string(n);
+    buttons += std::string(n ? ", " : "") + R"({"id": ")" + b + R"(", "name": ")" + b +
+               R"(", "components": [{"type": "ControlChoiceMark", "choice": )" + std::to_string(n) +
+               R"(, "mark": "@)" + b + R"(m"}], "children": [{"id": ")" + b + R"(m", "name": ")" +
+               b + R"(m", "active": false}]})";
+  }
+  w.addScene("MainMenu", MenuWorld::scene("MainMenu", R"({"id": "panel", "name": "Panel", "active": false,
+    "components": [{"type": "ControllSelection"}], "children": [)" +
+                                                        buttons + "]}"));
+  w.start("MainMenu");
+  w.frames(1);
+  struct Case {
+    int stored;
+    const char* marked;  // the button whose mark shows, or "" for none
+  } cases[] = {{0, "b0"}, {2, "b2"}, {1, "b1"}, {5, ""}};
+  auto& pick = w.comp<ControllSelection>("Panel");
+  for (const Case& c : cases) {
+    pick.SelectControl(c.stored);
+    w.obj("Panel").setActive(true);
+    for (const char* b : {"b0", "b1", "b2"})
+      EXPECT_EQ(w.active(std::string(b) + "m"), std::string(b) == c.marked)
+          << "stored " << c.stored << ", button " << b;
+    pick.SetFalse(&w.obj("Panel"));
+  }
+}
+
 TEST(TOPMENU, DropDownOpensClosesAndLeadsBackToTheHubOrARestart) {
   CityWorld w;
   w.start("LevelFin");
