@@ -28,6 +28,8 @@ class TrafficGrid {
   }
   // The same for the cells a ground rectangle (x0, z0)-(x1, z1) touches.
   void within(float x0, float z0, float x1, float z1, std::vector<uint32_t>& out) const;
+  // Whether two points fall in the same cell (answers go by cells only).
+  bool sameCell(engine::Vec3 a, engine::Vec3 b) const { return cellOf(a.x) == cellOf(b.x) && cellOf(a.z) == cellOf(b.z); }
 
  private:
   struct Point {
