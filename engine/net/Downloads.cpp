@@ -1,6 +1,5 @@
 #include "engine/net/Downloads.h"
 
-#include <curl/curl.h>
 #include <ifaddrs.h>
 #include <net/if.h>
 #include <netinet/in.h>
@@ -10,18 +9,12 @@
 #include <mutex>
 
 #include "engine/core/Log.h"
+#include "engine/net/Curl.h"
 #include "engine/net/Net.h"
 
 namespace engine {
 
 namespace {
-
-// libcurl's global set-up is not safe to run while other threads use curl;
-// it runs once, before the first worker starts, and is never undone.
-void initCurlOnce() {
-  static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
 
 bool isWebUrl(const std::string& url) {
   auto pos = url.find("://");
@@ -37,6 +30,7 @@ long toMillis(double seconds) {
 }
 
 constexpr double kProbeInterval = 2.0;
+constexpr const char* kUnavailable = "downloads are unavailable (libcurl cannot be opened)";
 
 }  // namespace
 
@@ -62,32 +56,32 @@ struct Downloads::Job {
     return length;
   }
 
-  bool setUp() {
-    easy = curl_easy_init();
+  bool setUp(const net::Curl& c) {
+    easy = c.easyInit();
     if (!easy) return false;
-    curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 5L);
-    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, toMillis(options.connectTimeoutSeconds));
-    curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, toMillis(options.timeoutSeconds));
-    curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(options.maxBytes));
-    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Job::onData);
-    curl_easy_setopt(easy, CURLOPT_WRITEDATA, this);
-    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, errorBuffer);
-    curl_easy_setopt(easy, CURLOPT_USERAGENT, "Curbside");
-    curl_easy_setopt(easy, CURLOPT_PRIVATE, this);
+    c.easySetopt(easy, CURLOPT_URL, url.c_str());
+    c.easySetopt(easy, CURLOPT_NOSIGNAL, 1L);
+    c.easySetopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+    c.easySetopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    c.easySetopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+    c.easySetopt(easy, CURLOPT_MAXREDIRS, 5L);
+    c.easySetopt(easy, CURLOPT_CONNECTTIMEOUT_MS, toMillis(options.connectTimeoutSeconds));
+    c.easySetopt(easy, CURLOPT_TIMEOUT_MS, toMillis(options.timeoutSeconds));
+    c.easySetopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(options.maxBytes));
+    c.easySetopt(easy, CURLOPT_WRITEFUNCTION, &Job::onData);
+    c.easySetopt(easy, CURLOPT_WRITEDATA, this);
+    c.easySetopt(easy, CURLOPT_ERRORBUFFER, errorBuffer);
+    c.easySetopt(easy, CURLOPT_USERAGENT, "Curbside");
+    c.easySetopt(easy, CURLOPT_PRIVATE, this);
     return true;
   }
 
-  void finish(CURLcode result) {
-    curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+  void finish(const net::Curl& c, CURLcode result) {
+    c.easyGetinfo(easy, CURLINFO_RESPONSE_CODE, &status);
     if (tooBig || result == CURLE_FILESIZE_EXCEEDED) {
       error = "response larger than " + std::to_string(options.maxBytes) + " bytes";
     } else if (result != CURLE_OK) {
-      error = errorBuffer[0] ? errorBuffer : curl_easy_strerror(result);
+      error = errorBuffer[0] ? errorBuffer : c.easyStrerror(result);
     } else if (status >= 400) {
       error = "HTTP " + std::to_string(status);
       return;  // keep the server's error page
@@ -102,14 +96,14 @@ struct Downloads::Job {
 Downloads::Downloads() = default;
 
 Downloads::~Downloads() {
+  workerWanted_ = false;  // what is still queued is cancelled below
   if (worker_.joinable()) {
     {
       std::lock_guard lock(mutex_);
       stop_ = true;
+      if (multi_) api_->multiWakeup(static_cast<CURLM*>(multi_));
     }
-    curl_multi_wakeup(static_cast<CURLM*>(multi_));
     worker_.join();
-    curl_multi_cleanup(static_cast<CURLM*>(multi_));
   }
   // Whoever still holds a request sees it end.
   for (auto& job : incoming_) job->error = "cancelled";
@@ -120,8 +114,6 @@ Downloads::~Downloads() {
 }
 
 void Downloads::startWorker() {
-  initCurlOnce();
-  multi_ = curl_multi_init();
   worker_ = std::thread(&Downloads::work, this);
 }
 
@@ -140,12 +132,20 @@ std::shared_ptr<DownloadRequest> Downloads::get(std::string url, DownloadOptions
   job->request = request;
   job->url = std::move(url);
   job->options = options;
-  if (!worker_.joinable()) startWorker();
-  {
-    std::lock_guard lock(mutex_);
-    incoming_.push_back(std::move(job));
+  // The worker (and libcurl with it) starts at the next delivery: loading
+  // the library beside the frame that asked would hold up that frame's own
+  // library look-ups, and the first requests come in the first frame.
+  workerWanted_ = true;
+  std::lock_guard lock(mutex_);
+  if (unavailable_) {
+    job->error = kUnavailable;
+    finished_.push_back(std::move(job));
+    anyFinished_.store(true, std::memory_order_release);
+    return request;
   }
-  curl_multi_wakeup(static_cast<CURLM*>(multi_));
+  incoming_.push_back(std::move(job));
+  // Before the worker has its multi handle it reads the queue unasked.
+  if (multi_) api_->multiWakeup(static_cast<CURLM*>(multi_));
   return request;
 }
 
@@ -157,6 +157,7 @@ void Downloads::fail(std::shared_ptr<DownloadRequest> request, std::string error
 }
 
 void Downloads::deliver() {
+  if (workerWanted_ && !worker_.joinable()) startWorker();
   if (anyFinished_.exchange(false, std::memory_order_acquire)) {
     std::lock_guard lock(mutex_);
     delivering_.swap(finished_);
@@ -177,14 +178,30 @@ void Downloads::deliver() {
 }
 
 void Downloads::work() {
-  auto* multi = static_cast<CURLM*>(multi_);
-  std::vector<std::unique_ptr<Job>> active;
-  std::vector<std::unique_ptr<Job>> arrived;
   auto hand = [this](std::unique_ptr<Job> job) {
     std::lock_guard lock(mutex_);
     finished_.push_back(std::move(job));
     anyFinished_.store(true, std::memory_order_release);
   };
+  const net::Curl* api = net::curl();
+  CURLM* multi = api ? api->multiInit() : nullptr;
+  {
+    std::lock_guard lock(mutex_);
+    if (!multi) {
+      Log::warning("Downloads: " + std::string(kUnavailable));
+      unavailable_ = true;
+      for (auto& job : incoming_) job->error = kUnavailable;
+      for (auto& job : incoming_) finished_.push_back(std::move(job));
+      incoming_.clear();
+      anyFinished_.store(true, std::memory_order_release);
+      return;
+    }
+    api_ = api;
+    multi_ = multi;
+  }
+  const net::Curl& c = *api;
+  std::vector<std::unique_ptr<Job>> active;
+  std::vector<std::unique_ptr<Job>> arrived;
   for (;;) {
     {
       std::lock_guard lock(mutex_);
@@ -192,9 +209,9 @@ void Downloads::work() {
       arrived.swap(incoming_);
     }
     for (auto& job : arrived) {
-      if (!job->setUp() || curl_multi_add_handle(multi, job->easy) != CURLM_OK) {
+      if (!job->setUp(c) || c.multiAddHandle(multi, job->easy) != CURLM_OK) {
         job->error = "cannot start the download";
-        if (job->easy) curl_easy_cleanup(job->easy);
+        if (job->easy) c.easyCleanup(job->easy);
         job->easy = nullptr;
         hand(std::move(job));
         continue;
@@ -204,9 +221,9 @@ void Downloads::work() {
     arrived.clear();
 
     int running = 0;
-    curl_multi_perform(multi, &running);
+    c.multiPerform(multi, &running);
     int left = 0;
-    while (CURLMsg* msg = curl_multi_info_read(multi, &left)) {
+    while (CURLMsg* msg = c.multiInfoRead(multi, &left)) {
       if (msg->msg != CURLMSG_DONE) continue;
       CURL* easy = msg->easy_handle;
       CURLcode result = msg->data.result;
@@ -215,22 +232,27 @@ void Downloads::work() {
       if (it == active.end()) continue;
       std::unique_ptr<Job> job = std::move(*it);
       active.erase(it);
-      job->finish(result);
-      curl_multi_remove_handle(multi, easy);
-      curl_easy_cleanup(easy);
+      job->finish(c, result);
+      c.multiRemoveHandle(multi, easy);
+      c.easyCleanup(easy);
       job->easy = nullptr;
       hand(std::move(job));
     }
-    curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
+    c.multiPoll(multi, nullptr, 0, 1000, nullptr);
   }
   for (auto& job : active) {
-    curl_multi_remove_handle(multi, job->easy);
-    curl_easy_cleanup(job->easy);
+    c.multiRemoveHandle(multi, job->easy);
+    c.easyCleanup(job->easy);
     job->easy = nullptr;
     job->body.clear();
     job->error = "cancelled";
     hand(std::move(job));
   }
+  {
+    std::lock_guard lock(mutex_);
+    multi_ = nullptr;
+  }
+  c.multiCleanup(multi);
 }
 
 net::Reachability Downloads::reachability() {

@@ -21,6 +21,7 @@ namespace engine {
 
 namespace net {
 enum class Reachability { NotReachable, ViaCarrier, ViaLocalArea };
+struct Curl;
 }
 
 class Downloads final : public System {
@@ -60,13 +61,16 @@ class Downloads final : public System {
   std::vector<std::unique_ptr<Job>> incoming_;
   std::vector<std::unique_ptr<Job>> finished_;
   bool stop_ = false;
+  bool unavailable_ = false;  // the worker could not open libcurl
+  void* multi_ = nullptr;     // CURLM*, the worker's once it has opened libcurl
+  const net::Curl* api_ = nullptr;
   std::atomic<bool> anyFinished_{false};
 
   // Main thread only.
   std::vector<std::unique_ptr<Job>> failedEarly_;
   std::vector<std::unique_ptr<Job>> delivering_;
   size_t pending_ = 0;
-  void* multi_ = nullptr;  // CURLM*, used by the worker once started
+  bool workerWanted_ = false;
   std::thread worker_;
   std::optional<net::Reachability> override_;
   bool offline_ = false;
