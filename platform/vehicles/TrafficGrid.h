@@ -6,6 +6,7 @@
 // The points are bucketed by cell once per rebuild (a counting sort over
 // the cells they span, no comparisons), and a row of cells is one run of
 // the buckets, so a query reads its rows straight off.
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -36,7 +37,8 @@ class TrafficGrid {
     int32_t cx, cz;
     uint32_t index;
   };
-  int32_t cellOf(float v) const;
+  // Inline: every query and every refreshed entry asks it.
+  int32_t cellOf(float v) const { return static_cast<int32_t>(std::floor(v / cell_)); }
   // A grid cell's bucket along one axis (buckets merge cells when the
   // points are spread too thinly for one bucket a cell).
   int32_t bucketOf(int32_t c, int32_t origin) const;
