@@ -80,12 +80,65 @@ btScalar PhysicsWorld::Impl::RayCallback::addSingleResult(btCollisionWorld::Loca
   return r.m_hitFraction;
 }
 
+void PhysicsWorld::Impl::RayCallback::aim(const Impl* world, const btVector3& a, const btVector3& b) {
+  w = world;
+  from = a;
+  to = b;
+  m_flags |= btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
+}
+
 bool PhysicsWorld::Impl::castRay(const btVector3& from, const btVector3& to, RayCallback& cb) {
-  cb.w = this;
-  cb.from = from;
-  cb.to = to;
-  cb.m_flags |= btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
+  cb.aim(this, from, to);
   world.rayTest(from, to, cb);
+  return cb.hitCollider != nullptr;
+}
+
+namespace {
+
+struct CandidateGatherer : btBroadphaseAabbCallback {
+  std::vector<PhysicsWorld::Impl::RayCandidate>* out;
+  bool process(const btBroadphaseProxy* proxy) override {
+    // The ray tree's own proxies: their leaves are what rays are tested against.
+    const btDbvtNode* leaf = static_cast<const btDbvtProxy*>(proxy)->leaf;
+    out->push_back({static_cast<const btCollisionObject*>(proxy->m_clientObject), leaf->volume.Mins(),
+                    leaf->volume.Maxs()});
+    return true;
+  }
+};
+
+}  // namespace
+
+void PhysicsWorld::Impl::findRayCandidates(const btVector3& lo, const btVector3& hi,
+                                           std::vector<RayCandidate>& out) {
+  out.clear();
+  CandidateGatherer g;
+  g.out = &out;
+  broadphase.aabbTest(lo, hi, g);
+}
+
+bool PhysicsWorld::Impl::castRayAmong(const btVector3& from, const btVector3& to, RayCallback& cb,
+                                      const std::vector<RayCandidate>& candidates) {
+  cb.aim(this, from, to);
+  // The leaf test and the per-object test of Bullet's own ray walk.
+  btVector3 dir = to - from;
+  dir.normalize();
+  btVector3 inv;
+  unsigned signs[3];
+  for (int i = 0; i < 3; ++i) {
+    inv[i] = dir[i] == btScalar(0) ? btScalar(BT_LARGE_FLOAT) : btScalar(1) / dir[i];
+    signs[i] = inv[i] < 0;
+  }
+  const btScalar lambdaMax = dir.dot(to - from);
+  const btTransform fromTf(btQuaternion::getIdentity(), from), toTf(btQuaternion::getIdentity(), to);
+  for (const RayCandidate& c : candidates) {
+    if (cb.m_closestHitFraction == btScalar(0)) break;
+    btVector3 bounds[2] = {c.leafMin, c.leafMax};
+    btScalar tmin;
+    if (!btRayAabb2(from, inv, signs, bounds, tmin, 0, lambdaMax)) continue;
+    auto* o = const_cast<btCollisionObject*>(c.object);
+    if (cb.needsCollision(o->getBroadphaseHandle()))
+      btCollisionWorld::rayTestSingle(fromTf, toTf, o, o->getCollisionShape(), o->getWorldTransform(), cb);
+  }
   return cb.hitCollider != nullptr;
 }
 

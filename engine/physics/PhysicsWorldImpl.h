@@ -69,6 +69,8 @@ struct PhysicsWorld::Impl {
     // A box the ray starts outside of is hit or missed here, exactly;
     // true when that was decided (Bullet's iterative cast is not needed).
     bool castOntoBox(const btCollisionObject& o) const;
+    // Set up for the ray from `a` to `b` in `world`.
+    void aim(const Impl* world, const btVector3& a, const btVector3& b);
 
     bool layerOk(int layer) const;
     bool needsCollision(btBroadphaseProxy* proxy) const override;
@@ -277,11 +279,30 @@ struct PhysicsWorld::Impl {
   void detachWheel(physics_detail::WheelRec& w);
   struct WheelFrame;
   void simulateWheels(physics_detail::BodyRec& b, float dt);
+  // A wheel's ray this step: from the mount down its up axis.
+  struct WheelRay {
+    bool active;
+    Vec3 mount, up, fwd;
+    float radius, travel, length;
+  };
+  std::vector<WheelRay> wheelRays;  // scratch, one a wheel of the body
   void suspendWheel(physics_detail::BodyRec& b, physics_detail::WheelRec* w,
-                    const WheelFrame& frame);
+                    const WheelFrame& frame, const WheelRay& ray);
 
   // ---- queries (PhysicsQueries.cpp) ----
   bool castRay(const btVector3& from, const btVector3& to, RayCallback& cb);
+  // What one box query found: an object and its leaf in the ray tree.
+  struct RayCandidate {
+    const btCollisionObject* object;
+    btVector3 leafMin, leafMax;
+  };
+  // Everything whose ray-tree leaf meets the box, in the order rays visit them.
+  void findRayCandidates(const btVector3& lo, const btVector3& hi, std::vector<RayCandidate>& out);
+  // castRay over the candidates of a box holding the ray: the same objects
+  // in the same order, so the same hit, without walking the tree again.
+  bool castRayAmong(const btVector3& from, const btVector3& to, RayCallback& cb,
+                    const std::vector<RayCandidate>& candidates);
+  std::vector<RayCandidate> wheelCandidates;  // scratch
   void clampFastMotion(physics_detail::BodyRec& b);
 
   // ---- events (PhysicsEvents.cpp) ----

@@ -110,6 +110,21 @@ struct PhysicsWorld::Impl::WheelFrame {
 
 namespace {
 
+PhysicsWorld::Impl::WheelRay wheelRay(const WheelCollider& wc, const Vec3& rbPos, const Quat& rbInv,
+                                      const Vec3& objPos, const Quat& objRot) {
+  if (!wc.isActiveAndEnabled()) return {false, {}, {}, {}, 0, 0, 0};
+  Transform& wt = wc.transform();
+  Vec3 mountRel = rbInv * (wt.transformPoint(wc.center) - rbPos);
+  Quat rotRel = rbInv * wt.rotation();
+  Vec3 mount = objPos + objRot * mountRel;
+  Quat wrot = objRot * rotRel;
+  Vec3 up = wrot * Vec3::up();
+  Vec3 fwd = Quat::angleAxis(wc.steerAngle, up) * (wrot * Vec3::forward());
+  float radius = std::max(0.01f, wc.radius);
+  float travel = std::max(0.0f, wc.suspensionDistance);
+  return {true, mount, up, fwd, radius, travel, travel + radius};
+}
+
 // A few Gauss-Seidel passes over the grounded wheels, each impulse within
 // the friction limits of its wheel's load.
 void solveTyreFriction(btRigidBody& body, const std::vector<WheelRec*>& wheels) {
@@ -148,7 +163,24 @@ void PhysicsWorld::Impl::simulateWheels(BodyRec& b, float dt) {
                      objRot * Vec3::up(),
                      !b.kinematic && body.isActive(),
                      dt};
-  for (WheelRec* w : b.wheels) suspendWheel(b, w, f);
+  // One box query serves all the wheels' rays: the suspension moves no
+  // object, so what it finds holds for every wheel of the step.
+  std::vector<WheelRay>& rays = wheelRays;
+  rays.clear();
+  btVector3 lo(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT), hi = -lo;
+  for (WheelRec* w : b.wheels) {
+    rays.push_back(wheelRay(*w->wheel, f.rbPos, f.rbInv, f.objPos, f.objRot));
+    const WheelRay& r = rays.back();
+    if (!r.active) continue;
+    for (const btVector3& p : {toBt(r.mount), toBt(r.mount - r.up * r.length)}) {
+      lo.setMin(p);
+      hi.setMax(p);
+    }
+  }
+  // A little slack: the per-ray leaf test decides, as Bullet's walk does.
+  const btVector3 slack(0.01f, 0.01f, 0.01f);
+  if (lo.x() <= hi.x()) findRayCandidates(lo - slack, hi + slack, wheelCandidates);
+  for (size_t i = 0; i < b.wheels.size(); ++i) suspendWheel(b, b.wheels[i], f, rays[i]);
   if (f.simulate) solveTyreFriction(body, b.wheels);
   for (WheelRec* w : b.wheels) {
     if (!w->grounded) continue;
@@ -160,28 +192,21 @@ void PhysicsWorld::Impl::simulateWheels(BodyRec& b, float dt) {
 
 // The wheel's ray finds the ground; the suspension pushes along the wheel's
 // up axis and the tyre's friction limits are set from its load.
-void PhysicsWorld::Impl::suspendWheel(BodyRec& b, WheelRec* w, const WheelFrame& frame) {
+void PhysicsWorld::Impl::suspendWheel(BodyRec& b, WheelRec* w, const WheelFrame& frame,
+                                      const WheelRay& ray) {
   WheelCollider& wc = *w->wheel;
-  if (!wc.isActiveAndEnabled()) {
+  if (!ray.active) {
     w->grounded = false;
     return;
   }
-  Transform& wt = wc.transform();
-  Vec3 mountRel = frame.rbInv * (wt.transformPoint(wc.center) - frame.rbPos);
-  Quat rotRel = frame.rbInv * wt.rotation();
-  Vec3 mount = frame.objPos + frame.objRot * mountRel;
-  Quat wrot = frame.objRot * rotRel;
-  Vec3 up = wrot * Vec3::up();
-  Vec3 fwd = Quat::angleAxis(wc.steerAngle, up) * (wrot * Vec3::forward());
-  float radius = std::max(0.01f, wc.radius);
-  float travel = std::max(0.0f, wc.suspensionDistance);
-  float length = travel + radius;
+  const Vec3 mount = ray.mount, up = ray.up, fwd = ray.fwd;
+  const float radius = ray.radius, travel = ray.travel, length = ray.length;
 
   RayCallback cb;
   cb.exclude = &b;
   cb.matrixLayer = wc.object().layer();
   btVector3 from = toBt(mount), to = toBt(mount - up * length);
-  w->grounded = castRay(from, to, cb);
+  w->grounded = castRayAmong(from, to, cb, wheelCandidates);
   w->force = 0.0f;
   if (!w->grounded) {
     w->length = length;

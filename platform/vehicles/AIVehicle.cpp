@@ -36,17 +36,24 @@ void TrafficRegistry::refresh() {
   if (rt.physicsStepCount() == refreshedStep_ && rt.frameCount() == refreshedFrame_) return;
   refreshedStep_ = rt.physicsStepCount();
   refreshedFrame_ = rt.frameCount();
+  // The grid answers by cells: it is rebuilt only when an entry changed cell
+  // or came or went (most steps, and the autopilot's read after them, none do).
+  bool regrid = gridStale_;
   for (Entry& e : entries_) {
     engine::Transform* t = e.transform.get();
     bool live = t && t->object().activeInHierarchy();
-    if (live != e.live) ownersStale_ = true;
+    if (live != e.live) ownersStale_ = regrid = true;
     e.live = live;
-    if (e.live) e.position = t->position();
+    if (!e.live) continue;
+    Vec3 p = t->position();
+    if (!regrid && !grid_.sameCell(p, e.position)) regrid = true;
+    e.position = p;
   }
-  index();
+  if (regrid) index();
 }
 
 void TrafficRegistry::index() {
+  gridStale_ = false;
   grid_.clear();
   for (uint32_t i = 0; i < entries_.size(); ++i)
     if (entries_[i].live) grid_.add(i, entries_[i].position);
@@ -86,7 +93,7 @@ uint64_t TrafficRegistry::add(const void* owner, engine::Transform& t, bool vehi
   uint64_t serial = nextSerial_++;
   entries_.push_back({engine::Ref<engine::Transform>(&t), owner, vehicle, false, {}, ai, serial});
   refreshedStep_ = -1;
-  ownersStale_ = true;
+  ownersStale_ = gridStale_ = true;
   return serial;
 }
 

@@ -145,7 +145,7 @@ class TrafficRegistry final : public engine::System {
   const std::vector<engine::Ref<NavMeshObstacle>>& navObstacles();
   void sceneUnloading() override {
     entries_.clear();
-    ownersStale_ = true;
+    ownersStale_ = gridStale_ = true;
     obstacles_.clear();
     obstaclesFrame_ = -1;
   }
@@ -162,6 +162,7 @@ class TrafficRegistry final : public engine::System {
   int64_t obstaclesFrame_ = -1;
   std::vector<std::pair<const void*, uint32_t>> byOwner_;  // sorted, live entries only
   bool ownersStale_ = true;
+  bool gridStale_ = true;
   int64_t refreshedStep_ = -1;
   int64_t refreshedFrame_ = -1;
   uint64_t nextSerial_ = 1;

@@ -13,10 +13,6 @@ constexpr int64_t kBucketsPerPoint = 4;
 constexpr int64_t kMinBuckets = 64;
 }  // namespace
 
-int32_t TrafficGrid::cellOf(float v) const {
-  return static_cast<int32_t>(std::floor(v / cell_));
-}
-
 int32_t TrafficGrid::bucketOf(int32_t c, int32_t origin) const {
   int64_t d = static_cast<int64_t>(c) - origin;
   if (merge_ == 1) return static_cast<int32_t>(std::clamp<int64_t>(d, INT32_MIN, INT32_MAX));

@@ -6,6 +6,7 @@
 // The points are bucketed by cell once per rebuild (a counting sort over
 // the cells they span, no comparisons), and a row of cells is one run of
 // the buckets, so a query reads its rows straight off.
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -28,13 +29,16 @@ class TrafficGrid {
   }
   // The same for the cells a ground rectangle (x0, z0)-(x1, z1) touches.
   void within(float x0, float z0, float x1, float z1, std::vector<uint32_t>& out) const;
+  // Whether two points fall in the same cell (answers go by cells only).
+  bool sameCell(engine::Vec3 a, engine::Vec3 b) const { return cellOf(a.x) == cellOf(b.x) && cellOf(a.z) == cellOf(b.z); }
 
  private:
   struct Point {
     int32_t cx, cz;
     uint32_t index;
   };
-  int32_t cellOf(float v) const;
+  // Inline: every query and every refreshed entry asks it.
+  int32_t cellOf(float v) const { return static_cast<int32_t>(std::floor(v / cell_)); }
   // A grid cell's bucket along one axis (buckets merge cells when the
   // points are spread too thinly for one bucket a cell).
   int32_t bucketOf(int32_t c, int32_t origin) const;

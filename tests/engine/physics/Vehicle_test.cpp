@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -210,6 +211,36 @@ TEST(PhysicsVehicle, WheelsOffTheGroundSpinFreely) {
   car.drive(0.0f, 500.0f);
   steps(rt, 10);
   for (auto* w : car.wheels) EXPECT_NEAR(w->rpm(), 0.0f, 1e-3f) << "braked to a stop";
+}
+
+// The wheels share one search for what lies under the car; each must still
+// stand on what its own ray meets first, not on what another wheel found.
+TEST(PhysicsVehicle, EachWheelStandsOnWhatItsOwnRayMeets) {
+  const std::vector<std::vector<int>> kerbed = {{}, {0, 2}, {0, 1}, {3}};
+  for (const auto& under : kerbed) {
+    Runtime rt({.headless = true, .fixedFrameTime = 0.02});
+    makeGround(rt, Ground::Box);
+    Car car = makeCar(rt, {0, 0.25f, 0});
+    car.rb->setKinematic(true);
+    // Between the wheels, inside the box their rays span, under none of them;
+    // and a trigger over everything, which never holds a wheel up.
+    box(rt, "Middle", {0, 0.1f, 0}, {0.6f, 0.2f, 0.6f});
+    box(rt, "Zone", {0, 0.5f, 0}, {8, 4, 8}, true);
+    for (int i : under) {
+      Vec3 m = car.wheels[static_cast<size_t>(i)]->transform().position();
+      box(rt, "Kerb" + std::to_string(i), {m.x, 0, m.z}, {0.6f, 0.3f, 0.6f});
+    }
+    steps(rt, 3);
+    for (int i = 0; i < 4; ++i) {
+      bool kerb = std::find(under.begin(), under.end(), i) != under.end();
+      WheelHit hit;
+      ASSERT_TRUE(car.wheels[static_cast<size_t>(i)]->getGroundHit(hit)) << "wheel " << i;
+      ASSERT_NE(hit.collider, nullptr);
+      EXPECT_EQ(hit.collider->object().name(), kerb ? "Kerb" + std::to_string(i) : std::string("Road"))
+          << "wheel " << i << " of case " << under.size();
+      EXPECT_NEAR(hit.point.y, kerb ? 0.15f : 0.0f, 1e-4f) << "wheel " << i;
+    }
+  }
 }
 
 TEST(PhysicsVehicle, TrailerFollowsOnAHitch) {

@@ -86,6 +86,33 @@ TEST_F(Roads, StopsBehindWhatStandsInItsLaneAndGoesOnWhenItLeaves) {
   EXPECT_GT(carPos().x, -40.0f);
 }
 
+// The registry's grid is kept between steps while nothing changes cell:
+// moves within a cell, across one, far off, and back must all be seen.
+TEST_F(Roads, TheRegistryFindsWhatMovedWithinOrAcrossCells) {
+  seconds(0.1f);
+  auto& reg = platform::TrafficRegistry::get();
+  const Vec3 moves[] = {{-40, 0, -2}, {-39.5f, 0, -2}, {-31, 0, -2}, {150, 0, 150}, {-40, 0, -2}};
+  Vec3 before = blocker->transform().position();
+  for (Vec3 to : moves) {
+    blocker->transform().setPosition(to);
+    rt.frame();
+    auto seen = [&](Vec3 at) {
+      const platform::TrafficRegistry::Entry* hit = nullptr;
+      reg.forEachNear(at, 2.0f, [&](const auto& e) {
+        if (e.owner == blocker->getComponent<AIVehicle>() && engine::distance(e.position, at) < 2.0f) hit = &e;
+      });
+      return hit;
+    };
+    const auto* hit = seen(to);
+    ASSERT_NE(hit, nullptr) << to.x << ", " << to.z;
+    EXPECT_EQ(hit->position.x, to.x);
+    if (engine::distance(before, to) > 4.0f) {
+      EXPECT_EQ(seen(before), nullptr) << before.x << ", " << before.z;
+    }
+    before = to;
+  }
+}
+
 TEST_F(Roads, AtTheJunctionItTurnsOrGoesOnButNeverTurnsBack) {
   blocker->setActive(false);
   seconds(16.0f);  // about 140 m: through the junction at x = 0
