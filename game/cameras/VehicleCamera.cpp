@@ -102,7 +102,8 @@ void VehicleCameraHandOver::onFirstFrame() {
 
 void VehicleCameraHandOver::onFrameTick() {
   if (characterPresent_) return;
-  auto* camera = object().getComponent<VehicleCamera>();
+  if (!camera_) camera_ = object().getComponent<VehicleCamera>();
+  VehicleCamera* camera = camera_.get();
   if (!camera) return;
   engine::Transform* current = camera->target.get();
   if (current && current == handedOver_.get() && current->object().activeInHierarchy()) return;

@@ -52,4 +52,5 @@ class VehicleCameraHandOver : public engine::Behaviour {
  private:
   engine::Ref<engine::Transform> handedOver_;
   bool characterPresent_ = false;
+  engine::Ref<VehicleCamera> camera_;  // on this object, found once
 };

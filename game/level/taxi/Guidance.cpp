@@ -154,7 +154,9 @@ void CityMinimap::onFirstFrame() {
 }
 
 Vec2 CityMinimap::mapSize() const {
-  auto* rt = object().getComponent<engine::RectTransform>();
+  // Asked for every mark every frame: the lookup is kept.
+  if (!rect_) rect_ = object().getComponent<engine::RectTransform>();
+  auto* rt = rect_.get();
   return rt ? rt->sizeDelta : Vec2{};  // anchored at a point: its size
 }
 

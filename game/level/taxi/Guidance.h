@@ -89,6 +89,7 @@ class CityMinimap : public engine::Behaviour {
 
   engine::Vec3 worldMin_, worldMax_;
   std::vector<engine::Ref<engine::RectTransform>> dots_;
+  mutable engine::Ref<engine::RectTransform> rect_;  // the map's own, found once
 };
 
 // A panel that says what to do and which keys drive, shown on the first
