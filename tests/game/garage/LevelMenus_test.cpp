@@ -3,10 +3,10 @@
 // fader and the loading screen.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "GarageTestSupport.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Scene.h"
 #include "engine/data/SceneLoader.h"
@@ -20,16 +20,7 @@
 namespace {
 
 struct Menus : ::testing::Test {
-  engine::Runtime rt{options()};
-  static engine::RuntimeOptions options() {
-    engine::RuntimeOptions o;
-    o.headless = true;
-    o.fixedFrameTime = 0.02;
-    o.dataDir = ":memory:";
-    if (const char* src = std::getenv("CURBSIDE_SOURCE_DIR"))
-      o.contentDir = std::string(src) + "/content";
-    return o;
-  }
+  engine::Runtime rt{garagetest::options("content")};
   void load(const std::string& json) {
     std::string err;
     ASSERT_TRUE(engine::loadSceneFromString(rt.scene(), json, "menus_test.json", err)) << err;

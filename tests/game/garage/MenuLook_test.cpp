@@ -4,10 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "GarageTestSupport.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Scene.h"
 #include "engine/data/SceneLoader.h"
@@ -23,16 +23,7 @@
 namespace {
 
 struct MenuLook : ::testing::Test {
-  engine::Runtime rt{options()};
-  static engine::RuntimeOptions options() {
-    engine::RuntimeOptions o;
-    o.headless = true;
-    o.fixedFrameTime = 0.02;
-    o.dataDir = ":memory:";
-    if (const char* src = std::getenv("CURBSIDE_SOURCE_DIR"))
-      o.contentDir = std::string(src) + "/content";
-    return o;
-  }
+  engine::Runtime rt{garagetest::options("content")};
   void open(const char* scene) {
     std::string error;
     ASSERT_TRUE(engine::installContent(rt, error)) << error;

@@ -4,10 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdlib>
 #include <algorithm>
 #include <string>
 
+#include "GarageTestSupport.h"
 #include "engine/core/Content.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Scene.h"
@@ -20,12 +20,7 @@
 #include "game/vehicles/SteeringWheel.h"
 
 TEST(ParkingHud, TheSteeringWheelTurnsAboutItsHub) {
-  engine::RuntimeOptions o;
-  o.headless = true;
-  o.dataDir = ":memory:";
-  if (const char* src = std::getenv("CURBSIDE_SOURCE_DIR"))
-    o.contentDir = std::string(src) + "/content";
-  engine::Runtime rt(o);
+  engine::Runtime rt(garagetest::options("content"));
   for (const char* name : {"MainLevel", "MainLevelNight"}) {
     SCOPED_TRACE(name);
     engine::Scene level(name);
@@ -44,12 +39,7 @@ TEST(ParkingHud, TheSteeringWheelTurnsAboutItsHub) {
 }
 
 TEST(ParkingHud, TheGearLettersAreSmoothAtTheSizeTheyAreDrawn) {
-  engine::RuntimeOptions o;
-  o.headless = true;
-  o.dataDir = ":memory:";
-  if (const char* src = std::getenv("CURBSIDE_SOURCE_DIR"))
-    o.contentDir = std::string(src) + "/content";
-  engine::Runtime rt(o);
+  engine::Runtime rt(garagetest::options("content"));
   for (const char* path : {"textures/gear_d.tga", "textures/gear_r.tga"}) {
     SCOPED_TRACE(path);
     std::string err;
@@ -74,12 +64,7 @@ TEST(ParkingHud, TheGearLettersAreSmoothAtTheSizeTheyAreDrawn) {
 }
 
 TEST(ParkingHud, ParkedVehiclesAreCarBodiesThatFillTheirColliders) {
-  engine::RuntimeOptions o;
-  o.headless = true;
-  o.dataDir = ":memory:";
-  if (const char* src = std::getenv("CURBSIDE_SOURCE_DIR"))
-    o.contentDir = std::string(src) + "/content";
-  engine::Runtime rt(o);
+  engine::Runtime rt(garagetest::options("content"));
   engine::Scene level("MainLevel");
   std::string err;
   ASSERT_TRUE(engine::buildSceneFromFile(level, engine::contentPath("scenes/MainLevel.json"), err))
