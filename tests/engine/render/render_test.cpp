@@ -277,6 +277,43 @@ TEST_F(RenderFixture, StillThingsKeepTheirShadowMapAndMovingThingsCastBlobs) {
   EXPECT_LT(postShade(), 0.85f);
 }
 
+TEST_F(RenderFixture, BlobsFadeIntoTheFogWithTheGroundUnderThem) {
+  camera({0, 8, 12}, {35, 180, 0});
+  sun({35, 0, 0});
+  auto& look = rt.scene().createObject("look").addComponent<RenderSettings>();
+  look.fogColor = {0.6f, 0.6f, 0.6f, 1};
+  plane({0, 0, 0}, {0.8f, 0.8f, 0.8f, 1}, {30, 1, 30});
+  Transform& cart = box({-4, 0.5f, 0}, {0.8f, 0.8f, 0.8f, 1}).transform();
+  Window::get().setQualityLevel(1);  // moving things cast blobs
+  struct Case {
+    FogMode mode;
+    float density, end;
+    bool blobShows;  // the cart stands about 14 m down the view
+  };
+  const Case cases[] = {
+      {FogMode::Off, 0, 0, true},
+      {FogMode::Linear, 0, 5, false},
+      {FogMode::Exponential, 2, 0, false},
+  };
+  float x = -4;
+  for (const Case& c : cases) {
+    look.fogMode = c.mode;
+    look.fogDensity = c.density;
+    look.fogStartDistance = 0;
+    look.fogEndDistance = c.end;
+    for (int i = 0; i < 2; ++i) {
+      cart.setPosition({x -= 0.1f, 0.5f, 0});
+      capture();
+    }
+    float shade = luma(at({x, 0, 0.65f})) / luma(at({x - 2.5f, 0, 0.65f}));
+    SCOPED_TRACE(int(c.mode));
+    if (c.blobShows)
+      EXPECT_LT(shade, 0.9f);
+    else
+      EXPECT_NEAR(shade, 1.0f, 0.02f) << "fogged ground shows no blob";
+  }
+}
+
 TEST_F(RenderFixture, PointLightsBrightenWhatIsNearThem) {
   camera({0, 6, -8}, {35, 0, 0});
   auto& rs = rt.scene().createObject("env").addComponent<RenderSettings>();
