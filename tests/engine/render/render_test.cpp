@@ -464,6 +464,27 @@ TEST_F(RenderFixture, BigAndSmallMeshesDrawTheirOwnCorners) {
   }
 }
 
+TEST(RenderScale, SlowFramesDropToAFittingScaleAtOnceAndSpareTimeRaisesItAStep) {
+  const double budget = 1.0 / 60;
+  struct Case {
+    float scale;
+    double frames;  // of the budget
+    float next;
+  };
+  const Case cases[] = {
+      {1.0f, 1.6, 0.8f},    // about 37 fps: the pixels that fit, in one go
+      {1.0f, 3.0, 0.7f},    // never below the floor
+      {0.9f, 1.05, 0.85f},  // a little slow: at least one step
+      {0.8f, 0.9, 0.8f},    // inside the band: kept
+      {0.8f, 0.5, 0.85f},   // time to spare: one step up
+      {1.0f, 0.5, 1.0f},    // never above native
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.scale << " at " << c.frames);
+    EXPECT_NEAR(Renderer::nextRenderScale(c.scale, c.frames * budget, budget), c.next, 1e-4f);
+  }
+}
+
 TEST(RenderAssets, ModelFilesShareIdenticalCorners) {
   std::string err;
   struct Case {
