@@ -32,11 +32,16 @@ J title(const std::string& id, const std::string& caption) {
   return t;
 }
 
-// "LEVEL 3: Tight Corner", and the time limit where there is one (the
-// level's clock starts at its minutes and 59 seconds).
+// "LEVEL 3: Tight Corner", and the time limit where there is one: the
+// level's clock counts its minutes down from 59 seconds each, then one more
+// run of 59 seconds.
 std::string levelTitle(const Level& level, int index) {
   std::string t = "LEVEL " + std::to_string(index + 1) + ": " + level.title;
-  if (level.timeLimit) t += "  (TIME LIMIT " + std::to_string(level.minutes) + ":59)";
+  if (level.timeLimit) {
+    const int seconds = (level.minutes + 1) * 59;
+    const std::string ss = std::to_string(seconds % 60);
+    t += "  (TIME LIMIT " + std::to_string(seconds / 60) + ":" + (ss.size() < 2 ? "0" : "") + ss + ")";
+  }
   return t;
 }
 
