@@ -114,9 +114,9 @@ TEST_F(RenderFixture, DetailIsSkippedPastItsDrawDistanceScaledByTheQualityLevel)
   MeshRenderer& detail = box({0, 1, 40}, Color::white());
   struct Case {
     float drawDistance;
-    int quality;  // Fast scales draw distances by 0.6, Fantastic by 1.2
+    int quality;  // Good scales draw distances by 0.9, Beautiful by 1
     bool drawn;
-  } cases[] = {{0, 1, true}, {80, 1, true}, {60, 1, false}, {60, 5, true}, {30, 5, false}};
+  } cases[] = {{0, 3, true}, {50, 3, true}, {40, 3, false}, {40, 4, true}, {35, 4, false}};
   for (const Case& c : cases) {
     detail.drawDistance = c.drawDistance;
     Window::get().setQualityLevel(c.quality);
