@@ -51,7 +51,8 @@ ENGINE_REGISTER_TYPE(MeshRenderer, "MeshRenderer") {
   type.field("mesh", &MeshRenderer::mesh)
       .field("material", &MeshRenderer::sharedMaterial)
       .field("castShadows", &MeshRenderer::castShadows)
-      .field("receiveShadows", &MeshRenderer::receiveShadows);
+      .field("receiveShadows", &MeshRenderer::receiveShadows)
+      .field("drawDistance", &MeshRenderer::drawDistance);
 }
 
 }  // namespace engine

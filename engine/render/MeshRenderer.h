@@ -20,6 +20,10 @@ class MeshRenderer : public Behaviour {
   std::shared_ptr<Material> sharedMaterial;  // scene field "material"
   bool castShadows = true;
   bool receiveShadows = true;
+  // Small detail need not be drawn from afar: farther than this from the
+  // camera (to the nearest point of its bounds; scaled like the far plane
+  // by the quality level) it is skipped. 0: as far as the camera sees.
+  float drawDistance = 0;
 
   Material& material();
   void setSharedMaterial(std::shared_ptr<Material> m);

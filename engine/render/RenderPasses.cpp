@@ -209,7 +209,8 @@ void Renderer::cullPass(View& v) {
     // Smaller than a couple of pixels: skipped (cheap detail culling; the
     // software rasteriser shades vertices on one thread).
     bool bigEnough = cam.orthographic || radius * pixelScale > 1.5f * std::max(range, 1e-3f);
-    bool visible = bigEnough && sphereVisible(v.planes, c, radius) && range - radius < v.farCull;
+    float reach = r->drawDistance > 0 ? std::min(v.farCull, r->drawDistance * v.q.drawDistanceScale) : v.farCull;
+    bool visible = bigEnough && range - radius < reach && sphereVisible(v.planes, c, radius);
     // Flat plates lying about (ground, roads, pavements) would only add a
     // sliver of shadow and cost a whole shadow map fill.
     // A kept map holds only what never moved; moving things cast blobs.

@@ -107,6 +107,25 @@ TEST_F(RenderFixture, CullsWhatTheCameraCannotSeeAndBatchesTheRest) {
   EXPECT_LT(s.drawCalls, 10);
 }
 
+TEST_F(RenderFixture, DetailIsSkippedPastItsDrawDistanceScaledByTheQualityLevel) {
+  camera({0, 1, 0});
+  sun({50, 30, 0});
+  // A unit box 40 m ahead: the nearest point of its bounds is about 39 m away.
+  MeshRenderer& detail = box({0, 1, 40}, Color::white());
+  struct Case {
+    float drawDistance;
+    int quality;  // Good scales draw distances by 0.9, Beautiful by 1
+    bool drawn;
+  } cases[] = {{0, 3, true}, {50, 3, true}, {40, 3, false}, {40, 4, true}, {35, 4, false}};
+  for (const Case& c : cases) {
+    detail.drawDistance = c.drawDistance;
+    Window::get().setQualityLevel(c.quality);
+    capture();
+    EXPECT_EQ(Renderer::get().stats().visible, c.drawn ? 1 : 0)
+        << "draw distance " << c.drawDistance << " at quality " << c.quality;
+  }
+}
+
 TEST_F(RenderFixture, MaterialCopiesAndSharedMaterials) {
   camera({0, 0, -6});
   sun({50, 30, 0});

@@ -16,15 +16,11 @@
 #include "engine/render/Mesh.h"
 #include "engine/render/MeshRenderer.h"
 #include "game/state/SharedState.h"
+#include "tests/support/SourcePath.h"
 
 using engine::Vec3;
 
 namespace {
-
-std::string contentDir() {
-  const char* root = std::getenv("CURBSIDE_SOURCE_DIR");
-  return std::string(root ? root : ".") + "/content";
-}
 
 // How far the painted body may stand off its collider on any side (mirrors
 // and bumpers reach past it a little; the collider never floats far off).
@@ -63,9 +59,9 @@ TEST(VehicleBodies, EveryGeneratedTemplateRestsOnItsWheels) {
   for (const char* name : templates) {
     SCOPED_TRACE(name);
     resetSharedStateForTests();
-    engine::Runtime rt{{.headless = true, .fixedFrameTime = 0.02, .contentDir = contentDir(), .dataDir = ":memory:"}};
+    engine::Runtime rt{{.headless = true, .fixedFrameTime = 0.02, .contentDir = test::contentDir(), .dataDir = ":memory:"}};
     rt.service<engine::PhysicsWorld>();
-    rt.scenes().setContentDir(contentDir());
+    rt.scenes().setContentDir(test::contentDir());
     std::string scene = std::string(R"({"name": "Rest", "objects": [
       {"id": "ground", "name": "Ground", "position": [0, -0.5, 0],
        "components": [{"type": "BoxCollider", "size": [60, 1, 60]}]},
