@@ -41,10 +41,11 @@ class Curve {
 
 class Builder {
  public:
-  Builder(const BodyDesign& s, Model& m) : s_(s), m_(m), l_(layout(s)) {
+  Builder(const BodyDesign& s, Model& m, Detail detail) : s_(s), m_(m), l_(layout(s)) {
+    far_ = detail == Detail::Far;
     hw_ = s.width * 0.5f;
     rounded_ = s.style == Style::Rounded;
-    segments_ = rounded_ ? 2 : 1;
+    segments_ = rounded_ && !far_ ? 2 : 1;
     topInset_ = rounded_ ? 0.06f : 0.04f;
     archRadius_ = s.wheelRadius + 0.07f;
     zRear_ = -s.length * 0.5f;
@@ -87,8 +88,10 @@ class Builder {
   void lowerBody() {
     std::vector<float> zs = {zRear_, zRear_ + 0.08f, zRear_ + 0.25f, zFront_ - 0.25f, zFront_ - 0.08f, zFront_,
                              s_.cabinRear, s_.cabinFront, s_.cabinFront + 0.3f};
+    const int archSteps = far_ ? 3 : 6;
     for (const WheelPlace& w : l_.wheels)
-      for (int k = 0; k <= 6; ++k) zs.push_back(w.centre.z - archRadius_ * std::cos(kPi * float(k) / 6.0f));
+      for (int k = 0; k <= archSteps; ++k)
+        zs.push_back(w.centre.z - archRadius_ * std::cos(kPi * float(k) / float(archSteps)));
     std::sort(zs.begin(), zs.end());
     Curve top;
     top.add(zRear_, s_.deck - 0.1f);
@@ -171,14 +174,21 @@ class Builder {
 
   void bumpers() {
     float y0 = s_.clearance + 0.03f, y1 = s_.clearance + 0.22f;
-    m_.trim.block({-hw_ + 0.05f, y0, zFront_ - 0.2f}, {hw_ - 0.05f, y1, zFront_ + 0.045f}, 0.09f, 1, s_.bumper);
+    bumper({-hw_ + 0.05f, y0, zFront_ - 0.2f}, {hw_ - 0.05f, y1, zFront_ + 0.045f});
     m_.trim.box({-0.42f, s_.bonnet - 0.3f, zFront_ - 0.06f}, {0.42f, s_.bonnet - 0.14f, zFront_ + 0.012f}, kGrille);
     m_.trim.box({-0.26f, s_.clearance + 0.07f, zFront_ + 0.03f}, {0.26f, s_.clearance + 0.18f, zFront_ + 0.06f}, kPlate);
     if (s_.kind == Kind::Car) {
-      m_.trim.block({-hw_ + 0.05f, y0, zRear_ - 0.045f}, {hw_ - 0.05f, y1, zRear_ + 0.2f}, 0.09f, 1,
-                    s_.bumper);
+      bumper({-hw_ + 0.05f, y0, zRear_ - 0.045f}, {hw_ - 0.05f, y1, zRear_ + 0.2f});
       m_.trim.box({-0.26f, y1 + 0.03f, zRear_ - 0.018f}, {0.26f, y1 + 0.15f, zRear_ + 0.02f}, kPlate);
     }
+  }
+
+  // Rounded at the corners; square from afar.
+  void bumper(Vec3 min, Vec3 max) {
+    if (far_)
+      m_.trim.box(min, max, s_.bumper);
+    else
+      m_.trim.block(min, max, 0.09f, 1, s_.bumper);
   }
 
   // Sills, door seams and handles, and the accent band.
@@ -200,8 +210,15 @@ class Builder {
       m_.trim.box({std::min(a, b), s_.clearance - 0.005f, zA}, {std::max(a, b), s_.clearance + 0.085f, zB}, kSill);
       for (size_t i = 0; i < seams.size(); ++i) {
         float z = seams[i];
-        m_.trim.bar({sx * (sideX(yLow) + 0.002f), yLow, z}, {sx * (sideX(yHigh) + 0.002f), yHigh, z}, {sx, 0, 0}, 0.012f,
-                    0.006f, kSeam);
+        Vec3 low{sx * (sideX(yLow) + 0.002f), yLow, z}, high{sx * (sideX(yHigh) + 0.002f), yHigh, z};
+        if (far_) {
+          // A flat line on the side, twice as wide so that it still shows
+          // from afar; no handles.
+          Vec3 w{0, 0, 0.012f};
+          m_.trim.quad(low - w, low + w, high + w, high - w, kSeam, {0, 0.5f * (yLow + yHigh), z});
+          continue;
+        }
+        m_.trim.bar(low, high, {sx, 0, 0}, 0.012f, 0.006f, kSeam);
         if (i + 1 < seams.size() || seams.size() == 1) {
           float hz = (i + 1 < seams.size() ? seams[i + 1] : z - 0.9f) + 0.1f;
           float hy = s_.belt - 0.1f, hx = sx * (sideX(hy) + 0.012f);
@@ -281,6 +298,7 @@ class Builder {
   }
 
   void wheel() {
+    if (far_) return farWheel();
     constexpr int kSegments = 10;
     float r = s_.wheelRadius, hw = s_.wheelWidth * 0.5f, rim = r * 0.64f, lip = 0.03f;
     Color barrel = s_.rim * 0.55f;
@@ -310,19 +328,32 @@ class Builder {
     m_.wheel.append(w);
   }
 
+  // A six-sided tyre with a flat face of the rim's mean shade.
+  void farWheel() {
+    constexpr int kSegments = 6;
+    float r = s_.wheelRadius, hw = s_.wheelWidth * 0.5f, rim = r * 0.64f;
+    Color face = s_.spokes > 0 ? s_.rim * 0.6f : s_.rim * 0.9f;
+    Shape w;
+    w.lathe({}, {{rim, -hw}, {r, -hw}, {r, hw}, {rim, hw}}, {kTyre, kTyre, kTyre}, kSegments);
+    w.smooth(70.0f);
+    for (float sx : {-1.0f, 1.0f}) w.disc({sx * hw, 0, 0}, rim, sx > 0, kSegments, face);
+    m_.wheel.append(w);
+  }
+
   const BodyDesign& s_;
   Model& m_;
   Layout l_;
   float hw_ = 0, topInset_ = 0, archRadius_ = 0, zRear_ = 0, zFront_ = 0;
   bool rounded_ = true;
+  bool far_ = false;
   int segments_ = 3;
 };
 
 }  // namespace
 
-Model buildModel(const BodyDesign& design) {
+Model buildModel(const BodyDesign& design, Detail detail) {
   Model m;
-  Builder(design, m).build();
+  Builder(design, m, detail).build();
   return m;
 }
 
