@@ -86,8 +86,9 @@ class Builder {
   }
 
   void lowerBody() {
-    std::vector<float> zs = {zRear_, zRear_ + 0.08f, zRear_ + 0.25f, zFront_ - 0.25f, zFront_ - 0.08f, zFront_,
-                             s_.cabinRear, s_.cabinFront, s_.cabinFront + 0.3f};
+    std::vector<float> zs = {zRear_, zRear_ + 0.25f, zFront_ - 0.25f, zFront_, s_.cabinRear, s_.cabinFront,
+                             s_.cabinFront + 0.3f};
+    if (!far_) zs.insert(zs.end(), {zRear_ + 0.08f, zFront_ - 0.08f});  // rounded ends
     const int archSteps = far_ ? 3 : 6;
     for (const WheelPlace& w : l_.wheels)
       for (int k = 0; k <= archSteps; ++k)
@@ -152,16 +153,26 @@ class Builder {
     for (float sx : {-1.0f, 1.0f}) {
       Vec3 frontBase{sx * (hw0 + 0.005f), gb + 0.03f, s_.cabinFront}, frontTop{sx * (hwRoof + 0.005f), s_.roof - tc, s_.roofFront};
       Vec3 rearBase{sx * (hw0 + 0.005f), gb + 0.03f, s_.cabinRear}, rearTop{sx * (hwRoof + 0.005f), s_.roof - tc, s_.roofRear};
-      m_.body.bar(frontBase, frontTop, {sx, 0.2f, 0.5f}, 0.09f, 0.04f, kWhite);
-      m_.body.bar(rearBase, rearTop, {sx, 0.2f, -0.5f}, s_.sideWindows == 1 ? 0.12f : 0.16f, 0.04f, kWhite);
+      pillar(frontBase, frontTop, {sx, 0.2f, 0.5f}, 0.09f, 0.04f, kWhite);
+      pillar(rearBase, rearTop, {sx, 0.2f, -0.5f}, s_.sideWindows == 1 ? 0.12f : 0.16f, 0.04f, kWhite);
       for (int k = 1; k < s_.sideWindows; ++k) {
         float t = float(k) / float(s_.sideWindows);
         Vec3 base{sx * (hw0 + 0.005f), gb + 0.03f, s_.cabinRear + (s_.cabinFront - s_.cabinRear) * t};
         Vec3 tip{sx * (hwRoof + 0.005f), s_.roof - tc, s_.roofRear + (s_.roofFront - s_.roofRear) * t};
         base.z = 0.5f * (base.z + tip.z);  // upright pillars between the bays
-        m_.body.bar(base, tip, {sx, 0.15f, 0}, 0.08f, 0.035f, kWhite);
+        pillar(base, tip, {sx, 0.15f, 0}, 0.08f, 0.035f, kWhite);
       }
     }
+  }
+
+  // A window pillar standing `thickness` proud of the glass; from afar only
+  // its outer face.
+  void pillar(Vec3 a, Vec3 b, Vec3 out, float width, float thickness, Color color) {
+    if (!far_) return m_.body.bar(a, b, out, width, thickness, color);
+    Vec3 along = (b - a).normalized();
+    Vec3 o = (out - along * engine::dot(out, along)).normalized();
+    Vec3 across = engine::cross(along, o).normalized() * (width * 0.5f), lift = o * (thickness * 0.5f);
+    m_.body.quad(a - across + lift, a + across + lift, b + across + lift, b - across + lift, color, (a + b) * 0.5f - o);
   }
 
   void mirrors() {
