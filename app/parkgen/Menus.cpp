@@ -223,12 +223,12 @@ J places() {
        {"isLocked", false},
        {"levelToLoad", kDayScene},
        {"levelImage", kLoadingPicture}},
-      {{"levelName", "Harbour Docks"},
-       {"hasSubLevel", false},
-       {"subLevelName", ""},
-       {"isLocked", true},
-       {"levelToLoad", ""},
-       {"levelImage", "textures/loading_parking_night.tga"}},
+      {{"levelName", "Harbour District"},
+       {"hasSubLevel", true},
+       {"subLevelName", "On foot: borrow any car or bike"},
+       {"isLocked", false},
+       {"levelToLoad", "FreeRoam"},
+       {"levelImage", kHarbourPicture}},
   });
   add(o, list);
   child(o, button("pkPlacesBack", "Back", at({0, 1}, {30, -30}, {160, 56}), "BACK", kGrey,

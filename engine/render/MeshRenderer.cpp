@@ -52,7 +52,8 @@ ENGINE_REGISTER_TYPE(MeshRenderer, "MeshRenderer") {
       .field("material", &MeshRenderer::sharedMaterial)
       .field("castShadows", &MeshRenderer::castShadows)
       .field("receiveShadows", &MeshRenderer::receiveShadows)
-      .field("drawDistance", &MeshRenderer::drawDistance);
+      .field("drawDistance", &MeshRenderer::drawDistance)
+      .field("farMesh", &MeshRenderer::farMesh);
 }
 
 }  // namespace engine

@@ -107,22 +107,30 @@ TEST_F(RenderFixture, CullsWhatTheCameraCannotSeeAndBatchesTheRest) {
   EXPECT_LT(s.drawCalls, 10);
 }
 
-TEST_F(RenderFixture, DetailIsSkippedPastItsDrawDistanceScaledByTheQualityLevel) {
+TEST_F(RenderFixture, PastItsDrawDistanceScaledByTheQualityLevelARendererDrawsItsFarMeshOrNothing) {
   camera({0, 1, 0});
   sun({50, 30, 0});
   // A unit box 40 m ahead: the nearest point of its bounds is about 39 m away.
   MeshRenderer& detail = box({0, 1, 40}, Color::white());
+  detail.castShadows = false;  // only the view's triangles are counted
+  auto farMesh = Mesh::plane();
   struct Case {
     float drawDistance;
     int quality;  // Good scales draw distances by 0.9, Beautiful by 1
-    bool drawn;
-  } cases[] = {{0, 3, true}, {50, 3, true}, {40, 3, false}, {40, 4, true}, {35, 4, false}};
+    bool withFarMesh;
+    Mesh* drawn;
+  } cases[] = {{0, 3, true, detail.mesh.get()},     {50, 3, false, detail.mesh.get()},
+               {40, 3, false, nullptr},             {40, 3, true, farMesh.get()},
+               {40, 4, true, detail.mesh.get()},    {35, 4, true, farMesh.get()}};
   for (const Case& c : cases) {
     detail.drawDistance = c.drawDistance;
+    detail.farMesh = c.withFarMesh ? farMesh : nullptr;
     Window::get().setQualityLevel(c.quality);
     capture();
-    EXPECT_EQ(Renderer::get().stats().visible, c.drawn ? 1 : 0)
-        << "draw distance " << c.drawDistance << " at quality " << c.quality;
+    const RenderStats& s = Renderer::get().stats();
+    int triangles = c.drawn ? int(c.drawn->indexCount() / 3) : 0;
+    EXPECT_EQ(s.visible, c.drawn ? 1 : 0) << "draw distance " << c.drawDistance << " at quality " << c.quality;
+    EXPECT_EQ(s.triangles, triangles) << "draw distance " << c.drawDistance << " at quality " << c.quality;
   }
 }
 
