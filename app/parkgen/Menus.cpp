@@ -127,6 +127,12 @@ J levelMenu(Series s, const std::vector<Level>& levels) {
     J name = uiObject(t + "Name", "Name", at({0.5f, 0.5f}, {0, -4}, {190, 30}));
     add(name, text(levels[i].title, 17, {0.85f, 0.88f, 0.95f, 1}));
     child(tile, name);
+    if (levels[i].timeLimit) {
+      // What the tile's darker red says.
+      J timed = uiObject(t + "Timed", "TimeLimit", at({1, 1}, {-10, -10}, {90, 24}));
+      add(timed, text("TIMED", 15, {1, 0.7f, 0.5f, 1}, "UpperRight", true));
+      child(tile, timed);
+    }
     J best = uiObject(t + "Best", "BestTime", at({0.5f, 0}, {0, 10}, {190, 32}));
     add(best, text("00:00", 22, kGold, "MiddleCenter", true));
     child(tile, best);
