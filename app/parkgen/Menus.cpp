@@ -40,7 +40,8 @@ std::string levelTitle(const Level& level, int index) {
   if (level.timeLimit) {
     const int seconds = (level.minutes + 1) * 59;
     const std::string ss = std::to_string(seconds % 60);
-    t += "  (TIME LIMIT " + std::to_string(seconds / 60) + ":" + (ss.size() < 2 ? "0" : "") + ss + ")";
+    t += "  (TIME LIMIT " + std::to_string(seconds / 60) + ":" + (ss.size() < 2 ? "0" : "") + ss +
+         ")";
   }
   return t;
 }
@@ -178,12 +179,12 @@ J vehicleMenu(Series s, const std::vector<Level>& levels) {
   add(name, text(vehicles(s).front().name, 40, Color::white(), "MiddleCenter", true));
   child(card, name);
   J rule = uiObject(id + "Rule", "Rule", at({0.5f, 0}, {0, 44}, {720, 28}));
-  add(rule, text("Stop in the marked bay and hold still for 4 seconds. Four hits fail the level.", 18,
-                 {0.8f, 0.84f, 0.92f, 1}));
+  add(rule, text("Stop in the marked bay and hold still for 4 seconds. Four hits fail the level.",
+                 18, {0.8f, 0.84f, 0.92f, 1}));
   child(card, rule);
   J keys = uiObject(id + "Keys", "Keys", at({0.5f, 0}, {0, 14}, {720, 28}));
-  add(keys, text("Up/W: gas   Down/S: brake   Left/Right: steer   R or the D button: reverse gear", 17,
-                 {0.8f, 0.84f, 0.92f, 1}));
+  add(keys, text("Up/W: gas   Down/S: brake   Left/Right: steer   R or the D button: reverse gear",
+                 17, {0.8f, 0.84f, 0.92f, 1}));
   child(card, keys);
   child(o, card);
   J start = comp("StartLevelButton");
