@@ -392,12 +392,14 @@ void AIVehicle::onPhysicsTick() {
     engine::Quat want = engine::Quat::lookRotation(dir);
     rot = engine::slerp(rot, want, std::min(1.0f, dt * 8.0f));
   }
+  // The body's moves write this same transform.
   if (auto* rb = body_.get()) {
     rb->setVelocity(heading * speed_);
     rb->movePosition(p);
     rb->moveRotation(rot);
+  } else {
+    tr.setPositionAndRotation(p, rot);
   }
-  tr.setPositionAndRotation(p, rot);
 }
 
 ENGINE_REGISTER_TYPE(AIVehicle, "AIVehicle") {

@@ -203,6 +203,25 @@ TEST_F(Menus, AnEntryFadesIntoTheLoadingScreenWhichLoadsItsSceneWithAMovingBar) 
   EXPECT_GT(bar.back(), 0.9f);
 }
 
+// The shipped level list: every open entry leads to a scene of the build
+// and shows a picture; a tap on one whose scene is missing would do nothing.
+TEST_F(Menus, EveryOpenPlaceOfTheShippedListLeadsToABuiltSceneWithItsPicture) {
+  std::string err;
+  ASSERT_TRUE(engine::installContent(rt, err)) << err;
+  load(R"({"objects": [{"template": "templates/menus/parking_levels.json", "id": "menus"}]})");
+  auto* list = rt.scene().findComponent<LevelItemList>(true);
+  ASSERT_NE(list, nullptr);
+  int open = 0;
+  for (const LevelItemsConfiguration& place : list->levels) {
+    SCOPED_TRACE(place.levelName);
+    if (place.isLocked) continue;
+    ++open;
+    EXPECT_TRUE(rt.scenes().canLoad(place.levelToLoad)) << place.levelToLoad;
+    EXPECT_NE(place.levelImage, nullptr);
+  }
+  EXPECT_GE(open, 3);
+}
+
 TEST_F(Menus, LoadingScreenFallsBackToTheMainMenuWithoutAKey) {
   std::string err;
   ASSERT_TRUE(engine::installContent(rt, err)) << err;
