@@ -40,7 +40,8 @@ std::string levelTitle(const Level& level, int index) {
   if (level.timeLimit) {
     const int seconds = (level.minutes + 1) * 59;
     const std::string ss = std::to_string(seconds % 60);
-    t += "  (TIME LIMIT " + std::to_string(seconds / 60) + ":" + (ss.size() < 2 ? "0" : "") + ss + ")";
+    t += "  (TIME LIMIT " + std::to_string(seconds / 60) + ":" + (ss.size() < 2 ? "0" : "") + ss +
+         ")";
   }
   return t;
 }
@@ -127,8 +128,18 @@ J levelMenu(Series s, const std::vector<Level>& levels) {
     J name = uiObject(t + "Name", "Name", at({0.5f, 0.5f}, {0, -4}, {190, 30}));
     add(name, text(levels[i].title, 17, {0.85f, 0.88f, 0.95f, 1}));
     child(tile, name);
-    J best = uiObject(t + "Best", "BestTime", at({0.5f, 0}, {0, 10}, {190, 32}));
-    add(best, text("00:00", 22, kGold, "MiddleCenter", true));
+    if (levels[i].timeLimit) {
+      // What the tile's darker red says.
+      J timed = uiObject(t + "Timed", "TimeLimit", at({1, 1}, {-10, -10}, {90, 24}));
+      add(timed, text("TIMED", 15, {1, 0.7f, 0.5f, 1}, "UpperRight", true));
+      child(tile, timed);
+    }
+    // The time alone reads like a clock: say it is the best one.
+    J bestLabel = uiObject(t + "BestLabel", "BestLabel", at({0.5f, 0}, {-44, 10}, {64, 32}));
+    add(bestLabel, text("BEST", 15, {0.75f, 0.78f, 0.86f, 1}, "MiddleRight", true));
+    child(tile, bestLabel);
+    J best = uiObject(t + "Best", "BestTime", at({0.5f, 0}, {34, 10}, {80, 32}));
+    add(best, text("00:00", 22, kGold, "MiddleLeft", true));
     child(tile, best);
     // Opaque: the tile's name and time must not show through around the label.
     J lock = uiObject(t + "Lock", "Lock", fill());
@@ -163,7 +174,7 @@ J vehicleMenu(Series s, const std::vector<Level>& levels) {
   child(o, title(id + "Title", "YOUR " + std::string(s == Series::Car   ? "CAR"
                                                      : s == Series::Bus ? "BUS"
                                                                         : "TRUCK")));
-  J card = uiObject(id + "Card", "Card", at({0.5f, 0.5f}, {0, 130}, {720, 190}));
+  J card = uiObject(id + "Card", "Card", at({0.5f, 0.5f}, {0, 120}, {760, 210}));
   add(card, image(kTile, "builtin/rounded"));
   J level = uiObject(id + "Level", "LevelTitle", at({0.5f, 1}, {0, -22}, {680, 40}));
   add(level, text(levelTitle(levels.front(), 0), 26, kGold, "MiddleCenter", true));
@@ -171,10 +182,14 @@ J vehicleMenu(Series s, const std::vector<Level>& levels) {
   J name = uiObject(id + "Name", "VehicleName", at({0.5f, 0.5f}, {0, -4}, {680, 56}));
   add(name, text(vehicles(s).front().name, 40, Color::white(), "MiddleCenter", true));
   child(card, name);
-  J rule = uiObject(id + "Rule", "Rule", at({0.5f, 0}, {0, 20}, {680, 30}));
-  add(rule, text("Stop in the marked bay and hold still for 4 seconds. Four hits fail the level.", 18,
-                 {0.8f, 0.84f, 0.92f, 1}));
+  J rule = uiObject(id + "Rule", "Rule", at({0.5f, 0}, {0, 44}, {720, 28}));
+  add(rule, text("Stop in the marked bay and hold still for 4 seconds. Four hits fail the level.",
+                 18, {0.8f, 0.84f, 0.92f, 1}));
   child(card, rule);
+  J keys = uiObject(id + "Keys", "Keys", at({0.5f, 0}, {0, 14}, {720, 28}));
+  add(keys, text("Up/W: gas   Down/S: brake   Left/Right: steer   R or the D button: reverse gear",
+                 17, {0.8f, 0.84f, 0.92f, 1}));
+  child(card, keys);
   child(o, card);
   J start = comp("StartLevelButton");
   start["Loading"] = "@pkLoading";

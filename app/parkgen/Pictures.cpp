@@ -235,9 +235,11 @@ std::string harbourPicture() {
     }
   c.rect(0, 0, 120, 270, {0.30f, 0.55f, 0.28f, 1});
   c.rect(120, 0, 200, 270, {0.25f, 0.25f, 0.27f, 1});
-  for (int y = 6; y < 270; y += 40) c.rect(158, static_cast<float>(y), 162, static_cast<float>(y + 20), {0.95f, 0.95f, 0.9f, 1});
+  for (int y = 6; y < 270; y += 40)
+    c.rect(158, static_cast<float>(y), 162, static_cast<float>(y + 20), {0.95f, 0.95f, 0.9f, 1});
   c.rect(200, 0, 300, 270, {0.62f, 0.60f, 0.56f, 1});
-  for (int y = 0; y < 270; y += 18) c.rect(200, static_cast<float>(y), 300, static_cast<float>(y + 1), {0.5f, 0.48f, 0.45f, 1});
+  for (int y = 0; y < 270; y += 18)
+    c.rect(200, static_cast<float>(y), 300, static_cast<float>(y + 1), {0.5f, 0.48f, 0.45f, 1});
   c.rect(296, 0, 300, 270, {0.35f, 0.34f, 0.32f, 1});
   c.rect(300, 190, 420, 214, {0.62f, 0.60f, 0.56f, 1});
   const Rgba cars[] = {{0.85f, 0.15f, 0.12f, 1}, {0.15f, 0.35f, 0.7f, 1}, {0.1f, 0.1f, 0.12f, 1}};

@@ -28,9 +28,9 @@ bool byBatch(const DrawItem& a, const DrawItem& b) {
   return a.distance < b.distance;
 }
 
-// The fog factor of every mode in one form, so a pixel pays one exp2 and
-// no choice: clamp(x d + y, 0, 1) * exp2(d (z + w d)) at depth d.
-Vec4 fogCurve(const RenderSettings& rs) {
+}  // namespace
+
+Vec4 render::fogCurve(const RenderSettings& rs) {
   constexpr float kLog2e = 1.44269504f;
   switch (rs.fogMode) {
     case FogMode::Linear: {
@@ -46,8 +46,6 @@ Vec4 fogCurve(const RenderSettings& rs) {
   }
   return {0, 1, 0, 0};
 }
-
-}  // namespace
 
 void Renderer::drawCamera(Camera& cam) {
   View v{cam, Window::get().quality()};

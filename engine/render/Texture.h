@@ -48,12 +48,11 @@ class Texture {
   // Four bytes a pixel (one for Alpha), rows bottom first.
   const std::vector<uint8_t>& pixels() const;
   // The pixels to change in place; uploaded again on next use.
-  std::vector<uint8_t>& editPixels() {
-    pixels();
-    source_ = nullptr;
-    dirty_ = true;
-    return pixels_;
-  }
+  std::vector<uint8_t>& editPixels() { return editRows(0, height_); }
+  // The same, for changes within rows [first, first + count): only the rows
+  // changed since the last upload are sent again (a glyph atlas paints one
+  // glyph at a time).
+  std::vector<uint8_t>& editRows(int first, int count);
   // Replaces the pixels; uploaded again on next use.
   void setPixels(int width, int height, std::vector<uint8_t> rgba);
   Color pixel(int x, int y) const;
@@ -78,6 +77,9 @@ class Texture {
   uint32_t gl_ = 0;
   int glGeneration_ = -1;
   bool dirty_ = true;
+  // Rows changed since the last upload (all of them until the first).
+  int changedBegin_ = 0, changedEnd_ = 1 << 30;
+  bool uploadRows();
 };
 
 class Sprite {

@@ -12,6 +12,8 @@ inline std::string sourcePath(const std::string& relative) {
 }
 
 // The game's content folder.
-inline std::string contentDir() { return sourcePath("content"); }
+inline std::string contentDir() {
+  return sourcePath("content");
+}
 
 }  // namespace test

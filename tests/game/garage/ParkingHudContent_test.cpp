@@ -18,6 +18,8 @@
 #include "engine/render/Texture.h"
 #include "engine/ui/EventTrigger.h"
 #include "engine/ui/RectTransform.h"
+#include "game/level/parking/PlayerVehicleLink.h"
+#include "game/menus/PauseMen.h"
 #include "game/vehicles/SteeringWheel.h"
 
 TEST(ParkingHud, TheSteeringWheelTurnsAboutItsHub) {
@@ -96,10 +98,12 @@ TEST(ParkingHud, ParkedVehiclesAreCarBodiesThatFillTheirColliders) {
 }
 
 // Under the pointer each entry of the pause panel names itself and says
-// what it does; none leaves the caption of the one hovered before.
+// what it does; none leaves the caption of the one hovered before, nor
+// does a new pause.
 TEST(ParkingHud, EveryPauseEntryCaptionsItselfUnderThePointer) {
   garagetest::World w("content");
-  w.load(R"({"objects": [{"template": "templates/menus/pause_panel.json", "id": "pause"}]})");
+  w.load(R"({"objects": [{"template": "templates/menus/pause_panel.json", "id": "pause"},
+    {"id": "car", "name": "Car", "components": [{"type": "PauseRelay"}]}]})");
   w.obj("PausePanel").setActive(true);
   w.frames(1);
   const struct {
@@ -121,4 +125,12 @@ TEST(ParkingHud, EveryPauseEntryCaptionsItselfUnderThePointer) {
     EXPECT_EQ(w.text("SelectedItemInfo"), e.info);
     EXPECT_EQ(w.on("OptionsContainer"), e.optionsShown);
   }
+  // Paused again by the vehicle's key (Escape), the panel starts afresh.
+  w.the<PauseMen>("PauseMenu").Resume();
+  w.the<engine::EventTrigger>("OptionsButton").PointerEnter.invoke();
+  w.the<PauseRelay>("Car").Pause();
+  EXPECT_EQ(w.text("SelectedItem"), "Resume");
+  EXPECT_EQ(w.text("SelectedItemInfo"), "Resumes the Game.");
+  EXPECT_FALSE(w.on("OptionsContainer"));
+  w.the<PauseMen>("PauseMenu").Resume();
 }
