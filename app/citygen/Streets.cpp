@@ -73,13 +73,11 @@ struct Side {
   }
 };
 
-// Small street furniture and road markings go in pieces this wide, each
-// drawn while the camera is within its distance (the cheapest levels scale
-// it down to 60 %: benches and bins to 90 m, markings, which a driver looks
-// out for, to 150 m).
-constexpr float kDetailCell = 30;
-constexpr float kFurnitureDrawDistance = 150;
-constexpr float kMarkingsDrawDistance = 250;
+// Benches, bins and tree pits of a square are drawn while the camera is
+// within this of the square (90 m at the cheapest levels, which scale it
+// down). One piece a square: every piece is a draw. Road markings, which a
+// driver looks out for, are drawn as far as the rest.
+constexpr float kDetailDrawDistance = 150;
 
 class Dresser {
  public:
@@ -103,13 +101,8 @@ class Dresser {
 
  private:
   Shape& solid(Vec3 p) { return solid_[chunk(p)]; }
-  // Small street furniture and markings are only drawn near the camera, so
-  // they go in smaller pieces that can be left out one by one.
-  static std::pair<int, int> cell(Vec3 p) {
-    return {int(std::floor(p.x / kDetailCell)), int(std::floor(p.z / kDetailCell))};
-  }
-  Shape& detail(Vec3 p) { return detail_[cell(p)]; }
-  Shape& marking(Vec3 p) { return markings_[cell(p)]; }
+  // What is not drawn from afar.
+  Shape& detail(Vec3 p) { return detail_[chunk(p)]; }
   // Lit windows and lamps are few triangles: four squares of town share a model, so fewer draws.
   Shape& glow(Vec3 p) {
     auto [i, j] = chunk(p);
@@ -243,7 +236,7 @@ class Dresser {
         Vec3 n = g.node(end == 0 ? l.a : l.b), m = g.node(end == 0 ? l.b : l.a);
         Vec3 u = (m - n).normalized(), side{u.z, 0, -u.x};
         auto at = [&](float along, float across) { return n + u * along + side * across + Vec3{0, 0.05f, 0}; };
-        Shape& sh = marking(at(7, 0));
+        Shape& sh = solid(at(7, 0));
         for (int k = 0; k < 9; ++k) {
           float c = -4.0f + float(k);
           decal(sh, at(5.8f, c - 0.25f), at(8.2f, c - 0.25f), at(8.2f, c + 0.25f), at(5.8f, c + 0.25f), kPaint);
@@ -452,10 +445,8 @@ class Dresser {
       }
     };
     pieces(solid_, "block", "dress", "Dressing", "a square of town", dressing, 0, nullptr);
-    pieces(detail_, "detail", "detail", "Detail", "benches, bins and tree pits", dressing, kFurnitureDrawDistance,
-           nullptr);
-    pieces(markings_, "markings", "markings", "Markings", "stop lines and crossings", dressing, kMarkingsDrawDistance,
-           nullptr);
+    pieces(detail_, "detail", "detail", "Detail", "benches, bins and tree pits of a square of town", dressing,
+           kDetailDrawDistance, nullptr);
     // What shines at night, one model per four squares.
     J windows = comp("NightGlow");
     windows["day"] = rgba(Color::black());
@@ -496,7 +487,7 @@ class Dresser {
     std::vector<int32_t> triangles;
   };
   std::map<std::pair<int, int>, Collision> collision_;
-  std::map<std::pair<int, int>, Shape> solid_, detail_, markings_, glow_, pools_;
+  std::map<std::pair<int, int>, Shape> solid_, detail_, glow_, pools_;
 };
 
 }  // namespace
