@@ -11,6 +11,11 @@ if(CURBSIDE_SANITIZE)
     -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
   target_link_options(curbside_options INTERFACE -fsanitize=address,undefined)
 endif()
+# g++'s variable-location tracking is a third of an optimised debug compile
+# (more with the sanitizers); its only gain is nicer locals in a debugger at
+# -O1, while stack traces and sanitizer reports stay as they are.
+target_compile_options(curbside_options INTERFACE
+  $<$<AND:$<CXX_COMPILER_ID:GNU>,$<CONFIG:Debug>>:-fno-var-tracking-assignments>)
 
 # curbside_unoptimised_in_debug(<target> ...): the sanitizer build compiles
 # these targets without optimisation. Test bodies and the content generators
