@@ -95,6 +95,24 @@ Color Texture::pixel(int x, int y) const {
   return {p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f, p[3] / 255.0f};
 }
 
+Color Texture::meanColor() const {
+  const std::vector<uint8_t>& px = pixels();
+  const int channels = format_ == TextureFormat::Alpha ? 1 : 4;
+  uint64_t sum[4] = {};
+  for (size_t i = 0; i < px.size(); ++i) sum[i % size_t(channels)] += px[i];
+  const float scale = 1.0f / (255.0f * float(px.size() / size_t(channels)));
+  if (channels == 1) return {1, 1, 1, float(sum[0]) * scale};
+  return {float(sum[0]) * scale, float(sum[1]) * scale, float(sum[2]) * scale, float(sum[3]) * scale};
+}
+
+Color Texture::averageColor() {
+  if (averageStale_) {
+    average_ = meanColor();
+    averageStale_ = false;
+  }
+  return average_;
+}
+
 // Each level a 2 x 2 box filter of the one above, made here: the GL's own
 // generator compiles a blit shader on first use, which on a software
 // renderer costs more than the whole first frame of a menu.
@@ -137,9 +155,12 @@ uint32_t Texture::glTexture() {
   }
   if (dirty_ && uploadRows()) {
     dirty_ = false;
+    averageStale_ = true;
     changedBegin_ = changedEnd_ = 0;
   }
   if (dirty_) {
+    average_ = meanColor();
+    averageStale_ = false;
     glBindTexture(GL_TEXTURE_2D, gl_);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     if (format_ == TextureFormat::Alpha) {

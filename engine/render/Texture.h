@@ -64,9 +64,14 @@ class Texture {
 
   // GL name, uploading when needed (context must be current).
   uint32_t glTexture();
+  // The mean of its pixels (white with that alpha for Alpha): how the
+  // picture reads from far enough away. Worked out at each whole upload,
+  // while the pixels are at hand, and again after rows changed.
+  Color averageColor();
 
  private:
   void uploadMipmaps();
+  Color meanColor() const;
   size_t byteCount() const { return size_t(width_) * size_t(height_) * (format_ == TextureFormat::Alpha ? 1 : 4); }
 
   int width_, height_;
@@ -76,6 +81,8 @@ class Texture {
   Paint source_;         // makes the pixels again once they are let go
   uint32_t gl_ = 0;
   int glGeneration_ = -1;
+  Color average_ = Color::white();
+  bool averageStale_ = false;
   bool dirty_ = true;
   // Rows changed since the last upload (all of them until the first).
   int changedBegin_ = 0, changedEnd_ = 1 << 30;
