@@ -105,6 +105,14 @@ Color Texture::meanColor() const {
   return {float(sum[0]) * scale, float(sum[1]) * scale, float(sum[2]) * scale, float(sum[3]) * scale};
 }
 
+Color Texture::averageColor() {
+  if (averageStale_) {
+    average_ = meanColor();
+    averageStale_ = false;
+  }
+  return average_;
+}
+
 // Each level a 2 x 2 box filter of the one above, made here: the GL's own
 // generator compiles a blit shader on first use, which on a software
 // renderer costs more than the whole first frame of a menu.
@@ -147,10 +155,12 @@ uint32_t Texture::glTexture() {
   }
   if (dirty_ && uploadRows()) {
     dirty_ = false;
+    averageStale_ = true;
     changedBegin_ = changedEnd_ = 0;
   }
   if (dirty_) {
     average_ = meanColor();
+    averageStale_ = false;
     glBindTexture(GL_TEXTURE_2D, gl_);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     if (format_ == TextureFormat::Alpha) {

@@ -64,9 +64,10 @@ class Texture {
 
   // GL name, uploading when needed (context must be current).
   uint32_t glTexture();
-  // The mean of its pixels (white with that alpha for Alpha), worked out
-  // at each upload: how the picture reads from far enough away.
-  Color averageColor() const { return average_; }
+  // The mean of its pixels (white with that alpha for Alpha): how the
+  // picture reads from far enough away. Worked out at each whole upload,
+  // while the pixels are at hand, and again after rows changed.
+  Color averageColor();
 
  private:
   void uploadMipmaps();
@@ -81,6 +82,7 @@ class Texture {
   uint32_t gl_ = 0;
   int glGeneration_ = -1;
   Color average_ = Color::white();
+  bool averageStale_ = false;
   bool dirty_ = true;
   // Rows changed since the last upload (all of them until the first).
   int changedBegin_ = 0, changedEnd_ = 1 << 30;

@@ -59,6 +59,10 @@ TEST(TextureUpload, PixelsChangedInPlaceReachTheGlTexture) {
       value += 50;
       if (e.uploadAfter) {
         EXPECT_EQ(readBack(t, 0), t.pixels());
+        // Far surfaces are drawn in it: it follows every change.
+        double sum = 0;
+        for (size_t i = 0; i < t.pixels().size(); i += size_t(channels)) sum += t.pixels()[i];
+        EXPECT_NEAR(channels == 1 ? t.averageColor().a : t.averageColor().r, sum / 64 / 255, 1e-4);
       }
     }
     if (c.mipmaps) {
