@@ -1,4 +1,6 @@
 // curbside: the game. The same binary runs windowed and headless.
+#include <malloc.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -8,6 +10,13 @@
 #include "app/Startup.h"
 
 int main(int argc, char** argv) {
+  // Blocks of 64 KiB and more get pages of their own, given back when freed.
+  // Otherwise the heap's threshold climbs with the first big block freed
+  // (up to 32 MiB), and the driver's texture, buffer and target storage,
+  // freed and made again while a scene starts, stays resident as holes in
+  // the heap: about 2.5 MB of the city's peak (5 with the render scale
+  // changing). Frame times are the same.
+  mallopt(M_MMAP_THRESHOLD, 64 * 1024);
   app::Options options;
   std::string error;
   std::vector<std::string> args(argv + 1, argv + argc);

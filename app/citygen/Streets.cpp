@@ -73,6 +73,14 @@ struct Side {
   }
 };
 
+// Small street furniture and road markings go in pieces this wide, each
+// drawn while the camera is within its distance (the cheapest levels scale
+// it down to 60 %: benches and bins to 90 m, markings, which a driver looks
+// out for, to 150 m).
+constexpr float kDetailCell = 30;
+constexpr float kFurnitureDrawDistance = 150;
+constexpr float kMarkingsDrawDistance = 250;
+
 class Dresser {
  public:
   Dresser(const City& city, J& scene, Materials& mats, Files& files)
@@ -95,6 +103,13 @@ class Dresser {
 
  private:
   Shape& solid(Vec3 p) { return solid_[chunk(p)]; }
+  // Small street furniture and markings are only drawn near the camera, so
+  // they go in smaller pieces that can be left out one by one.
+  static std::pair<int, int> cell(Vec3 p) {
+    return {int(std::floor(p.x / kDetailCell)), int(std::floor(p.z / kDetailCell))};
+  }
+  Shape& detail(Vec3 p) { return detail_[cell(p)]; }
+  Shape& marking(Vec3 p) { return markings_[cell(p)]; }
   // Lit windows and lamps are few triangles: four squares of town share a model, so fewer draws.
   Shape& glow(Vec3 p) {
     auto [i, j] = chunk(p);
@@ -174,7 +189,7 @@ class Dresser {
     collider(base, s, 0.3f, 6.4f, 0.3f);
     if ((int(t) + seed) % 4 == 0) {
       Vec3 b = s.at(t + 1.1f, 5.6f);
-      sh.cylinderY(b, 0.27f, 0.3f, 0.95f, 6, kBinGreen);
+      detail(b).cylinderY(b, 0.27f, 0.3f, 0.95f, 6, kBinGreen);
       collider(b, s, 0.6f, 1.0f, 0.6f);
     }
   }
@@ -182,7 +197,7 @@ class Dresser {
   void bench(const Side& s, float t) {
     Vec3 p = s.at(t, 7.55f);
     if (!clearSpot(p, 6.0f)) return;
-    Shape& sh = solid(p);
+    Shape& sh = detail(p);
     s.block(sh, t - 0.9f, t + 0.9f, 7.3f, 7.75f, 0.42f, 0.48f, kWood);
     s.block(sh, t - 0.9f, t + 0.9f, 7.72f, 7.78f, 0.55f, 0.92f, kWood);
     for (float e : {-0.8f, 0.8f}) s.block(sh, t + e - 0.04f, t + e + 0.04f, 7.32f, 7.76f, 0, 0.45f, kMetal);
@@ -199,7 +214,7 @@ class Dresser {
       s.block(sh, t + e - 0.04f, t + e + 0.04f, 6.85f, 7.96f, 0.15f, 2.35f, {0.42f, 0.52f, 0.58f, 1});
       s.block(sh, t + e - 0.05f, t + e + 0.05f, 7.9f, 8.0f, 0, 2.4f, kMetal);
     }
-    s.block(sh, t - 1.2f, t + 1.2f, 7.45f, 7.85f, 0.42f, 0.48f, kWood);
+    s.block(detail(p), t - 1.2f, t + 1.2f, 7.45f, 7.85f, 0.42f, 0.48f, kWood);
     s.block(sh, t + 2.35f, t + 2.45f, 5.5f, 5.6f, 0, 2.7f, kMetal);
     s.block(sh, t + 2.15f, t + 2.65f, 5.47f, 5.5f, 2.2f, 2.7f, {0.15f, 0.3f, 0.7f, 1});
     collider(p, s, 3.3f, 2.45f, 1.25f);
@@ -211,7 +226,7 @@ class Dresser {
     if (!clearSpot(p, 5.0f)) return;
     Shape& sh = solid(p);
     Color leaves = kLeaves[(seed + int(t)) % 3];
-    decal(sh, s.at(t - 0.5f, 6.85f, 0.066f), s.at(t + 0.5f, 6.85f, 0.066f), s.at(t + 0.5f, 7.85f, 0.066f),
+    decal(detail(p), s.at(t - 0.5f, 6.85f, 0.066f), s.at(t + 0.5f, 6.85f, 0.066f), s.at(t + 0.5f, 7.85f, 0.066f),
           s.at(t - 0.5f, 7.85f, 0.066f), {0.25f, 0.2f, 0.15f, 1});
     float h = 2.6f + float((seed + int(t)) % 3) * 0.4f;
     sh.cylinderY(p, 0.14f, 0.11f, h, 5, kBark);
@@ -228,7 +243,7 @@ class Dresser {
         Vec3 n = g.node(end == 0 ? l.a : l.b), m = g.node(end == 0 ? l.b : l.a);
         Vec3 u = (m - n).normalized(), side{u.z, 0, -u.x};
         auto at = [&](float along, float across) { return n + u * along + side * across + Vec3{0, 0.05f, 0}; };
-        Shape& sh = solid(at(7, 0));
+        Shape& sh = marking(at(7, 0));
         for (int k = 0; k < 9; ++k) {
           float c = -4.0f + float(k);
           decal(sh, at(5.8f, c - 0.25f), at(8.2f, c - 0.25f), at(8.2f, c + 0.25f), at(5.8f, c + 0.25f), kPaint);
@@ -417,40 +432,41 @@ class Dresser {
     auto name = [](std::pair<int, int> k, const char* what) {
       return "models/city/" + std::string(what) + "_" + std::to_string(k.first) + "_" + std::to_string(k.second) + ".obj";
     };
-    for (auto& [k, shape] : solid_) {
-      if (shape.empty()) continue;
-      std::string path = name(k, "block");
-      files_[path] = shape.obj("a square of town, written by citygen");
-      J o = object("dress" + std::to_string(k.first + 1) + "_" + std::to_string(k.second + 1), "Dressing");
-      place(o, {});
-      add(o, meshRenderer(path, dressing, false));
-      child(root, o);
-    }
-    // What shines at night, one model per four squares: `what` names the
-    // files and objects, `glow` is their NightGlow.
-    auto night = [&](const std::map<std::pair<int, int>, Shape>& shapes, const char* what, const char* objectName,
-                     const std::string& comment, const std::string& material, const J& glow) {
+    // One object and model file per piece of town: `file` and `id` name
+    // them; `drawDistance` 0 draws them as far as the camera sees; a
+    // NightGlow `glow` (when not null) lights them at night.
+    auto pieces = [&](const std::map<std::pair<int, int>, Shape>& shapes, const char* file, const std::string& id,
+                      const char* objectName, const std::string& comment, const std::string& material,
+                      float drawDistance, const J& glow) {
       for (auto& [k, shape] : shapes) {
         if (shape.empty()) continue;
-        std::string path = name(k, what);
-        files_[path] = shape.obj(comment + " of a square of town, written by citygen");
-        J o = object(what + std::to_string(k.first + 1) + "_" + std::to_string(k.second + 1), objectName);
+        std::string path = name(k, file);
+        files_[path] = shape.obj(comment + ", written by citygen");
+        J o = object(id + std::to_string(k.first + 1) + "_" + std::to_string(k.second + 1), objectName);
         place(o, {});
-        add(o, meshRenderer(path, material, false));
-        add(o, glow);
+        J r = meshRenderer(path, material, false);
+        if (drawDistance > 0) r["drawDistance"] = drawDistance;
+        add(o, r);
+        if (!glow.is_null()) add(o, glow);
         child(root, o);
       }
     };
+    pieces(solid_, "block", "dress", "Dressing", "a square of town", dressing, 0, nullptr);
+    pieces(detail_, "detail", "detail", "Detail", "benches, bins and tree pits", dressing, kFurnitureDrawDistance,
+           nullptr);
+    pieces(markings_, "markings", "markings", "Markings", "stop lines and crossings", dressing, kMarkingsDrawDistance,
+           nullptr);
+    // What shines at night, one model per four squares.
     J windows = comp("NightGlow");
     windows["day"] = rgba(Color::black());
     windows["night"] = rgba({0.8f, 0.6f, 0.32f, 1});
-    night(glow_, "glow", "NightLights", "shop windows and lamps", lit, windows);
+    pieces(glow_, "glow", "glow", "NightLights", "shop windows and lamps of a square of town", lit, 0, windows);
     J pools = comp("NightGlow");
     pools["day"] = rgba(Color::black());
     pools["night"] = rgba(Color::black());
     pools["hideByDay"] = true;
-    night(pools_, "pools", "LampLight", "pools of lamplight",
-          mats_.add("city/lamp_pool", Color::white(), "Transparent/Unlit"), pools);
+    pieces(pools_, "pools", "pools", "LampLight", "pools of lamplight of a square of town",
+           mats_.add("city/lamp_pool", Color::white(), "Transparent/Unlit"), 0, pools);
     J furniture = object("furniture", "StreetFurniture");
     place(furniture, {});
     for (auto& [k, c] : collision_) {
@@ -480,7 +496,7 @@ class Dresser {
     std::vector<int32_t> triangles;
   };
   std::map<std::pair<int, int>, Collision> collision_;
-  std::map<std::pair<int, int>, Shape> solid_, glow_, pools_;
+  std::map<std::pair<int, int>, Shape> solid_, detail_, markings_, glow_, pools_;
 };
 
 }  // namespace

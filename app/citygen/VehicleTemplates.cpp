@@ -13,6 +13,10 @@ using engine::Vec3;
 
 namespace {
 
+// Traffic is mostly seen from afar: past this (48 m at the cheapest levels,
+// which scale it down) its cars draw their coarse stand-ins.
+constexpr float kCarDetailDistance = 80;
+
 // The four taxis' bodies (from the vehicle catalogue) and the colour of
 // their steering wheels.
 struct Look {
@@ -195,10 +199,11 @@ J trafficTemplate(const char* bodyName) {
   ai["horn"] = "@horn";
   add(o, ai);
   add(o, vehiclegen::lightsComponent(v, true));
-  for (J& part : vehiclegen::visualParts(v, "materials/traffic_paint0.json")) child(o, std::move(part));
+  for (J& part : vehiclegen::visualParts(v, "materials/traffic_paint0.json", kCarDetailDistance))
+    child(o, std::move(part));
   std::vector<std::string> wheels;
   for (size_t i = 0; i < l.wheels.size(); ++i) wheels.push_back("wheel" + std::to_string(i));
-  for (J& model : vehiclegen::wheelModels(v, wheels)) child(o, std::move(model));
+  for (J& model : vehiclegen::wheelModels(v, wheels, kCarDetailDistance)) child(o, std::move(model));
   add(o, vehiclegen::wheelSpinComponent(v, wheels));
   if (J beam = vehiclegen::headlightBeam(v); !beam.is_null()) child(o, std::move(beam));
   child(o, audio("horn", "Horn", "audio/horn.sfx.json", 0.6f, false, true));

@@ -32,6 +32,20 @@ J title(const std::string& id, const std::string& caption) {
   return t;
 }
 
+// "LEVEL 3: Tight Corner", and the time limit where there is one: the
+// level's clock counts its minutes down from 59 seconds each, then one more
+// run of 59 seconds.
+std::string levelTitle(const Level& level, int index) {
+  std::string t = "LEVEL " + std::to_string(index + 1) + ": " + level.title;
+  if (level.timeLimit) {
+    const int seconds = (level.minutes + 1) * 59;
+    const std::string ss = std::to_string(seconds % 60);
+    t += "  (TIME LIMIT " + std::to_string(seconds / 60) + ":" + (ss.size() < 2 ? "0" : "") + ss +
+         ")";
+  }
+  return t;
+}
+
 J seriesMenu() {
   J o = uiObject("pkSeriesMenu", "SeriesMenu", fill());
   add(o, image(kPanel));
@@ -114,6 +128,12 @@ J levelMenu(Series s, const std::vector<Level>& levels) {
     J name = uiObject(t + "Name", "Name", at({0.5f, 0.5f}, {0, -4}, {190, 30}));
     add(name, text(levels[i].title, 17, {0.85f, 0.88f, 0.95f, 1}));
     child(tile, name);
+    if (levels[i].timeLimit) {
+      // What the tile's darker red says.
+      J timed = uiObject(t + "Timed", "TimeLimit", at({1, 1}, {-10, -10}, {90, 24}));
+      add(timed, text("TIMED", 15, {1, 0.7f, 0.5f, 1}, "UpperRight", true));
+      child(tile, timed);
+    }
     J best = uiObject(t + "Best", "BestTime", at({0.5f, 0}, {0, 10}, {190, 32}));
     add(best, text("00:00", 22, kGold, "MiddleCenter", true));
     child(tile, best);
@@ -140,8 +160,9 @@ J levelMenu(Series s, const std::vector<Level>& levels) {
   return o;
 }
 
-// Until the showroom of the series exists: the chosen vehicle and a start.
-J vehicleMenu(Series s) {
+// The level about to be played and the vehicle DRIVE starts it with (the
+// one chosen in the showroom, once owned), or the showroom first.
+J vehicleMenu(Series s, const std::vector<Level>& levels) {
   const std::string n = lowerSeriesName(s);
   const std::string id = "pkVehicle_" + n;
   J o = uiObject(id, std::string(seriesName(s)) + "VehicleMenu", fill(), false);
@@ -149,11 +170,31 @@ J vehicleMenu(Series s) {
   child(o, title(id + "Title", "YOUR " + std::string(s == Series::Car   ? "CAR"
                                                      : s == Series::Bus ? "BUS"
                                                                         : "TRUCK")));
-  J name = uiObject(id + "Name", "VehicleName", at({0.5f, 0.5f}, {0, 60}, {800, 60}));
-  add(name, text(vehicles(s).front().name, 36, Color::white(), "MiddleCenter", true));
-  child(o, name);
+  J card = uiObject(id + "Card", "Card", at({0.5f, 0.5f}, {0, 120}, {760, 210}));
+  add(card, image(kTile, "builtin/rounded"));
+  J level = uiObject(id + "Level", "LevelTitle", at({0.5f, 1}, {0, -22}, {680, 40}));
+  add(level, text(levelTitle(levels.front(), 0), 26, kGold, "MiddleCenter", true));
+  child(card, level);
+  J name = uiObject(id + "Name", "VehicleName", at({0.5f, 0.5f}, {0, -4}, {680, 56}));
+  add(name, text(vehicles(s).front().name, 40, Color::white(), "MiddleCenter", true));
+  child(card, name);
+  J rule = uiObject(id + "Rule", "Rule", at({0.5f, 0}, {0, 44}, {720, 28}));
+  add(rule, text("Stop in the marked bay and hold still for 4 seconds. Four hits fail the level.",
+                 18, {0.8f, 0.84f, 0.92f, 1}));
+  child(card, rule);
+  J keys = uiObject(id + "Keys", "Keys", at({0.5f, 0}, {0, 14}, {720, 28}));
+  add(keys, text("Up/W: gas   Down/S: brake   Left/Right: steer   R or the D button: reverse gear",
+                 17, {0.8f, 0.84f, 0.92f, 1}));
+  child(card, keys);
+  child(o, card);
   J start = comp("StartLevelButton");
   start["Loading"] = "@pkLoading";
+  start["vType"] = seriesName(s);
+  for (const ParkingVehicle& v : vehicles(s)) start["vehicleNames"].push_back(v.name);
+  start["VehicleName"] = "@" + id + "Name";
+  for (size_t i = 0; i < levels.size(); ++i)
+    start["levelTitles"].push_back(levelTitle(levels[i], static_cast<int>(i)));
+  start["LevelTitle"] = "@" + id + "Level";
   add(o, start);
   child(o, button(id + "Drive", "Drive", at({0.5f, 0.5f}, {0, -60}, {280, 80}), "DRIVE", kGreen,
                   J::array({action(id, "StartLevelButton", "Play")}), 34));
@@ -193,12 +234,12 @@ J places() {
        {"isLocked", false},
        {"levelToLoad", kDayScene},
        {"levelImage", kLoadingPicture}},
-      {{"levelName", "Harbour Docks"},
-       {"hasSubLevel", false},
-       {"subLevelName", ""},
-       {"isLocked", true},
-       {"levelToLoad", ""},
-       {"levelImage", "textures/loading_parking_night.tga"}},
+      {{"levelName", "Harbour District"},
+       {"hasSubLevel", true},
+       {"subLevelName", "On foot: borrow any car or bike"},
+       {"isLocked", false},
+       {"levelToLoad", "FreeRoam"},
+       {"levelImage", kHarbourPicture}},
   });
   add(o, list);
   child(o, button("pkPlacesBack", "Back", at({0, 1}, {30, -30}, {160, 56}), "BACK", kGrey,
@@ -279,7 +320,7 @@ J menuTemplate(const std::vector<SeriesLevels>& all) {
   add(o, mu);
   child(o, seriesMenu());
   for (const SeriesLevels& s : all) child(o, levelMenu(s.series, s.levels));
-  for (const SeriesLevels& s : all) child(o, vehicleMenu(s.series));
+  for (const SeriesLevels& s : all) child(o, vehicleMenu(s.series, s.levels));
   child(o, places());
   J loading = uiObject("pkLoading", "Loading", fill(), false);
   add(loading, image({0, 0, 0, 0.75f}));

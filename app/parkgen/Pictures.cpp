@@ -221,6 +221,45 @@ std::string cityPicture() {
   return c.tga();
 }
 
+// The harbour district's entry picture, from above: the road with a few
+// cars, the paved quay, the sea with its swell, and the lighthouse at the
+// pier's end.
+std::string harbourPicture() {
+  Canvas c(480, 270, {0.16f, 0.36f, 0.58f, 1});
+  // The swell: short light crests, staggered row by row.
+  for (int row = 0; row < 20; ++row)
+    for (int k = 0; k < 6; ++k) {
+      const float x = 305.0f + static_cast<float>((row * 37 + k * 29) % 170);
+      const float y = 6.0f + static_cast<float>(row) * 13.5f;
+      c.rect(x, y, x + 12, y + 2, {0.85f, 0.92f, 1, 0.45f});
+    }
+  c.rect(0, 0, 120, 270, {0.30f, 0.55f, 0.28f, 1});
+  c.rect(120, 0, 200, 270, {0.25f, 0.25f, 0.27f, 1});
+  for (int y = 6; y < 270; y += 40)
+    c.rect(158, static_cast<float>(y), 162, static_cast<float>(y + 20), {0.95f, 0.95f, 0.9f, 1});
+  c.rect(200, 0, 300, 270, {0.62f, 0.60f, 0.56f, 1});
+  for (int y = 0; y < 270; y += 18)
+    c.rect(200, static_cast<float>(y), 300, static_cast<float>(y + 1), {0.5f, 0.48f, 0.45f, 1});
+  c.rect(296, 0, 300, 270, {0.35f, 0.34f, 0.32f, 1});
+  c.rect(300, 190, 420, 214, {0.62f, 0.60f, 0.56f, 1});
+  const Rgba cars[] = {{0.85f, 0.15f, 0.12f, 1}, {0.15f, 0.35f, 0.7f, 1}, {0.1f, 0.1f, 0.12f, 1}};
+  for (int i = 0; i < 3; ++i) c.box(140, 50.0f + 80.0f * static_cast<float>(i), 9, 17, 0, cars[i]);
+  c.box(180, 150, 9, 17, 0, {0.9f, 0.6f, 0.1f, 1});
+  for (int y = 0; y < 270; ++y)
+    for (int x = 380; x < 440; ++x) {
+      const float d = std::hypot(static_cast<float>(x) - 410, static_cast<float>(y) - 202);
+      if (d < 13) c.set(x, y, d < 7 ? Rgba{0.95f, 0.95f, 0.92f, 1} : Rgba{0.85f, 0.15f, 0.12f, 1});
+    }
+  for (int i = 0; i < 4; ++i) {
+    const float ty = 30.0f + 65.0f * static_cast<float>(i);
+    c.box(60, ty, 16, 16, 45, {0.18f, 0.42f, 0.2f, 1});
+    c.box(60, ty, 9, 9, 0, {0.24f, 0.5f, 0.24f, 1});
+  }
+  c.box(250, 120, 5, 5, 0, {0.2f, 0.3f, 0.7f, 1});
+  c.box(250, 120, 3, 3, 0, {0.9f, 0.75f, 0.45f, 1});
+  return c.tga();
+}
+
 }  // namespace
 
 void emitPictures(citygen::Files& files) {
@@ -230,6 +269,7 @@ void emitPictures(citygen::Files& files) {
   files[kLoadingPicture] = lotPicture(false);
   files["textures/loading_parking_night.tga"] = lotPicture(true);
   files[kLevelPicture] = cityPicture();
+  files[kHarbourPicture] = harbourPicture();
 }
 
 }  // namespace parkgen

@@ -91,7 +91,8 @@ J loadingScene() {
   loading["scenePictures"] = J::array(
       {{{"sceneName", kDayScene}, {"loadingImage", kLoadingPicture}},
        {{"sceneName", kNightScene}, {"loadingImage", "textures/loading_parking_night.tga"}},
-       {{"sceneName", "LevelFin"}, {"loadingImage", kLevelPicture}}});
+       {{"sceneName", "LevelFin"}, {"loadingImage", kLevelPicture}},
+       {{"sceneName", "FreeRoam"}, {"loadingImage", kHarbourPicture}}});
   add(ui, loading);
   objs.push_back(ui);
   return scene;

@@ -463,7 +463,7 @@ J vehicleTemplate(const ParkingVehicle& v, size_t index, Series s, Materials& ma
     }
     return o;
   }
-  J rig = object("rig", v.name + "Rig");
+  J rig = object("rig", v.name + " Rig");
   place(rig, {});
   J tractor = drivable(v, ids, "tractor");
   if (!v.body.empty())

@@ -41,10 +41,11 @@ class Curve {
 
 class Builder {
  public:
-  Builder(const BodyDesign& s, Model& m) : s_(s), m_(m), l_(layout(s)) {
+  Builder(const BodyDesign& s, Model& m, Detail detail) : s_(s), m_(m), l_(layout(s)) {
+    far_ = detail == Detail::Far;
     hw_ = s.width * 0.5f;
     rounded_ = s.style == Style::Rounded;
-    segments_ = rounded_ ? 2 : 1;
+    segments_ = rounded_ && !far_ ? 2 : 1;
     topInset_ = rounded_ ? 0.06f : 0.04f;
     archRadius_ = s.wheelRadius + 0.07f;
     zRear_ = -s.length * 0.5f;
@@ -85,10 +86,13 @@ class Builder {
   }
 
   void lowerBody() {
-    std::vector<float> zs = {zRear_, zRear_ + 0.08f, zRear_ + 0.25f, zFront_ - 0.25f, zFront_ - 0.08f, zFront_,
-                             s_.cabinRear, s_.cabinFront, s_.cabinFront + 0.3f};
+    std::vector<float> zs = {zRear_, zRear_ + 0.25f, zFront_ - 0.25f, zFront_, s_.cabinRear, s_.cabinFront,
+                             s_.cabinFront + 0.3f};
+    if (!far_) zs.insert(zs.end(), {zRear_ + 0.08f, zFront_ - 0.08f});  // rounded ends
+    const int archSteps = far_ ? 3 : 6;
     for (const WheelPlace& w : l_.wheels)
-      for (int k = 0; k <= 6; ++k) zs.push_back(w.centre.z - archRadius_ * std::cos(kPi * float(k) / 6.0f));
+      for (int k = 0; k <= archSteps; ++k)
+        zs.push_back(w.centre.z - archRadius_ * std::cos(kPi * float(k) / float(archSteps)));
     std::sort(zs.begin(), zs.end());
     Curve top;
     top.add(zRear_, s_.deck - 0.1f);
@@ -149,16 +153,26 @@ class Builder {
     for (float sx : {-1.0f, 1.0f}) {
       Vec3 frontBase{sx * (hw0 + 0.005f), gb + 0.03f, s_.cabinFront}, frontTop{sx * (hwRoof + 0.005f), s_.roof - tc, s_.roofFront};
       Vec3 rearBase{sx * (hw0 + 0.005f), gb + 0.03f, s_.cabinRear}, rearTop{sx * (hwRoof + 0.005f), s_.roof - tc, s_.roofRear};
-      m_.body.bar(frontBase, frontTop, {sx, 0.2f, 0.5f}, 0.09f, 0.04f, kWhite);
-      m_.body.bar(rearBase, rearTop, {sx, 0.2f, -0.5f}, s_.sideWindows == 1 ? 0.12f : 0.16f, 0.04f, kWhite);
+      pillar(frontBase, frontTop, {sx, 0.2f, 0.5f}, 0.09f, 0.04f, kWhite);
+      pillar(rearBase, rearTop, {sx, 0.2f, -0.5f}, s_.sideWindows == 1 ? 0.12f : 0.16f, 0.04f, kWhite);
       for (int k = 1; k < s_.sideWindows; ++k) {
         float t = float(k) / float(s_.sideWindows);
         Vec3 base{sx * (hw0 + 0.005f), gb + 0.03f, s_.cabinRear + (s_.cabinFront - s_.cabinRear) * t};
         Vec3 tip{sx * (hwRoof + 0.005f), s_.roof - tc, s_.roofRear + (s_.roofFront - s_.roofRear) * t};
         base.z = 0.5f * (base.z + tip.z);  // upright pillars between the bays
-        m_.body.bar(base, tip, {sx, 0.15f, 0}, 0.08f, 0.035f, kWhite);
+        pillar(base, tip, {sx, 0.15f, 0}, 0.08f, 0.035f, kWhite);
       }
     }
+  }
+
+  // A window pillar standing `thickness` proud of the glass; from afar only
+  // its outer face.
+  void pillar(Vec3 a, Vec3 b, Vec3 out, float width, float thickness, Color color) {
+    if (!far_) return m_.body.bar(a, b, out, width, thickness, color);
+    Vec3 along = (b - a).normalized();
+    Vec3 o = (out - along * engine::dot(out, along)).normalized();
+    Vec3 across = engine::cross(along, o).normalized() * (width * 0.5f), lift = o * (thickness * 0.5f);
+    m_.body.quad(a - across + lift, a + across + lift, b + across + lift, b - across + lift, color, (a + b) * 0.5f - o);
   }
 
   void mirrors() {
@@ -171,14 +185,21 @@ class Builder {
 
   void bumpers() {
     float y0 = s_.clearance + 0.03f, y1 = s_.clearance + 0.22f;
-    m_.trim.block({-hw_ + 0.05f, y0, zFront_ - 0.2f}, {hw_ - 0.05f, y1, zFront_ + 0.045f}, 0.09f, 1, s_.bumper);
+    bumper({-hw_ + 0.05f, y0, zFront_ - 0.2f}, {hw_ - 0.05f, y1, zFront_ + 0.045f});
     m_.trim.box({-0.42f, s_.bonnet - 0.3f, zFront_ - 0.06f}, {0.42f, s_.bonnet - 0.14f, zFront_ + 0.012f}, kGrille);
     m_.trim.box({-0.26f, s_.clearance + 0.07f, zFront_ + 0.03f}, {0.26f, s_.clearance + 0.18f, zFront_ + 0.06f}, kPlate);
     if (s_.kind == Kind::Car) {
-      m_.trim.block({-hw_ + 0.05f, y0, zRear_ - 0.045f}, {hw_ - 0.05f, y1, zRear_ + 0.2f}, 0.09f, 1,
-                    s_.bumper);
+      bumper({-hw_ + 0.05f, y0, zRear_ - 0.045f}, {hw_ - 0.05f, y1, zRear_ + 0.2f});
       m_.trim.box({-0.26f, y1 + 0.03f, zRear_ - 0.018f}, {0.26f, y1 + 0.15f, zRear_ + 0.02f}, kPlate);
     }
+  }
+
+  // Rounded at the corners; square from afar.
+  void bumper(Vec3 min, Vec3 max) {
+    if (far_)
+      m_.trim.box(min, max, s_.bumper);
+    else
+      m_.trim.block(min, max, 0.09f, 1, s_.bumper);
   }
 
   // Sills, door seams and handles, and the accent band.
@@ -200,8 +221,15 @@ class Builder {
       m_.trim.box({std::min(a, b), s_.clearance - 0.005f, zA}, {std::max(a, b), s_.clearance + 0.085f, zB}, kSill);
       for (size_t i = 0; i < seams.size(); ++i) {
         float z = seams[i];
-        m_.trim.bar({sx * (sideX(yLow) + 0.002f), yLow, z}, {sx * (sideX(yHigh) + 0.002f), yHigh, z}, {sx, 0, 0}, 0.012f,
-                    0.006f, kSeam);
+        Vec3 low{sx * (sideX(yLow) + 0.002f), yLow, z}, high{sx * (sideX(yHigh) + 0.002f), yHigh, z};
+        if (far_) {
+          // A flat line on the side, twice as wide so that it still shows
+          // from afar; no handles.
+          Vec3 w{0, 0, 0.012f};
+          m_.trim.quad(low - w, low + w, high + w, high - w, kSeam, {0, 0.5f * (yLow + yHigh), z});
+          continue;
+        }
+        m_.trim.bar(low, high, {sx, 0, 0}, 0.012f, 0.006f, kSeam);
         if (i + 1 < seams.size() || seams.size() == 1) {
           float hz = (i + 1 < seams.size() ? seams[i + 1] : z - 0.9f) + 0.1f;
           float hy = s_.belt - 0.1f, hx = sx * (sideX(hy) + 0.012f);
@@ -281,6 +309,7 @@ class Builder {
   }
 
   void wheel() {
+    if (far_) return farWheel();
     constexpr int kSegments = 10;
     float r = s_.wheelRadius, hw = s_.wheelWidth * 0.5f, rim = r * 0.64f, lip = 0.03f;
     Color barrel = s_.rim * 0.55f;
@@ -310,19 +339,32 @@ class Builder {
     m_.wheel.append(w);
   }
 
+  // A six-sided tyre with a flat face of the rim's mean shade.
+  void farWheel() {
+    constexpr int kSegments = 6;
+    float r = s_.wheelRadius, hw = s_.wheelWidth * 0.5f, rim = r * 0.64f;
+    Color face = s_.spokes > 0 ? s_.rim * 0.6f : s_.rim * 0.9f;
+    Shape w;
+    w.lathe({}, {{rim, -hw}, {r, -hw}, {r, hw}, {rim, hw}}, {kTyre, kTyre, kTyre}, kSegments);
+    w.smooth(70.0f);
+    for (float sx : {-1.0f, 1.0f}) w.disc({sx * hw, 0, 0}, rim, sx > 0, kSegments, face);
+    m_.wheel.append(w);
+  }
+
   const BodyDesign& s_;
   Model& m_;
   Layout l_;
   float hw_ = 0, topInset_ = 0, archRadius_ = 0, zRear_ = 0, zFront_ = 0;
   bool rounded_ = true;
+  bool far_ = false;
   int segments_ = 3;
 };
 
 }  // namespace
 
-Model buildModel(const BodyDesign& design) {
+Model buildModel(const BodyDesign& design, Detail detail) {
   Model m;
-  Builder(design, m).build();
+  Builder(design, m, detail).build();
   return m;
 }
 

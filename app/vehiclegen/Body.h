@@ -20,6 +20,10 @@ struct Model {
   Shape wheel;       // tyre and rim, axle along x, centred on the origin
 };
 
-Model buildModel(const BodyDesign& design);
+// `Far`: a coarse stand-in for the vehicle seen from afar, with the same
+// outline and colours in far fewer triangles (square-cut edges, coarser
+// arches, flat-faced wheels, door seams drawn flat, no handles).
+enum class Detail { Near, Far };
+Model buildModel(const BodyDesign& design, Detail detail = Detail::Near);
 
 }  // namespace vehiclegen

@@ -182,7 +182,11 @@ PartFiles partFiles(const BodyDesign& s) {
           cab ? p + "_headlights.obj" : "",
           p + "_taillights.obj",
           s.roofSign ? p + "_sign.obj" : "",
-          p + "_wheel.obj"};
+          p + "_wheel.obj",
+          p + "_body_far.obj",
+          cab ? p + "_glass_far.obj" : "",
+          p + "_trim_far.obj",
+          p + "_wheel_far.obj"};
 }
 
 }  // namespace vehiclegen

@@ -95,8 +95,10 @@ Layout layout(const BodyDesign& design);
 
 // Model file paths of a vehicle's parts (relative to the content folder);
 // empty for parts it does not have (a trailer's glass, a car's roof sign).
+// The far ones are the coarse stand-ins of the body, glass, trim and wheel.
 struct PartFiles {
   std::string body, glass, trim, headlights, taillights, sign, wheel;
+  std::string farBody, farGlass, farTrim, farWheel;
 };
 PartFiles partFiles(const BodyDesign& design);
 

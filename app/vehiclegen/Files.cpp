@@ -67,12 +67,13 @@ Files emitVehicles() {
   files[kHeadlightMaterial] = material({0.95f, 0.95f, 0.9f, 1}, 0.9f, {0.25f, 0.25f, 0.22f, 1});
   files[kTaillightMaterial] = material({0.6f, 0.04f, 0.04f, 1}, 0.8f, {0.3f, 0.0f, 0.0f, 1});
   for (const BodyDesign& design : catalogue()) {
-    Model m = buildModel(design);
+    Model m = buildModel(design), far = buildModel(design, Detail::Far);
     PartFiles p = partFiles(design);
     std::string what = design.name + ", written by vehiclegen";
     const std::pair<const std::string&, const Shape&> parts[] = {
         {p.body, m.body},       {p.glass, m.glass},         {p.trim, m.trim}, {p.headlights, m.headlights},
-        {p.taillights, m.taillights}, {p.sign, m.sign}, {p.wheel, m.wheel}};
+        {p.taillights, m.taillights}, {p.sign, m.sign}, {p.wheel, m.wheel},
+        {p.farBody, far.body},  {p.farGlass, far.glass},    {p.farTrim, far.trim}, {p.farWheel, far.wheel}};
     for (const auto& [path, shape] : parts)
       if (!path.empty()) files[path] = shape.obj(what);
     if (design.roofSign) files[signMaterial(design)] = material(design.sign, 0.6f, design.sign * 0.8f);

@@ -23,24 +23,37 @@ Json part(const std::string& id, const std::string& name, const std::string& mes
   return o;
 }
 
+// Past `drawDistance` (when set) the part draws its coarse stand-in.
+Json withFarMesh(Json part, const std::string& farMesh, float drawDistance) {
+  if (drawDistance <= 0 || farMesh.empty()) return part;
+  Json& r = part["components"][0];
+  r["drawDistance"] = r3(drawDistance);
+  r["farMesh"] = farMesh;
+  return part;
+}
+
 }  // namespace
 
-std::vector<Json> visualParts(const BodyDesign& design, const std::string& paint) {
+std::vector<Json> visualParts(const BodyDesign& design, const std::string& paint, float drawDistance) {
   PartFiles f = partFiles(design);
-  std::vector<Json> parts = {part("body", "Body", f.body, paint.empty() ? paintMaterial(design) : paint, true)};
-  if (!f.glass.empty()) parts.push_back(part("glass", "Glass", f.glass, kGlassMaterial, true));
-  parts.push_back(part("trim", "Trim", f.trim, kTrimMaterial, false));
+  std::vector<Json> parts = {withFarMesh(
+      part("body", "Body", f.body, paint.empty() ? paintMaterial(design) : paint, true), f.farBody, drawDistance)};
+  if (!f.glass.empty())
+    parts.push_back(withFarMesh(part("glass", "Glass", f.glass, kGlassMaterial, true), f.farGlass, drawDistance));
+  parts.push_back(withFarMesh(part("trim", "Trim", f.trim, kTrimMaterial, false), f.farTrim, drawDistance));
   if (!f.headlights.empty()) parts.push_back(part("headlights", "Headlights", f.headlights, kHeadlightMaterial, false));
   parts.push_back(part("taillights", "Taillights", f.taillights, kTaillightMaterial, false));
   if (!f.sign.empty()) parts.push_back(part("sign", "RoofSign", f.sign, signMaterial(design), false));
   return parts;
 }
 
-std::vector<Json> wheelModels(const BodyDesign& design, const std::vector<std::string>& ids) {
+std::vector<Json> wheelModels(const BodyDesign& design, const std::vector<std::string>& ids, float drawDistance) {
   std::vector<Json> out;
   Layout l = layout(design);
+  PartFiles f = partFiles(design);
   for (size_t i = 0; i < l.wheels.size() && i < ids.size(); ++i)
-    out.push_back(part(ids[i], "Wheel", partFiles(design).wheel, kTrimMaterial, true, l.wheels[i].centre));
+    out.push_back(
+        withFarMesh(part(ids[i], "Wheel", f.wheel, kTrimMaterial, true, l.wheels[i].centre), f.farWheel, drawDistance));
   return out;
 }
 

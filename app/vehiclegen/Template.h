@@ -14,9 +14,11 @@ namespace vehiclegen {
 
 using Json = nlohmann::ordered_json;
 
-// `paint` is a material path (the vehicle's own paint when empty).
-std::vector<Json> visualParts(const BodyDesign& design, const std::string& paint = {});
-std::vector<Json> wheelModels(const BodyDesign& design, const std::vector<std::string>& ids);
+// `paint` is a material path (the vehicle's own paint when empty). With a
+// `drawDistance`, the body, glass, trim and wheels draw their coarse
+// stand-ins past it (for vehicles mostly seen from afar).
+std::vector<Json> visualParts(const BodyDesign& design, const std::string& paint = {}, float drawDistance = 0);
+std::vector<Json> wheelModels(const BodyDesign& design, const std::vector<std::string>& ids, float drawDistance = 0);
 // The "CarLights" component for the vehicle's root, wired to its lamp parts
 // (and to the headlight beam, for vehicles given one).
 Json lightsComponent(const BodyDesign& design, bool beam = false);

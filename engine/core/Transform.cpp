@@ -7,15 +7,25 @@
 namespace engine {
 
 Vec3 Transform::position() const {
+  if (!parent_) return localPosition_;
+  const uint64_t at = chainStamp();
+  if (at == worldPositionAt_) return worldPosition_;
   Vec3 p = localPosition_;
   for (const Transform* t = parent_; t; t = t->parent_)
     p = t->localRotation_ * scale(p, t->localScale_) + t->localPosition_;
+  worldPosition_ = p;
+  worldPositionAt_ = at;
   return p;
 }
 
 Quat Transform::rotation() const {
+  if (!parent_) return localRotation_;
+  const uint64_t at = chainStamp();
+  if (at == worldRotationAt_) return worldRotation_;
   Quat q = localRotation_;
   for (const Transform* t = parent_; t; t = t->parent_) q = t->localRotation_ * q;
+  worldRotation_ = q;
+  worldRotationAt_ = at;
   return q;
 }
 

@@ -99,6 +99,12 @@ class Transform : public Object {
   Quat localRotation_{};
   Vec3 localScale_ = Vec3::one();
   uint64_t stamp_ = 0;
+  // The world pose as last worked out, good while chainStamp() is still the
+  // stamp it was worked out at: a frame reads most poses many times over.
+  mutable Vec3 worldPosition_{};
+  mutable Quat worldRotation_{};
+  mutable uint64_t worldPositionAt_ = 0;
+  mutable uint64_t worldRotationAt_ = 0;
 };
 
 }  // namespace engine

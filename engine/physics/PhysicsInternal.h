@@ -57,7 +57,30 @@ struct ColliderRec;
 // once, when it attaches); a changed signature means the shape is rebuilt.
 int shapeTypeOf(const Collider& c);
 ShapeSig signatureOf(const Collider& c, Vec3 scale, int type);
-bool sameShape(const Collider& c, Vec3 scale, const ShapeSig& sig);
+bool sameMesh(const MeshCollider& m, const ShapeSig& sig);
+// The collider's own fields (everything but the scale) as in `sig`. Inline:
+// every step asks it of every collider, and most of them are boxes.
+inline bool sameFields(const Collider& c, const ShapeSig& sig) {
+  if (!(c.center_ == sig.center)) return false;
+  switch (sig.type) {
+    case kShapeBox:
+      return static_cast<const BoxCollider&>(c).size == sig.size;
+    case kShapeSphere:
+      return static_cast<const SphereCollider&>(c).radius == sig.radius;
+    case kShapeCapsule: {
+      auto& cap = static_cast<const CapsuleCollider&>(c);
+      return cap.radius == sig.radius && cap.height == sig.height && cap.direction == sig.direction;
+    }
+    case kShapeMesh:
+      return sameMesh(static_cast<const MeshCollider&>(c), sig);
+    default:
+      return true;
+  }
+}
+// The same as signatureOf(c, scale, sig.type) == sig, without building one.
+inline bool sameShape(const Collider& c, Vec3 scale, const ShapeSig& sig) {
+  return scale == sig.scale && sameFields(c, sig);
+}
 // Builds the Bullet shape of `r` from its signature; false when it has none.
 bool buildShape(ColliderRec& r, const Collider& c);
 

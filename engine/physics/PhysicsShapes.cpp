@@ -27,24 +27,8 @@ int shapeTypeOf(const Collider& c) {
   return kShapeNone;
 }
 
-// The same as signatureOf(c, scale, sig.type) == sig, without building one:
-// every step asks it of every collider.
-bool sameShape(const Collider& c, Vec3 scale, const ShapeSig& sig) {
-  if (!(c.center_ == sig.center) || !(scale == sig.scale)) return false;
-  switch (sig.type) {
-    case kShapeBox:
-      return static_cast<const BoxCollider&>(c).size == sig.size;
-    case kShapeSphere:
-      return static_cast<const SphereCollider&>(c).radius == sig.radius;
-    case kShapeCapsule: {
-      auto& cap = static_cast<const CapsuleCollider&>(c);
-      return cap.radius == sig.radius && cap.height == sig.height && cap.direction == sig.direction;
-    }
-    case kShapeMesh:
-      return signatureOf(c, scale, sig.type) == sig;
-    default:
-      return true;
-  }
+bool sameMesh(const MeshCollider& m, const ShapeSig& sig) {
+  return signatureOf(m, sig.scale, kShapeMesh) == sig;
 }
 
 // `type` is the collider's shape type (found once, when it attaches).

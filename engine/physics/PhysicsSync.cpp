@@ -160,26 +160,28 @@ void PhysicsWorld::Impl::syncStatic(ColliderRec& r) {
   const uint64_t stamp = t.chainStamp();
   const bool moved = stamp > r.stamp;
   if (c.isTrigger_ != r.trigger ||
-      !sameShape(c, moved ? t.lossyScale() : r.sig.scale, r.sig)) {
+      !(moved ? sameShape(c, t.lossyScale(), r.sig) : sameFields(c, r.sig))) {
     markPending(r);
     return;
   }
   r.stamp = stamp;
-  Vec3 p = moved ? t.position() : r.pos;
-  Quat q = moved ? t.rotation() : r.rot;
-  if (p != r.pos || !(q == r.rot)) {
-    r.pos = p;
-    r.rot = q;
-    r.object->setWorldTransform(makeTf(p, q) *
-                                btTransform(btQuaternion::getIdentity(), toBt(r.offset)));
-    world.updateSingleAabb(r.object.get());
-    if (r.trigger) wakeForOneStep(r);
-  }
+  // Standing still, its pose and scale are as last read: only its own
+  // fields (above) can have changed.
+  if (moved) placeStatic(r, t.position(), t.rotation());
   int layer = c.object().layer();
   if (layer != r.layer) {
     r.layer = layer;
     world.refreshBroadphaseProxy(r.object.get());
   }
+}
+
+void PhysicsWorld::Impl::placeStatic(ColliderRec& r, Vec3 p, Quat q) {
+  if (p == r.pos && q == r.rot) return;
+  r.pos = p;
+  r.rot = q;
+  r.object->setWorldTransform(makeTf(p, q) * btTransform(btQuaternion::getIdentity(), toBt(r.offset)));
+  world.updateSingleAabb(r.object.get());
+  if (r.trigger) wakeForOneStep(r);
 }
 
 void PhysicsWorld::Impl::sortWriteOrder() {

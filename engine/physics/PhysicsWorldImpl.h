@@ -267,6 +267,8 @@ struct PhysicsWorld::Impl {
   void syncBodyParts(physics_detail::BodyRec& b);
   void placeBody(physics_detail::BodyRec& b);
   void syncStatic(physics_detail::ColliderRec& r);
+  // A static collider moved by its transform: Bullet follows.
+  void placeStatic(physics_detail::ColliderRec& r, Vec3 p, Quat q);
   void sortWriteOrder();
   void writeBack();
   void interpolate(float alpha);

@@ -51,7 +51,9 @@ ENGINE_REGISTER_TYPE(MeshRenderer, "MeshRenderer") {
   type.field("mesh", &MeshRenderer::mesh)
       .field("material", &MeshRenderer::sharedMaterial)
       .field("castShadows", &MeshRenderer::castShadows)
-      .field("receiveShadows", &MeshRenderer::receiveShadows);
+      .field("receiveShadows", &MeshRenderer::receiveShadows)
+      .field("drawDistance", &MeshRenderer::drawDistance)
+      .field("farMesh", &MeshRenderer::farMesh);
 }
 
 }  // namespace engine

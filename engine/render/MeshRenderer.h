@@ -20,6 +20,12 @@ class MeshRenderer : public Behaviour {
   std::shared_ptr<Material> sharedMaterial;  // scene field "material"
   bool castShadows = true;
   bool receiveShadows = true;
+  // Detail need not be drawn from afar: farther than `drawDistance` from
+  // the camera (to the nearest point of its bounds; scaled like the far
+  // plane by the quality level) the renderer draws `farMesh`, a coarser
+  // stand-in of the same size, or nothing without one. 0: no limit.
+  float drawDistance = 0;
+  std::shared_ptr<Mesh> farMesh;
 
   Material& material();
   void setSharedMaterial(std::shared_ptr<Material> m);

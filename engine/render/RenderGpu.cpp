@@ -79,7 +79,7 @@ Renderer::Gpu::~Gpu() {
   if (generation != gl::contextGeneration() || generation <= 0) return;
   for (auto& p : lit)
     if (p.id) glDeleteProgram(p.id);
-  if (depthProgram) glDeleteProgram(depthProgram);
+  if (depthProgram.id) glDeleteProgram(depthProgram.id);
   for (auto& p : sky)
     if (p.id) glDeleteProgram(p.id);
   for (auto& b : blob)
@@ -97,8 +97,7 @@ Renderer::Gpu::~Gpu() {
 
 LitProgram& Renderer::Gpu::program(int variant) {
   LitProgram& p = lit[variant];
-  if (p.id || p.tried) return p;
-  p.tried = true;  // a program that fails to build is not tried again every draw
+  if (!p.buildDue()) return p;
   std::string defs = "#version 330 core\n";
   if (variant & kVarShadows) defs += "#define SHADOWS\n";
   if (variant & kVarSoftShadows) defs += "#define SOFT_SHADOWS\n";
@@ -157,21 +156,21 @@ void Renderer::Gpu::init() {
   glGenBuffers(1, &instanceVbo);
 }
 
-GLuint Renderer::Gpu::depth() {
-  if (depthProgram || depthFailed) return depthProgram;
+Renderer::Gpu::DepthProgram* Renderer::Gpu::depth() {
+  DepthProgram& p = depthProgram;
+  if (!p.buildDue()) return p.id ? &p : nullptr;
   std::string v = "#version 330 core\n";
-  depthProgram = gl::buildProgram(v + gl::kDepthVertex, v + gl::kDepthFragment, "depth");
-  depthFailed = !depthProgram;
-  if (depthProgram) depthViewProj = glGetUniformLocation(depthProgram, "uViewProj");
-  return depthProgram;
+  p.id = gl::buildProgram(v + gl::kDepthVertex, v + gl::kDepthFragment, "depth");
+  if (!p.id) return nullptr;
+  p.viewProj = glGetUniformLocation(p.id, "uViewProj");
+  return &p;
 }
 
 Renderer::Gpu::SkyProgram* Renderer::Gpu::skyProgram(bool night) {
   SkyProgram& p = sky[night ? 1 : 0];
-  if (p.id || p.failed) return p.id ? &p : nullptr;
+  if (!p.buildDue()) return p.id ? &p : nullptr;
   std::string defs = night ? "#version 330 core\n#define NIGHT\n" : "#version 330 core\n";
   p.id = gl::buildProgram(defs + gl::kSkyVertex, defs + gl::kSkyFragment, night ? "sky/night" : "sky");
-  p.failed = !p.id;
   if (!p.id) return nullptr;
   auto u = [&](const char* n) { return glGetUniformLocation(p.id, n); };
   p.basis = u("uSkyBasis");

@@ -31,9 +31,20 @@ enum Variant : int {
   kVariantCount = 128
 };
 
-struct LitProgram {
+// A program built the first time it is asked for. A failed build is
+// remembered, so it is not tried again every draw.
+struct LazyProgram {
   GLuint id = 0;
   bool tried = false;
+  // True the first time only: the caller builds it then.
+  bool buildDue() {
+    if (tried) return false;
+    tried = true;
+    return true;
+  }
+};
+
+struct LitProgram : LazyProgram {
   GLint viewProj, lightViewProj, uvST, worldUV, mainTex, shadowMap, color, emission, sunDir,
       sunColor, shadowStrength, shadowTexel, ambientSky, ambientGround, pointCount,
       pointPosRange, pointColor, pointSpot, camPos, camForward, fogColor, fogCurve, gloss, windowGlow,
@@ -55,6 +66,9 @@ struct Plane {
 void frustumPlanes(const Mat4& m, Plane out[6]);
 bool sphereVisible(const Plane planes[6], Vec3 c, float r);
 Vec3 toLinear(Color c, float scale = 1.0f);
+// The fog factor of every mode in one form, so a pixel pays one exp2 and
+// no choice: clamp(x d + y, 0, 1) * exp2(d (z + w d)) at depth d.
+Vec4 fogCurve(const RenderSettings& rs);
 
 struct DrawItem {
   Material* material;
@@ -78,15 +92,13 @@ struct Renderer::Gpu {
   int generation = 0;
   render::LitProgram lit[render::kVariantCount];
   // Built on first use (see depth() and skyProgram()).
-  GLuint depthProgram = 0;
-  GLint depthViewProj = -1;
-  bool depthFailed = false;
+  struct DepthProgram : render::LazyProgram {
+    GLint viewProj = -1;
+  } depthProgram;
   // Day and night sky programs (the night one has stars and the moon).
-  struct SkyProgram {
-    GLuint id = 0;
+  struct SkyProgram : render::LazyProgram {
     GLint basis = -1, top = -1, horizon = -1, ground = -1, sunDir = -1, sunColor = -1, sunSize = -1,
           stars = -1, moonDir = -1, moon = -1;
-    bool failed = false;
   } sky[2];
   GLuint emptyVao = 0;
   GLuint instanceVbo = 0;
@@ -108,9 +120,8 @@ struct Renderer::Gpu {
     Mat4 lightViewProj;
   } kept;
   // Blob programs without and with the kept shadow map.
-  struct BlobProgram {
-    GLuint id = 0;
-    GLint viewProj = -1, lightViewProj = -1, camPos = -1, camForward = -1, fog = -1;
+  struct BlobProgram : render::LazyProgram {
+    GLint viewProj = -1, lightViewProj = -1, camPos = -1, camForward = -1, fogCurve = -1;
   } blob[2];
   GLuint blobVao = 0, blobVbo = 0;
   size_t blobCapacity = 0;
@@ -129,9 +140,9 @@ struct Renderer::Gpu {
   ~Gpu();
   render::LitProgram& program(int variant);
   void init();
-  // The shadow casters' program, built on first use; 0 when it failed to
-  // build.
-  GLuint depth();
+  // The shadow casters' program, built on first use; null when it failed
+  // to build.
+  DepthProgram* depth();
   void ensureShadowMap(int size, bool smooth);
   BlobProgram* blobProgram(bool shadowed);
   // The day or night sky, built on first use; null when it failed to build.

@@ -28,9 +28,9 @@ bool byBatch(const DrawItem& a, const DrawItem& b) {
   return a.distance < b.distance;
 }
 
-// The fog factor of every mode in one form, so a pixel pays one exp2 and
-// no choice: clamp(x d + y, 0, 1) * exp2(d (z + w d)) at depth d.
-Vec4 fogCurve(const RenderSettings& rs) {
+}  // namespace
+
+Vec4 render::fogCurve(const RenderSettings& rs) {
   constexpr float kLog2e = 1.44269504f;
   switch (rs.fogMode) {
     case FogMode::Linear: {
@@ -46,8 +46,6 @@ Vec4 fogCurve(const RenderSettings& rs) {
   }
   return {0, 1, 0, 0};
 }
-
-}  // namespace
 
 void Renderer::drawCamera(Camera& cam) {
   View v{cam, Window::get().quality()};
@@ -209,7 +207,9 @@ void Renderer::cullPass(View& v) {
     // Smaller than a couple of pixels: skipped (cheap detail culling; the
     // software rasteriser shades vertices on one thread).
     bool bigEnough = cam.orthographic || radius * pixelScale > 1.5f * std::max(range, 1e-3f);
-    bool visible = bigEnough && sphereVisible(v.planes, c, radius) && range - radius < v.farCull;
+    bool far = r->drawDistance > 0 && range - radius >= r->drawDistance * v.q.drawDistanceScale;
+    Mesh* mesh = far ? r->farMesh.get() : r->mesh.get();
+    bool visible = bigEnough && mesh && range - radius < v.farCull && sphereVisible(v.planes, c, radius);
     // Flat plates lying about (ground, roads, pavements) would only add a
     // sliver of shadow and cost a whole shadow map fill.
     // A kept map holds only what never moved; moving things cast blobs.
@@ -217,7 +217,7 @@ void Renderer::cullPass(View& v) {
       float height = std::fabs(sx.y * e.x) + std::fabs(sy.y * e.y) + std::fabs(sz.y * e.z);
       bool solid = height > 0.02f * radius;
       bool inMap = !v.keepShadows || !r->moving_;
-      if (solid && inMap && v.drawShadowMap) g.casters.push_back({mat, r->mesh.get(), uint32_t(i), 0, 0});
+      if (solid && inMap && v.drawShadowMap) g.casters.push_back({mat, mesh ? mesh : r->mesh.get(), uint32_t(i), 0, 0});
       if (solid && r->moving_ && v.blobs && range < v.shadowRange + radius) g.blobCasters.push_back(uint32_t(i));
     }
     if (!visible) {
@@ -227,9 +227,9 @@ void Renderer::cullPass(View& v) {
     ++stats_.visible;
     bool shadowed = v.shadows && r->receiveShadows && inShadowReach(c, radius);
     if (mat->transparent())
-      g.transparent.push_back({mat, r->mesh.get(), uint32_t(i), dist, 0, shadowed});
+      g.transparent.push_back({mat, mesh, uint32_t(i), dist, 0, shadowed});
     else
-      g.opaque.push_back({mat, r->mesh.get(), uint32_t(i), dist, 0, shadowed});
+      g.opaque.push_back({mat, mesh, uint32_t(i), dist, 0, shadowed});
   }
   // Opaque surfaces go near to far so the depth test rejects hidden pixels
   // before they are shaded (the software rasteriser is fill-bound): by

@@ -27,9 +27,23 @@ void Renderer::setRenderScale(float scale) {
   renderScale_ = std::clamp(scale, kMinRenderScale, 1.0f);
 }
 
-// Frames slower than the budget lower the scale a step at a time; frames
-// with a quarter of it to spare raise it. A step changes the pixels drawn
-// by about a tenth, well inside the gap between the two thresholds.
+// A view's cost goes with its pixels, the square of the scale: frames
+// slower than the budget go down at once to the scale that would fit it (in
+// whole steps, at least one), so a slow machine is not left slow for
+// seconds. Frames with a quarter of the budget to spare go up a step at a
+// time; a step changes the pixels drawn by about a tenth, well inside the
+// gap between the two thresholds.
+float Renderer::nextRenderScale(float scale, double frameSeconds, double budgetSeconds) {
+  if (frameSeconds > budgetSeconds * kSlowFrame) {
+    float fit = scale * float(std::sqrt(budgetSeconds / frameSeconds));
+    float steps = std::max(1.0f, std::floor((scale - fit) / kScaleStep + 1e-3f));
+    scale -= steps * kScaleStep;
+  } else if (frameSeconds < budgetSeconds * kFastFrame) {
+    scale += kScaleStep;
+  }
+  return std::clamp(scale, kMinRenderScale, 1.0f);
+}
+
 void Renderer::adjustRenderScale() {
   Runtime& rt = Runtime::current();
   double work = rt.lastFrameSeconds();
@@ -38,10 +52,7 @@ void Renderer::adjustRenderScale() {
   if (++framesSinceAdjust_ < kFramesPerAdjust) return;
   framesSinceAdjust_ = 0;
   double budget = 1.0 / (rt.frameRateCap() > 0.0 ? rt.frameRateCap() : 60.0);
-  if (frameEma_ > budget * kSlowFrame)
-    setRenderScale(renderScale_ - kScaleStep);
-  else if (frameEma_ < budget * kFastFrame)
-    setRenderScale(renderScale_ + kScaleStep);
+  setRenderScale(nextRenderScale(renderScale_, frameEma_, budget));
 }
 
 void Renderer::chooseView() {

@@ -94,6 +94,9 @@ class Renderer : public System {
   void setDynamicRenderScale(bool on) { dynamicScale_ = on; }
   bool dynamicRenderScale() const { return dynamicScale_; }
   float renderScale() const { return renderScale_; }
+  // Where the dynamic scale goes from `scale` after frames that took
+  // `frameSeconds` against a budget of `budgetSeconds`.
+  static float nextRenderScale(float scale, double frameSeconds, double budgetSeconds);
   // Frames drawn from the kept 3D view (a pause with nothing moving).
   int64_t reusedViews() const { return reusedViews_; }
 

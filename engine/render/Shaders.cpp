@@ -384,7 +384,7 @@ const char* const kBlobFragment = R"(
 in vec3 vBlob;
 in float vDepth;
 in vec3 vShadowPos;
-uniform vec4 uFog;  // mode, density, start, end
+uniform vec4 uFogCurve;  // the lit shader's fog curve
 uniform sampler2DShadow uShadowMap;
 out vec4 fragColor;
 void main() {
@@ -394,10 +394,8 @@ void main() {
   // Ground already in a still thing's shadow gets no darker.
   a *= texture(uShadowMap, vec3(vShadowPos.xy, min(vShadowPos.z, 1.0)));
 #endif
-  float k = uFog.y * vDepth;
-  float e = exp(-k * (uFog.x > 2.5 ? k : 1.0));
-  float lin = clamp((uFog.w - vDepth) / max(uFog.w - uFog.z, 1e-3), 0.0, 1.0);
-  float fog = uFog.x > 1.5 ? e : (uFog.x > 0.5 ? lin : 1.0);
+  float fog = clamp(uFogCurve.x * vDepth + uFogCurve.y, 0.0, 1.0) *
+              exp2(vDepth * (uFogCurve.z + uFogCurve.w * vDepth));
   fragColor = vec4(0.0, 0.0, 0.0, a * fog);
 }
 )";

@@ -151,13 +151,15 @@ void Renderer::shadowPass(View& v) {
   glCullFace(GL_FRONT);
   glEnable(GL_POLYGON_OFFSET_FILL);
   glPolygonOffset(1.5f, 2.0f);
-  glUseProgram(g.depth());
-  glUniformMatrix4fv(g.depthViewProj, 1, GL_FALSE, v.lightViewProj.m);
-  for (size_t i = 0; i < g.casters.size();) {
-    size_t j = i + 1;
-    while (j < g.casters.size() && g.casters[j].mesh == g.casters[i].mesh) ++j;
-    drawInstances(*g.casters[i].mesh, v.casterBase + i, j - i);
-    i = j;
+  if (Gpu::DepthProgram* depth = g.depth()) {
+    glUseProgram(depth->id);
+    glUniformMatrix4fv(depth->viewProj, 1, GL_FALSE, v.lightViewProj.m);
+    for (size_t i = 0; i < g.casters.size();) {
+      size_t j = i + 1;
+      while (j < g.casters.size() && g.casters[j].mesh == g.casters[i].mesh) ++j;
+      drawInstances(*g.casters[i].mesh, v.casterBase + i, j - i);
+      i = j;
+    }
   }
   glDisable(GL_POLYGON_OFFSET_FILL);
   bindFrameTarget();
@@ -166,7 +168,7 @@ void Renderer::shadowPass(View& v) {
 
 Renderer::Gpu::BlobProgram* Renderer::Gpu::blobProgram(bool shadowed) {
   BlobProgram& b = blob[shadowed ? 1 : 0];
-  if (!b.id) {
+  if (b.buildDue()) {
     std::string defs = shadowed ? "#version 330 core\n#define SHADOWS\n" : "#version 330 core\n";
     b.id = gl::buildProgram(defs + gl::kBlobVertex, defs + gl::kBlobFragment, "blob");
     if (!b.id) return nullptr;
@@ -174,10 +176,11 @@ Renderer::Gpu::BlobProgram* Renderer::Gpu::blobProgram(bool shadowed) {
     b.lightViewProj = glGetUniformLocation(b.id, "uLightViewProj");
     b.camPos = glGetUniformLocation(b.id, "uCamPos");
     b.camForward = glGetUniformLocation(b.id, "uCamForward");
-    b.fog = glGetUniformLocation(b.id, "uFog");
+    b.fogCurve = glGetUniformLocation(b.id, "uFogCurve");
     glUseProgram(b.id);
     glUniform1i(glGetUniformLocation(b.id, "uShadowMap"), 1);
   }
+  if (!b.id) return nullptr;
   if (!blobVao) {
     glGenVertexArrays(1, &blobVao);
     glGenBuffers(1, &blobVbo);
@@ -270,7 +273,8 @@ void Renderer::blobPass(View& v) {
   glUniformMatrix4fv(bp->lightViewProj, 1, GL_FALSE, v.lightViewProj.m);
   glUniform3f(bp->camPos, v.camPos.x, v.camPos.y, v.camPos.z);
   glUniform3f(bp->camForward, v.camFwd.x, v.camFwd.y, v.camFwd.z);
-  glUniform4f(bp->fog, float(int(rs.fogMode)), rs.fogDensity, rs.fogStartDistance, rs.fogEndDistance);
+  Vec4 fog = fogCurve(rs);
+  glUniform4f(bp->fogCurve, fog.x, fog.y, fog.z, fog.w);
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
   glDepthMask(GL_FALSE);

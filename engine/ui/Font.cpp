@@ -1,6 +1,10 @@
 #include "engine/ui/Font.h"
 
+#include <fcntl.h>
 #include <stb/stb_truetype.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -111,17 +115,24 @@ std::string Font::locate(std::string_view name) {
 }
 
 std::shared_ptr<Font> Font::fromFile(const std::string& path, std::string& error) {
-  std::vector<uint8_t> data;
-  if (!readWholeFile(path, data)) {
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  struct stat st {};
+  if (fd < 0 || fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (fd >= 0) close(fd);
     error = "cannot open font \"" + path + "\"";
     return nullptr;
   }
+  void* mapped = st.st_size > 0 ? mmap(nullptr, size_t(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0) : MAP_FAILED;
+  close(fd);
   std::shared_ptr<Font> f(new Font());
   f->path_ = path;
-  f->data_ = std::move(data);
+  if (mapped != MAP_FAILED) {
+    f->data_ = static_cast<const uint8_t*>(mapped);
+    f->size_ = size_t(st.st_size);
+  }
   auto* info = new stbtt_fontinfo();
-  if (f->data_.empty() ||
-      !stbtt_InitFont(info, f->data_.data(), stbtt_GetFontOffsetForIndex(f->data_.data(), 0))) {
+  if (!f->data_ || stbtt_GetFontOffsetForIndex(f->data_, 0) < 0 ||
+      !stbtt_InitFont(info, f->data_, stbtt_GetFontOffsetForIndex(f->data_, 0))) {
     delete info;
     error = "not a TrueType font: \"" + path + "\"";
     return nullptr;
@@ -132,6 +143,7 @@ std::shared_ptr<Font> Font::fromFile(const std::string& path, std::string& error
 
 Font::~Font() {
   delete static_cast<stbtt_fontinfo*>(info_);
+  if (data_) munmap(const_cast<uint8_t*>(data_), size_);
 }
 
 std::shared_ptr<Font> Font::get(std::string_view name) {

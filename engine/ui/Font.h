@@ -90,7 +90,9 @@ class Font {
  private:
   Font() = default;
   std::string path_;
-  std::vector<uint8_t> data_;
+  // The file, mapped read-only: only the tables and glyphs drawn are read in.
+  const uint8_t* data_ = nullptr;
+  size_t size_ = 0;
   void* info_ = nullptr;  // stbtt_fontinfo
   std::unordered_map<int, std::unique_ptr<FontAtlas>> atlases_;
   // Scratch for layout, kept to avoid per-frame allocation.

@@ -119,10 +119,11 @@ float gapAlongPath(const std::vector<Vec3>& path, size_t from, float t, float re
     float len = ab.length();
     if (len < 1e-4f) continue;
     stretch.push_back({a, ab, len, along});
-    x0 = std::min({x0, a.x, b.x});
-    x1 = std::max({x1, a.x, b.x});
-    z0 = std::min({z0, a.z, b.z});
-    z1 = std::max({z1, a.z, b.z});
+    // Pairwise, in the same order a min/max over the three would take.
+    x0 = std::min(std::min(x0, a.x), b.x);
+    x1 = std::max(std::max(x1, a.x), b.x);
+    z0 = std::min(std::min(z0, a.z), b.z);
+    z1 = std::max(std::max(z1, a.z), b.z);
     along += len;
   }
   x0 -= kWidest;
@@ -391,12 +392,14 @@ void AIVehicle::onPhysicsTick() {
     engine::Quat want = engine::Quat::lookRotation(dir);
     rot = engine::slerp(rot, want, std::min(1.0f, dt * 8.0f));
   }
+  // The body's moves write this same transform.
   if (auto* rb = body_.get()) {
     rb->setVelocity(heading * speed_);
     rb->movePosition(p);
     rb->moveRotation(rot);
+  } else {
+    tr.setPositionAndRotation(p, rot);
   }
-  tr.setPositionAndRotation(p, rot);
 }
 
 ENGINE_REGISTER_TYPE(AIVehicle, "AIVehicle") {

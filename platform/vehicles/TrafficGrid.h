@@ -37,8 +37,15 @@ class TrafficGrid {
     int32_t cx, cz;
     uint32_t index;
   };
-  // Inline: every query and every refreshed entry asks it.
-  int32_t cellOf(float v) const { return static_cast<int32_t>(std::floor(v / cell_)); }
+  // Inline and without a library call for floor: every query and every
+  // refreshed entry asks it. The same as flooring the quotient; out of the
+  // integers' range (or NaN) it is left to std::floor as before.
+  int32_t cellOf(float v) const {
+    const float f = v / cell_;
+    if (!(f > -2147483648.0f && f < 2147483648.0f)) return static_cast<int32_t>(std::floor(f));
+    const int32_t i = static_cast<int32_t>(f);
+    return f < static_cast<float>(i) ? i - 1 : i;
+  }
   // A grid cell's bucket along one axis (buckets merge cells when the
   // points are spread too thinly for one bucket a cell).
   int32_t bucketOf(int32_t c, int32_t origin) const;

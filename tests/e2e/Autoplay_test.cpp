@@ -15,6 +15,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
+#include "tests/support/SourcePath.h"
 #include "tests/support/TempDir.h"
 
 namespace fs = std::filesystem;
@@ -50,8 +51,7 @@ GameRun play(const fs::path& dataDir, int missions) {
 
 // Rewards of the missions as the scene sets them.
 int reward(int mission) {
-  const char* root = std::getenv("CURBSIDE_SOURCE_DIR");
-  std::ifstream in(fs::path(root ? root : ".") / "content/scenes/LevelFin.json");
+  std::ifstream in(test::sourcePath("content/scenes/LevelFin.json"));
   auto scene = nlohmann::json::parse(in, nullptr, false, true);
   for (const auto& o : scene["objects"])
     for (const auto& c : o["components"])

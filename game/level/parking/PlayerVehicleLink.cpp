@@ -44,7 +44,12 @@ void PlayerVehicleLink::ResetAxes() {
 }
 
 void PauseRelay::Pause() {
-  if (auto* panel = object().scene().findComponent<PauseMen>()) panel->Pause();
+  engine::Scene& scene = object().scene();
+  auto* panel = scene.findComponent<PauseMen>();
+  if (!panel) return;
+  panel->Pause();
+  // As the pause button does: the caption starts at Resume, the options closed.
+  if (auto* options = scene.findComponent<PauseMenuOptions>()) options->Init();
 }
 
 void SeriesSelect::onCreate() {

@@ -51,7 +51,8 @@ class SeriesSelect : public engine::Behaviour {
 
 // On the vehicle: its input's pause key sends "Pause" to the vehicle, and
 // this hands it to the level's pause panel (PauseMen), which lives in the
-// scene's interface rather than in the vehicle template.
+// scene's interface rather than in the vehicle template, and sets the
+// panel's caption back to its first entry as the pause button does.
 class PauseRelay : public engine::Behaviour {
  public:
   void Pause();

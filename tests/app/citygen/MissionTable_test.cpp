@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/vehicles/RoadGraph.h"
+#include "tests/support/SourcePath.h"
 
 using nlohmann::json;
 
@@ -28,8 +29,7 @@ struct Table {
   json scene;
 
   Table() {
-    const char* root = std::getenv("CURBSIDE_SOURCE_DIR");
-    std::ifstream in(std::string(root ? root : ".") + "/content/scenes/LevelFin.json");
+    std::ifstream in(test::sourcePath("content/scenes/LevelFin.json"));
     scene = json::parse(in, nullptr, false, true);
     index(scene["objects"]);
     for (const auto& c : (*byId["mgr"])["components"])

@@ -11,25 +11,21 @@
 #include "engine/physics/PhysicsWorld.h"
 #include "game/state/SharedState.h"
 #include "tests/support/DrawnFrames.h"
+#include "tests/support/SourcePath.h"
 
 using engine::Vec3;
 
 namespace {
 
-std::string contentDir() {
-  const char* root = std::getenv("CURBSIDE_SOURCE_DIR");
-  return std::string(root ? root : ".") + "/content";
-}
-
 struct People : ::testing::Test {
-  engine::Runtime rt{{.headless = true, .fixedFrameTime = 0.02, .contentDir = contentDir(), .dataDir = ":memory:"}};
+  engine::Runtime rt{{.headless = true, .fixedFrameTime = 0.02, .contentDir = test::contentDir(), .dataDir = ":memory:"}};
   // Every frame drawn, as a player sees the limbs.
   test::DrawnFrames& drawn = rt.service<test::DrawnFrames>();
 
   void load(const std::string& object) {
     resetSharedStateForTests();
     rt.service<engine::PhysicsWorld>();
-    rt.scenes().setContentDir(contentDir());
+    rt.scenes().setContentDir(test::contentDir());
     std::string error;
     ASSERT_TRUE(engine::loadSceneFromString(rt.scene(), R"({"name": "People", "objects": [)" + object + "]}",
                                             "people.json", error))

@@ -11,6 +11,7 @@
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/Mixer.h"
 #include "engine/audio/Synth.h"
+#include "tests/support/SourcePath.h"
 
 using engine::AudioClip;
 
@@ -267,8 +268,7 @@ namespace {
 // typo in one would otherwise surface only when the scene plays it).
 TEST(ShippedSoundsTest, EveryContentSoundLoads) {
   namespace fs = std::filesystem;
-  const char* src = std::getenv("CURBSIDE_SOURCE_DIR");
-  fs::path dir = fs::path(src ? src : ".") / "content" / "audio";
+  fs::path dir = fs::path(test::contentDir()) / "audio";
   if (!fs::exists(dir)) GTEST_SKIP() << "no content/audio";
   int n = 0;
   for (const auto& entry : fs::directory_iterator(dir)) {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
+#include <utility>
 
 #include "engine/core/Math.h"
 #include "engine/core/Runtime.h"
@@ -71,10 +73,27 @@ TEST(Transform, ChainStampShowsEveryChangeUpTheChainAndNothingElse) {
       {"the old root moves", [&] { root.transform().setPosition({9, 9, 9}); }, false},
       {"the new root moves", [&] { other.transform().translate({0, 1, 0}); }, true},
   };
+  // World poses are kept between reads while the chain stamp stands: after
+  // every change they must be, bit for bit, what walking the chain gives.
+  auto walked = [&t] {
+    Vec3 p = t.localPosition();
+    Quat q = t.localRotation();
+    for (const engine::Transform* u = t.parent(); u; u = u->parent()) {
+      p = u->localRotation() * engine::scale(p, u->localScale()) + u->localPosition();
+      q = u->localRotation() * q;
+    }
+    return std::pair{p, q};
+  };
   for (const Step& s : steps) {
     uint64_t before = t.chainStamp();
+    (void)t.position(), (void)t.rotation(), (void)mid.transform().position();
     s.change();
     EXPECT_EQ(t.chainStamp() > before, s.shows) << s.what;
+    auto [p, q] = walked();
+    Vec3 pos = t.position();
+    Quat rot = t.rotation();
+    EXPECT_EQ(std::memcmp(&pos, &p, sizeof p), 0) << s.what;
+    EXPECT_EQ(std::memcmp(&rot, &q, sizeof q), 0) << s.what;
   }
 }
 

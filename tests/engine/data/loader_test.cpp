@@ -7,6 +7,7 @@
 #include "engine/core/Runtime.h"
 #include "engine/data/SceneLoader.h"
 #include "engine/data/Spawn.h"
+#include "tests/support/SourcePath.h"
 
 namespace {
 
@@ -68,8 +69,7 @@ namespace {
 
 struct LoaderTest : ::testing::Test {
   engine::Runtime rt{{.headless = true, .fixedFrameTime = 0.02,
-                      .contentDir = std::string(std::getenv("CURBSIDE_SOURCE_DIR") ? std::getenv("CURBSIDE_SOURCE_DIR") : ".") +
-                                    "/tests/engine/data/fixtures"}};
+                      .contentDir = test::sourcePath("tests/engine/data/fixtures")}};
   engine::SceneObject* find(const std::string& name) {
     for (auto* o : rt.scene().objects())
       if (o->name() == name) return o;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -109,6 +110,53 @@ TEST_F(Rays, SeeCollidersAsTheyAreNow) {
   rt.scene().destroy(wall);
   rt.frame();
   EXPECT_FALSE(physics::raycast({0, 0, 0}, {0, 0, 1}, hit));
+}
+
+// A static collider that stands still is not re-read for its pose, but
+// every shape field written from code still shows at the next step.
+TEST_F(Rays, StandingStaticsPickUpShapeFieldsWrittenFromCode) {
+  // A quad across the ray, `z` metres along it in the collider's frame.
+  auto quadAt = [](MeshCollider& m, float z) {
+    m.setMesh({{-2, -2, z}, {2, -2, z}, {2, 2, z}, {-2, 2, z}}, {0, 1, 2, 0, 2, 3});
+  };
+  struct Case {
+    const char* what;
+    std::function<void(SceneObject&)> make, change;
+    float before, after;  // distance to the hit along +Z from the origin; < 0: none
+  };
+  const Case cases[] = {
+      {"box size", [](SceneObject& o) { o.addComponent<BoxCollider>(); },
+       [](SceneObject& o) { o.getComponent<BoxCollider>()->size = {1, 1, 3}; }, 4.5f, 3.5f},
+      {"box centre", [](SceneObject& o) { o.addComponent<BoxCollider>(); },
+       [](SceneObject& o) { o.getComponent<BoxCollider>()->center_ = {0, 0, -1}; }, 4.5f, 3.5f},
+      {"made solid", [](SceneObject& o) { o.addComponent<BoxCollider>().isTrigger_ = true; },
+       [](SceneObject& o) { o.getComponent<BoxCollider>()->isTrigger_ = false; }, -1.0f, 4.5f},
+      {"sphere radius", [](SceneObject& o) { o.addComponent<SphereCollider>(); },
+       [](SceneObject& o) { o.getComponent<SphereCollider>()->radius = 1.5f; }, 4.5f, 3.5f},
+      {"capsule height",
+       [](SceneObject& o) { o.addComponent<CapsuleCollider>().direction = 2; },
+       [](SceneObject& o) { o.getComponent<CapsuleCollider>()->height = 4.0f; }, 4.0f, 3.0f},
+      {"capsule direction", [](SceneObject& o) { o.addComponent<CapsuleCollider>().height = 3.0f; },
+       [](SceneObject& o) { o.getComponent<CapsuleCollider>()->direction = 2; }, 4.5f, 3.5f},
+      {"mesh triangles", [&](SceneObject& o) { quadAt(o.addComponent<MeshCollider>(), 0.0f); },
+       [&](SceneObject& o) { quadAt(*o.getComponent<MeshCollider>(), -1.0f); }, 5.0f, 4.0f},
+  };
+  for (const Case& c : cases) {
+    SceneObject& o = rt.scene().createObject(c.what);
+    o.transform().setPosition({0, 0, 5});
+    c.make(o);
+    steps(rt, 3);
+    auto distance = [] {
+      RaycastHit hit;
+      return physics::raycast({0, 0, 0}, {0, 0, 1}, hit, 100.0f) ? hit.distance : -1.0f;
+    };
+    EXPECT_NEAR(distance(), c.before, 1e-3f) << c.what;
+    c.change(o);
+    steps(rt, 1);
+    EXPECT_NEAR(distance(), c.after, 1e-3f) << c.what;
+    rt.scene().destroy(o);
+    steps(rt, 1);
+  }
 }
 
 TEST_F(Rays, ScaledAndRotatedShapes) {

@@ -107,6 +107,33 @@ TEST_F(RenderFixture, CullsWhatTheCameraCannotSeeAndBatchesTheRest) {
   EXPECT_LT(s.drawCalls, 10);
 }
 
+TEST_F(RenderFixture, PastItsDrawDistanceScaledByTheQualityLevelARendererDrawsItsFarMeshOrNothing) {
+  camera({0, 1, 0});
+  sun({50, 30, 0});
+  // A unit box 40 m ahead: the nearest point of its bounds is about 39 m away.
+  MeshRenderer& detail = box({0, 1, 40}, Color::white());
+  detail.castShadows = false;  // only the view's triangles are counted
+  auto farMesh = Mesh::plane();
+  struct Case {
+    float drawDistance;
+    int quality;  // Good scales draw distances by 0.9, Beautiful by 1
+    bool withFarMesh;
+    Mesh* drawn;
+  } cases[] = {{0, 3, true, detail.mesh.get()},     {50, 3, false, detail.mesh.get()},
+               {40, 3, false, nullptr},             {40, 3, true, farMesh.get()},
+               {40, 4, true, detail.mesh.get()},    {35, 4, true, farMesh.get()}};
+  for (const Case& c : cases) {
+    detail.drawDistance = c.drawDistance;
+    detail.farMesh = c.withFarMesh ? farMesh : nullptr;
+    Window::get().setQualityLevel(c.quality);
+    capture();
+    const RenderStats& s = Renderer::get().stats();
+    int triangles = c.drawn ? int(c.drawn->indexCount() / 3) : 0;
+    EXPECT_EQ(s.visible, c.drawn ? 1 : 0) << "draw distance " << c.drawDistance << " at quality " << c.quality;
+    EXPECT_EQ(s.triangles, triangles) << "draw distance " << c.drawDistance << " at quality " << c.quality;
+  }
+}
+
 TEST_F(RenderFixture, MaterialCopiesAndSharedMaterials) {
   camera({0, 0, -6});
   sun({50, 30, 0});
@@ -277,6 +304,43 @@ TEST_F(RenderFixture, StillThingsKeepTheirShadowMapAndMovingThingsCastBlobs) {
   EXPECT_LT(postShade(), 0.85f);
 }
 
+TEST_F(RenderFixture, BlobsFadeIntoTheFogWithTheGroundUnderThem) {
+  camera({0, 8, 12}, {35, 180, 0});
+  sun({35, 0, 0});
+  auto& look = rt.scene().createObject("look").addComponent<RenderSettings>();
+  look.fogColor = {0.6f, 0.6f, 0.6f, 1};
+  plane({0, 0, 0}, {0.8f, 0.8f, 0.8f, 1}, {30, 1, 30});
+  Transform& cart = box({-4, 0.5f, 0}, {0.8f, 0.8f, 0.8f, 1}).transform();
+  Window::get().setQualityLevel(1);  // moving things cast blobs
+  struct Case {
+    FogMode mode;
+    float density, end;
+    bool blobShows;  // the cart stands about 14 m down the view
+  };
+  const Case cases[] = {
+      {FogMode::Off, 0, 0, true},
+      {FogMode::Linear, 0, 5, false},
+      {FogMode::Exponential, 2, 0, false},
+  };
+  float x = -4;
+  for (const Case& c : cases) {
+    look.fogMode = c.mode;
+    look.fogDensity = c.density;
+    look.fogStartDistance = 0;
+    look.fogEndDistance = c.end;
+    for (int i = 0; i < 2; ++i) {
+      cart.setPosition({x -= 0.1f, 0.5f, 0});
+      capture();
+    }
+    float shade = luma(at({x, 0, 0.65f})) / luma(at({x - 2.5f, 0, 0.65f}));
+    SCOPED_TRACE(int(c.mode));
+    if (c.blobShows)
+      EXPECT_LT(shade, 0.9f);
+    else
+      EXPECT_NEAR(shade, 1.0f, 0.02f) << "fogged ground shows no blob";
+  }
+}
+
 TEST_F(RenderFixture, PointLightsBrightenWhatIsNearThem) {
   camera({0, 6, -8}, {35, 0, 0});
   auto& rs = rt.scene().createObject("env").addComponent<RenderSettings>();
@@ -424,6 +488,27 @@ TEST_F(RenderFixture, BigAndSmallMeshesDrawTheirOwnCorners) {
     EXPECT_GT(c.g, 0.5f) << filler << " filler corners";
     EXPECT_LT(c.r, 0.3f) << filler << " filler corners";
     rt.scene().destroyImmediate(o);
+  }
+}
+
+TEST(RenderScale, SlowFramesDropToAFittingScaleAtOnceAndSpareTimeRaisesItAStep) {
+  const double budget = 1.0 / 60;
+  struct Case {
+    float scale;
+    double frames;  // of the budget
+    float next;
+  };
+  const Case cases[] = {
+      {1.0f, 1.6, 0.8f},    // about 37 fps: the pixels that fit, in one go
+      {1.0f, 3.0, 0.7f},    // never below the floor
+      {0.9f, 1.05, 0.85f},  // a little slow: at least one step
+      {0.8f, 0.9, 0.8f},    // inside the band: kept
+      {0.8f, 0.5, 0.85f},   // time to spare: one step up
+      {1.0f, 0.5, 1.0f},    // never above native
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.scale << " at " << c.frames);
+    EXPECT_NEAR(Renderer::nextRenderScale(c.scale, c.frames * budget, budget), c.next, 1e-4f);
   }
 }
 

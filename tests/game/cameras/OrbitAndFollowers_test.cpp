@@ -24,26 +24,22 @@
 #include "game/cameras/ForestMaker.h"
 #include "game/cameras/Orbit.h"
 #include "game/cameras/Scrollers.h"
+#include "tests/support/SourcePath.h"
 
 using engine::Quat;
 using engine::Vec3;
 
 namespace {
 
-std::string contentDir() {
-  const char* root = std::getenv("CURBSIDE_SOURCE_DIR");
-  return std::string(root ? root : ".") + "/content";
-}
-
 struct LookRig : ::testing::Test {
   engine::Runtime rt{{.headless = true,
                       .fixedFrameTime = 0.02,
-                      .contentDir = contentDir(),
+                      .contentDir = test::contentDir(),
                       .dataDir = ":memory:",
                       .seed = 7}};
   void load(const char* json) {
     rt.service<engine::PhysicsWorld>();
-    rt.scenes().setContentDir(contentDir());
+    rt.scenes().setContentDir(test::contentDir());
     std::string error;
     ASSERT_TRUE(engine::loadSceneFromString(rt.scene(), json, "rig.json", error)) << error;
   }
@@ -199,10 +195,10 @@ TEST(ForestMakerTest, ScattersOnAStaggeredGridRepeatablyWithASeed) {
   auto plant = [](int amount, uint64_t seed) {
     engine::Runtime rt{{.headless = true,
                         .fixedFrameTime = 0.02,
-                        .contentDir = contentDir(),
+                        .contentDir = test::contentDir(),
                         .dataDir = ":memory:",
                         .seed = seed}};
-    rt.scenes().setContentDir(contentDir());
+    rt.scenes().setContentDir(test::contentDir());
     std::string json = R"({"name": "Forest", "objects": [
       {"id": "ground", "name": "Ground"},
       {"id": "forest", "name": "Forest", "components": [{"type": "ForestMaker", "m_treePrefab": "templates/park_tree.json",

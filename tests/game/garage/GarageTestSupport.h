@@ -14,6 +14,7 @@
 #include "engine/prefs/Prefs.h"
 #include "engine/ui/Text.h"
 #include "game/state/SharedState.h"
+#include "tests/support/SourcePath.h"
 
 namespace garagetest {
 
@@ -23,8 +24,7 @@ inline engine::RuntimeOptions options(const std::string& folder = "tests/game/ga
   o.headless = true;
   o.fixedFrameTime = 0.02;
   o.dataDir = ":memory:";
-  if (const char* src = std::getenv("CURBSIDE_SOURCE_DIR"))
-    o.contentDir = std::string(src) + "/" + folder;
+  o.contentDir = test::sourcePath(folder);
   return o;
 }
 

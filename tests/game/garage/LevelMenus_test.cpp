@@ -15,6 +15,7 @@
 #include "game/garage/LevelSelect.h"
 #include "game/garage/LevelSelectItem.h"
 #include "game/garage/MainUtility.h"
+#include "game/garage/StartLevelButton.h"
 #include "platform/loading_screen/LoadingScreen.h"
 
 namespace {
@@ -202,6 +203,25 @@ TEST_F(Menus, AnEntryFadesIntoTheLoadingScreenWhichLoadsItsSceneWithAMovingBar) 
   EXPECT_GT(bar.back(), 0.9f);
 }
 
+// The shipped level list: every open entry leads to a scene of the build
+// and shows a picture; a tap on one whose scene is missing would do nothing.
+TEST_F(Menus, EveryOpenPlaceOfTheShippedListLeadsToABuiltSceneWithItsPicture) {
+  std::string err;
+  ASSERT_TRUE(engine::installContent(rt, err)) << err;
+  load(R"({"objects": [{"template": "templates/menus/parking_levels.json", "id": "menus"}]})");
+  auto* list = rt.scene().findComponent<LevelItemList>(true);
+  ASSERT_NE(list, nullptr);
+  int open = 0;
+  for (const LevelItemsConfiguration& place : list->levels) {
+    SCOPED_TRACE(place.levelName);
+    if (place.isLocked) continue;
+    ++open;
+    EXPECT_TRUE(rt.scenes().canLoad(place.levelToLoad)) << place.levelToLoad;
+    EXPECT_NE(place.levelImage, nullptr);
+  }
+  EXPECT_GE(open, 3);
+}
+
 TEST_F(Menus, LoadingScreenFallsBackToTheMainMenuWithoutAKey) {
   std::string err;
   ASSERT_TRUE(engine::installContent(rt, err)) << err;
@@ -225,6 +245,41 @@ TEST_F(Menus, LoadingScreenShowsThePictureRecordedForItsScene) {
   ASSERT_NE(picture, nullptr);
   ASSERT_NE(picture->sprite, nullptr);
   EXPECT_EQ(picture->sprite->name, "textures/loading_parking_night.tga");
+}
+
+// The showroom stores the vehicle last browsed, owned or not; the vehicle
+// menu's DRIVE must not start the level with a locked one.
+TEST(VehicleMenu, NamesAndDrivesTheChosenVehicleOnlyWhenItIsOwned) {
+  const struct {
+    int stored;
+    bool owned;
+    const char* shown;
+    int driven;
+  } cases[] = {
+      {2, true, "Coach", 2},
+      {2, false, "City", 0},
+      {0, true, "City", 0},
+      {7, true, "City", 0},  // beyond the list
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.stored);
+    garagetest::World w;
+    engine::Prefs::setInt("Bus0", 3);
+    engine::Prefs::setInt("BusID", c.stored);
+    engine::Prefs::setInt("Bus" + std::to_string(c.stored), c.owned ? 3 : 0);
+    engine::Prefs::setInt("BusLevelID", 1);
+    w.load(R"({"objects": [
+      {"id": "menu", "name": "menu", "active": false, "components": [{"type": "StartLevelButton",
+        "vType": "Bus", "vehicleNames": ["City", "Double", "Coach"], "VehicleName": "@name",
+        "levelTitles": ["LEVEL 1: Lot", "LEVEL 2: Lane"], "LevelTitle": "@level"}]},
+      {"id": "name", "name": "name", "components": [{"type": "Text", "text": "City"}]},
+      {"id": "level", "name": "level", "components": [{"type": "Text", "text": "LEVEL 1: Lot"}]}]})");
+    w.obj("menu").setActive(true);
+    EXPECT_EQ(w.text("name"), c.shown);
+    EXPECT_EQ(w.text("level"), "LEVEL 2: Lane");
+    w.the<StartLevelButton>("menu").Play();
+    EXPECT_EQ(engine::Prefs::getInt("BusID"), c.driven) << "the level spawns this one";
+  }
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // The parking levels as shipped: the steering wheel turns about its own hub;
 // the gear letters have smooth edges; parked cars are real car bodies that
-// fill their colliders.
+// fill their colliders; every pause-panel entry says what it does.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -16,7 +16,10 @@
 #include "engine/render/Mesh.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/Texture.h"
+#include "engine/ui/EventTrigger.h"
 #include "engine/ui/RectTransform.h"
+#include "game/level/parking/PlayerVehicleLink.h"
+#include "game/menus/PauseMen.h"
 #include "game/vehicles/SteeringWheel.h"
 
 TEST(ParkingHud, TheSteeringWheelTurnsAboutItsHub) {
@@ -92,4 +95,42 @@ TEST(ParkingHud, ParkedVehiclesAreCarBodiesThatFillTheirColliders) {
     EXPECT_GT(hi.y, 1.2f) << "a car body, not a slab";
   }
   EXPECT_GT(parked, 20);
+}
+
+// Under the pointer each entry of the pause panel names itself and says
+// what it does; none leaves the caption of the one hovered before, nor
+// does a new pause.
+TEST(ParkingHud, EveryPauseEntryCaptionsItselfUnderThePointer) {
+  garagetest::World w("content");
+  w.load(R"({"objects": [{"template": "templates/menus/pause_panel.json", "id": "pause"},
+    {"id": "car", "name": "Car", "components": [{"type": "PauseRelay"}]}]})");
+  w.obj("PausePanel").setActive(true);
+  w.frames(1);
+  const struct {
+    const char* button;
+    const char* title;
+    const char* info;
+    bool optionsShown;
+  } entries[] = {
+      {"OptionsButton", "Options", "Change graphics Options.", true},
+      {"RetryButton", "Retry", "Starts the level again.", false},
+      {"ResumeButton", "Resume", "Resumes the Game.", false},
+      {"OptionsButton", "Options", "Change graphics Options.", true},
+      {"ExitButton", "Garage", "Back to the garage.", false},
+  };
+  for (const auto& e : entries) {
+    SCOPED_TRACE(e.button);
+    w.the<engine::EventTrigger>(e.button).PointerEnter.invoke();
+    EXPECT_EQ(w.text("SelectedItem"), e.title);
+    EXPECT_EQ(w.text("SelectedItemInfo"), e.info);
+    EXPECT_EQ(w.on("OptionsContainer"), e.optionsShown);
+  }
+  // Paused again by the vehicle's key (Escape), the panel starts afresh.
+  w.the<PauseMen>("PauseMenu").Resume();
+  w.the<engine::EventTrigger>("OptionsButton").PointerEnter.invoke();
+  w.the<PauseRelay>("Car").Pause();
+  EXPECT_EQ(w.text("SelectedItem"), "Resume");
+  EXPECT_EQ(w.text("SelectedItemInfo"), "Resumes the Game.");
+  EXPECT_FALSE(w.on("OptionsContainer"));
+  w.the<PauseMen>("PauseMenu").Resume();
 }

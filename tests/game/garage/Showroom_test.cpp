@@ -17,7 +17,8 @@ using garagetest::World;
 
 namespace {
 
-// Three cars priced 0, 800 and 2500, a colour picker and a rim shop.
+// Three cars priced 0, 800 and 2500, a colour picker, a rim shop and the
+// label naming the car on show.
 const char* kShowroom = R"({"objects": [
   {"id": "room", "name": "Showroom", "components": [{"type": "CarSelect2",
     "cars": ["templates/test/car0.json", "templates/test/car1.json", "templates/test/car2.json"],
@@ -36,7 +37,9 @@ const char* kShowroom = R"({"objects": [
     "notEnoughCoins": "@shop"}]},
   {"id": "rimName", "name": "RimName", "components": [{"type": "Text"}]},
   {"id": "rimPrice", "name": "RimPrice", "components": [{"type": "Text"}]},
-  {"id": "rimLock", "name": "RimLock"}, {"id": "rimBuy", "name": "RimBuy"}
+  {"id": "rimLock", "name": "RimLock"}, {"id": "rimBuy", "name": "RimBuy"},
+  {"id": "name", "name": "VehicleName", "components": [{"type": "Text"},
+    {"type": "ShownVehicleName", "label": "@name"}]}
 ]})";
 
 struct Showroom : World {
@@ -84,6 +87,20 @@ TEST(CarSelect2, FirstRunOwnsTheFirstVehicleOfEveryTypeAndShowsIt) {
   auto& spawned = s.rt.scene().findWithTag("Player")->transform();
   EXPECT_NEAR(spawned.position().z, 4, 1e-4);
   EXPECT_NEAR(spawned.eulerAngles().y, 150, 1e-3);
+}
+
+TEST(ShownVehicleName, FollowsTheVehicleOnShowAsTheShowroomIsBrowsed) {
+  Showroom s;
+  s.open();
+  EXPECT_EQ(s.text("VehicleName"), "Car0");
+  for (const char* expected : {"Car1", "Car2", "Car2"}) {
+    s.room().NextCar();
+    s.frames(2);  // the old vehicle goes at the end of the frame
+    EXPECT_EQ(s.text("VehicleName"), expected);
+  }
+  s.room().PrevCar();
+  s.frames(2);
+  EXPECT_EQ(s.text("VehicleName"), "Car1");
 }
 
 TEST(CarSelect2, AStoredChoiceIsShownAgainOwnedOrNot) {

@@ -25,15 +25,11 @@
 #include "platform/vehicles/AIVehicle.h"
 #include "platform/vehicles/Bike.h"
 #include "platform/vehicles/VehiclePackage.h"
+#include "tests/support/SourcePath.h"
 
 using engine::Vec3;
 
 namespace {
-
-std::string contentDir() {
-  const char* root = std::getenv("CURBSIDE_SOURCE_DIR");
-  return std::string(root ? root : ".") + "/content";
-}
 
 // A car, a bike, a root with both fittings and one with neither, each with a
 // handle trigger on its left; the walker starts well away from all of them.
@@ -96,7 +92,7 @@ constexpr const char* kScene = R"({
 struct GetIn : ::testing::Test {
   engine::Runtime rt{{.headless = true,
                       .fixedFrameTime = 0.02,
-                      .contentDir = contentDir(),
+                      .contentDir = test::contentDir(),
                       .dataDir = ":memory:",
                       .seed = 3}};
   DriveVehicle* dv = nullptr;
@@ -106,7 +102,7 @@ struct GetIn : ::testing::Test {
     resetSharedStateForTests();
     rt.service<engine::PhysicsWorld>();
     rt.service<engine::AudioSystem>();
-    rt.scenes().setContentDir(contentDir());
+    rt.scenes().setContentDir(test::contentDir());
     std::string error;
     ASSERT_TRUE(engine::loadSceneFromString(rt.scene(), kScene, "getin.json", error)) << error;
     dv = rt.scene().findComponent<DriveVehicle>();

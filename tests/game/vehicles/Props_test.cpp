@@ -15,15 +15,11 @@
 #include "game/vehicles/CheckMove.h"
 #include "game/vehicles/doorOpenandClose.h"
 #include "platform/vehicles/VehiclePackage.h"
+#include "tests/support/SourcePath.h"
 
 using engine::Vec3;
 
 namespace {
-
-std::string contentDir() {
-  const char* root = std::getenv("CURBSIDE_SOURCE_DIR");
-  return std::string(root ? root : ".") + "/content";
-}
 
 constexpr const char* kDoorScene = R"({
   "name": "Door",
@@ -46,14 +42,14 @@ constexpr const char* kDoorScene = R"({
 struct Door : ::testing::Test {
   engine::Runtime rt{{.headless = true,
                       .fixedFrameTime = 0.02,
-                      .contentDir = contentDir(),
+                      .contentDir = test::contentDir(),
                       .dataDir = ":memory:"}};
   doorOpenandClose* door = nullptr;
   engine::Animator* anim = nullptr;
 
   void SetUp() override {
     rt.service<engine::PhysicsWorld>();
-    rt.scenes().setContentDir(contentDir());
+    rt.scenes().setContentDir(test::contentDir());
     std::string error;
     ASSERT_TRUE(engine::loadSceneFromString(rt.scene(), kDoorScene, "door.json", error)) << error;
     door = rt.scene().findComponent<doorOpenandClose>();

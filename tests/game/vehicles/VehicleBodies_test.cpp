@@ -16,15 +16,11 @@
 #include "engine/render/Mesh.h"
 #include "engine/render/MeshRenderer.h"
 #include "game/state/SharedState.h"
+#include "tests/support/SourcePath.h"
 
 using engine::Vec3;
 
 namespace {
-
-std::string contentDir() {
-  const char* root = std::getenv("CURBSIDE_SOURCE_DIR");
-  return std::string(root ? root : ".") + "/content";
-}
 
 // How far the painted body may stand off its collider on any side (mirrors
 // and bumpers reach past it a little; the collider never floats far off).
@@ -32,27 +28,59 @@ constexpr float kColliderSlack = 0.16f;
 
 }  // namespace
 
+// Near and far alike: the coarse stand-in seen from afar has the outline
+// of the full model, so nothing jumps when one takes over from the other.
 TEST(VehicleBodies, EveryCatalogueWheelTouchesTheRoadAndTheColliderBoxesTheBody) {
+  for (const vehiclegen::BodyDesign& design : vehiclegen::catalogue())
+    for (vehiclegen::Detail detail : {vehiclegen::Detail::Near, vehiclegen::Detail::Far}) {
+      SCOPED_TRACE(design.name + (detail == vehiclegen::Detail::Far ? " (far)" : ""));
+      vehiclegen::Model m = vehiclegen::buildModel(design, detail);
+      vehiclegen::Layout l = vehiclegen::layout(design);
+      ASSERT_GE(l.wheels.size(), 2u);
+      for (const vehiclegen::WheelPlace& w : l.wheels) {
+        EXPECT_NEAR(w.centre.y + m.wheel.boundsMin().y, 0.0f, 0.002f);
+        EXPECT_NEAR(m.wheel.boundsMax().y - m.wheel.boundsMin().y, 2 * design.wheelRadius, 0.002f);
+        EXPECT_LE(std::fabs(w.centre.x) + design.wheelWidth * 0.5f, design.width * 0.5f + 0.03f)
+            << "wheel outside the body";
+      }
+      vehiclegen::Shape hull = m.body;
+      hull.append(m.glass);
+      Vec3 lo = hull.boundsMin(), hi = hull.boundsMax();
+      Vec3 cLo = l.colliderCentre - l.colliderSize * 0.5f,
+           cHi = l.colliderCentre + l.colliderSize * 0.5f;
+      for (int axis = 0; axis < 3; ++axis) {
+        EXPECT_NEAR(lo[axis], cLo[axis], kColliderSlack) << "axis " << axis;
+        EXPECT_NEAR(hi[axis], cHi[axis], kColliderSlack) << "axis " << axis;
+      }
+      // The collider rides above the road, so only the wheels meet it.
+      EXPECT_GT(cLo.y, 0.1f);
+    }
+}
+
+TEST(VehicleBodies, TheFarStandInHasTheOutlineOfTheFullModelInHalfTheTriangles) {
+  auto triangles = [](const vehiclegen::Model& m, size_t wheels) {
+    return (m.body.vertices().size() + m.glass.vertices().size() + m.trim.vertices().size() +
+            m.wheel.vertices().size() * wheels) /
+           3;
+  };
+  auto outline = [](const vehiclegen::Model& m) {
+    vehiclegen::Shape all = m.body;
+    all.append(m.glass);
+    all.append(m.trim);
+    return all;
+  };
   for (const vehiclegen::BodyDesign& design : vehiclegen::catalogue()) {
     SCOPED_TRACE(design.name);
-    vehiclegen::Model m = vehiclegen::buildModel(design);
-    vehiclegen::Layout l = vehiclegen::layout(design);
-    ASSERT_GE(l.wheels.size(), 2u);
-    for (const vehiclegen::WheelPlace& w : l.wheels) {
-      EXPECT_NEAR(w.centre.y + m.wheel.boundsMin().y, 0.0f, 0.002f);
-      EXPECT_NEAR(m.wheel.boundsMax().y - m.wheel.boundsMin().y, 2 * design.wheelRadius, 0.002f);
-      EXPECT_LE(std::fabs(w.centre.x) + design.wheelWidth * 0.5f, design.width * 0.5f + 0.03f) << "wheel outside the body";
-    }
-    vehiclegen::Shape hull = m.body;
-    hull.append(m.glass);
-    Vec3 lo = hull.boundsMin(), hi = hull.boundsMax();
-    Vec3 cLo = l.colliderCentre - l.colliderSize * 0.5f, cHi = l.colliderCentre + l.colliderSize * 0.5f;
-    for (int axis = 0; axis < 3; ++axis) {
-      EXPECT_NEAR(lo[axis], cLo[axis], kColliderSlack) << "axis " << axis;
-      EXPECT_NEAR(hi[axis], cHi[axis], kColliderSlack) << "axis " << axis;
-    }
-    // The collider rides above the road, so only the wheels meet it.
-    EXPECT_GT(cLo.y, 0.1f);
+    vehiclegen::Model near = vehiclegen::buildModel(design),
+                      far = vehiclegen::buildModel(design, vehiclegen::Detail::Far);
+    size_t wheels = vehiclegen::layout(design).wheels.size();
+    EXPECT_LE(triangles(far, wheels), triangles(near, wheels) * 6 / 10);
+    // The whole vehicle's outline, and a wheel's.
+    for (auto [a, b] : {std::pair{outline(near), outline(far)}, std::pair{near.wheel, far.wheel}})
+      for (int axis = 0; axis < 3; ++axis) {
+        EXPECT_NEAR(b.boundsMin()[axis], a.boundsMin()[axis], 0.16f) << "axis " << axis;
+        EXPECT_NEAR(b.boundsMax()[axis], a.boundsMax()[axis], 0.16f) << "axis " << axis;
+      }
   }
 }
 
@@ -63,9 +91,9 @@ TEST(VehicleBodies, EveryGeneratedTemplateRestsOnItsWheels) {
   for (const char* name : templates) {
     SCOPED_TRACE(name);
     resetSharedStateForTests();
-    engine::Runtime rt{{.headless = true, .fixedFrameTime = 0.02, .contentDir = contentDir(), .dataDir = ":memory:"}};
+    engine::Runtime rt{{.headless = true, .fixedFrameTime = 0.02, .contentDir = test::contentDir(), .dataDir = ":memory:"}};
     rt.service<engine::PhysicsWorld>();
-    rt.scenes().setContentDir(contentDir());
+    rt.scenes().setContentDir(test::contentDir());
     std::string scene = std::string(R"({"name": "Rest", "objects": [
       {"id": "ground", "name": "Ground", "position": [0, -0.5, 0],
        "components": [{"type": "BoxCollider", "size": [60, 1, 60]}]},

@@ -18,15 +18,11 @@
 #include "engine/render/RenderSettings.h"
 #include "platform/vehicles/CarLights.h"
 #include "platform/vehicles/VehicleControl.h"
+#include "tests/support/SourcePath.h"
 
 using engine::Vec3;
 
 namespace {
-
-std::string contentDir() {
-  const char* root = std::getenv("CURBSIDE_SOURCE_DIR");
-  return std::string(root ? root : ".") + "/content";
-}
 
 constexpr const char* kScene = R"({
   "name": "Drive",
@@ -41,13 +37,13 @@ constexpr const char* kScene = R"({
 })";
 
 struct Drive : ::testing::Test {
-  engine::Runtime rt{{.headless = true, .fixedFrameTime = 0.02, .contentDir = contentDir(), .dataDir = ":memory:"}};
+  engine::Runtime rt{{.headless = true, .fixedFrameTime = 0.02, .contentDir = test::contentDir(), .dataDir = ":memory:"}};
   VehicleControl* car = nullptr;
 
   void SetUp() override {
     resetSharedStateForTests();
     rt.service<engine::PhysicsWorld>();
-    rt.scenes().setContentDir(contentDir());
+    rt.scenes().setContentDir(test::contentDir());
     std::string error;
     ASSERT_TRUE(engine::loadSceneFromString(rt.scene(), kScene, "drive.json", error)) << error;
     car = rt.scene().findComponent<VehicleControl>();

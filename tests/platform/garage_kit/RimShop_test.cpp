@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "../../support/SourcePath.h"
 #include "../../support/TempDir.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Scene.h"
@@ -20,8 +21,7 @@ engine::RuntimeOptions options(const std::string& dataDir) {
   o.headless = true;
   o.fixedFrameTime = 0.02;
   o.dataDir = dataDir;
-  if (const char* src = std::getenv("CURBSIDE_SOURCE_DIR"))
-    o.contentDir = std::string(src) + "/tests/platform/garage_kit/fixtures";
+  o.contentDir = test::sourcePath("tests/platform/garage_kit/fixtures");
   return o;
 }
 

@@ -19,15 +19,11 @@
 #include "platform/vehicles/Bike.h"
 #include "platform/vehicles/ThirdPersonCharacter.h"
 #include "platform/vehicles/VehicleControl.h"
+#include "tests/support/SourcePath.h"
 
 using engine::Vec3;
 
 namespace {
-
-std::string contentDir() {
-  const char* root = std::getenv("CURBSIDE_SOURCE_DIR");
-  return std::string(root ? root : ".") + "/content";
-}
 
 constexpr const char* kScene = R"({"name": "Flat", "objects": [
   {"id": "ground", "name": "Ground", "position": [0, -0.5, 0], "components": [{"type": "BoxCollider", "size": [400, 1, 400]}]},
@@ -46,11 +42,11 @@ constexpr const char* kScene = R"({"name": "Flat", "objects": [
 struct Flat : ::testing::Test {
   engine::Runtime rt{{.headless = true,
                       .fixedFrameTime = 0.02,
-                      .contentDir = contentDir(),
+                      .contentDir = test::contentDir(),
                       .dataDir = ":memory:"}};
   void SetUp() override {
     rt.service<engine::PhysicsWorld>();
-    rt.scenes().setContentDir(contentDir());
+    rt.scenes().setContentDir(test::contentDir());
     std::string error;
     ASSERT_TRUE(engine::loadSceneFromString(rt.scene(), kScene, "flat.json", error)) << error;
     seconds(0.5f);

@@ -82,3 +82,21 @@ TEST(TrafficGrid, FindsEveryPointWithinTheRadiusInIndexOrder) {
   grid.near({0, 0, 0}, 200, found);
   EXPECT_TRUE(found.empty()) << "cleared";
 }
+
+// Cells are floored, not cut toward zero: both sides of every edge, on
+// either sign, land where flooring puts them.
+TEST(TrafficGrid, CellEdgesFallWhereFlooringPutsThem) {
+  const TrafficGrid grid(16.0f);
+  struct Case {
+    float a, b;
+    bool same;
+  } cases[] = {
+      {-0.0f, 0.0f, true},         {-0.001f, 0.0f, false},     {-16.0f, -0.001f, true},
+      {-16.001f, -16.0f, false},   {15.999f, 0.0f, true},      {16.0f, 15.999f, false},
+      {-1.0e6f, -999984.1f, true}, {-1.0e6f, -1000000.1f, false}, {5.0e8f, 5.0e8f + 64.0f, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(grid.sameCell({c.a, 0, 0}, {c.b, 0, 0}), c.same) << c.a << " / " << c.b << " along x";
+    EXPECT_EQ(grid.sameCell({0, 0, c.a}, {0, 0, c.b}), c.same) << c.a << " / " << c.b << " along z";
+  }
+}

@@ -14,17 +14,13 @@
 #include "platform/vehicles/CarLights.h"
 #include "platform/vehicles/WheelSpin.h"
 #include "tests/support/DrawnFrames.h"
+#include "tests/support/SourcePath.h"
 
 using engine::Quat;
 using engine::Vec3;
 using platform::WheelSpin;
 
 namespace {
-
-std::string contentDir() {
-  const char* root = std::getenv("CURBSIDE_SOURCE_DIR");
-  return std::string(root ? root : ".") + "/content";
-}
 
 constexpr const char* kScene = R"({
   "name": "Wheels",
@@ -151,9 +147,9 @@ TEST_F(Wheels, UndrawnFramesOweThePoseUntilOneIsDrawnOrTheWheelCollidersTakeOver
 // The city's traffic cars carry a spinner wired to their own wheel models,
 // the front pair steered, and a headlight beam on the road drawn only at night.
 TEST(TrafficWheels, EveryTrafficCarSpinsItsFourWheelsAndLightsTheRoadAtNight) {
-  engine::Runtime rt{{.headless = true, .fixedFrameTime = kDt, .contentDir = contentDir()}};
+  engine::Runtime rt{{.headless = true, .fixedFrameTime = kDt, .contentDir = test::contentDir()}};
   rt.service<engine::PhysicsWorld>();
-  rt.scenes().setContentDir(contentDir());
+  rt.scenes().setContentDir(test::contentDir());
   for (const char* type : {"saloon", "hatchback", "estate", "suv", "coupe", "delivery_van"}) {
     SCOPED_TRACE(type);
     std::string scene = std::string(R"({"name": "One", "objects": [{"template": "templates/traffic_)") + type +

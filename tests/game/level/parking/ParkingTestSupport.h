@@ -22,6 +22,7 @@
 #include "engine/ui/Text.h"
 #include "game/level/parking/ParkingManager.h"
 #include "game/state/SharedState.h"
+#include "tests/support/SourcePath.h"
 
 namespace parkingtest {
 
@@ -102,8 +103,7 @@ struct ParkingWorld {
     o.fixedFrameTime = 0.02;
     o.dataDir = ":memory:";
     o.seed = 3;
-    if (const char* src = std::getenv("CURBSIDE_SOURCE_DIR"))
-      o.contentDir = std::string(src) + "/content";
+    o.contentDir = test::contentDir();
     return o;
   }
   explicit ParkingWorld(const std::string& json) : rt(options()) {

@@ -30,6 +30,7 @@
 #include "game/level/taxi/Shakeca.h"
 #include "game/level/taxi/Timer.h"
 #include "game/state/SharedState.h"
+#include "tests/support/SourcePath.h"
 
 // Reads the private flags the tests check (declared a friend by the classes).
 struct TaxiTestAccess {
@@ -80,8 +81,7 @@ inline engine::RuntimeOptions worldOptions(double frameTime = 0.02,
   o.fixedFrameTime = frameTime;
   o.dataDir = dataDir;
   o.seed = 11;
-  if (const char* src = std::getenv("CURBSIDE_SOURCE_DIR"))
-    o.contentDir = std::string(src) + "/tests/game/level/taxi/fixtures";
+  o.contentDir = test::sourcePath("tests/game/level/taxi/fixtures");
   return o;
 }
 
