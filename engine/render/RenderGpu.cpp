@@ -93,7 +93,6 @@ Renderer::Gpu::~Gpu() {
   view.release();
   if (shadowFbo) glDeleteFramebuffers(1, &shadowFbo);
   if (shadowTex) glDeleteTextures(1, &shadowTex);
-  if (shadowDepthSampler) glDeleteSamplers(1, &shadowDepthSampler);
 }
 
 LitProgram& Renderer::Gpu::program(int variant) {
@@ -144,7 +143,7 @@ LitProgram& Renderer::Gpu::program(int variant) {
 
   glUseProgram(p.id);
   glUniform1i(p.mainTex, 0);
-  glUniform1i(p.shadowMap, variant & kVarSoftShadows ? 1 : 2);
+  glUniform1i(p.shadowMap, 1);
   return p;
 }
 
@@ -199,12 +198,6 @@ void Renderer::Gpu::ensureShadowMap(int size, bool smooth) {
     return;
   }
   shadowSmooth = true;
-  if (!shadowDepthSampler) {
-    glGenSamplers(1, &shadowDepthSampler);
-    glSamplerParameteri(shadowDepthSampler, GL_TEXTURE_COMPARE_MODE, GL_NONE);
-    glSamplerParameteri(shadowDepthSampler, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glSamplerParameteri(shadowDepthSampler, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-  }
   if (shadowTex) glDeleteTextures(1, &shadowTex);
   if (!shadowFbo) glGenFramebuffers(1, &shadowFbo);
   glGenTextures(1, &shadowTex);

@@ -107,9 +107,6 @@ struct Renderer::Gpu {
   render::Target resolve;  // single-sample copy for read-back
   render::Target view;     // the 3D view when drawn apart: scaled, or kept while paused
   GLuint shadowFbo = 0, shadowTex = 0;
-  // Reads the map's depth as stored, without comparing: hard shadows fetch
-  // one texel and compare it themselves.
-  GLuint shadowDepthSampler = 0;
   int shadowSize = 0;
   bool shadowSmooth = true;
   // What the kept shadow map holds (levels that keep it).

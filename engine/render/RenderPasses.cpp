@@ -373,9 +373,6 @@ void Renderer::opaquePass(View& v) {
   Gpu& g = *gpu_;
   glActiveTexture(GL_TEXTURE1);
   glBindTexture(GL_TEXTURE_2D, v.shadows ? g.shadowTex : 0);
-  glActiveTexture(GL_TEXTURE2);  // the same map, read without comparing
-  glBindTexture(GL_TEXTURE_2D, v.shadows ? g.shadowTex : 0);
-  glBindSampler(2, v.shadows ? g.shadowDepthSampler : 0);
   glActiveTexture(GL_TEXTURE0);
 
   glEnable(GL_DEPTH_TEST);

@@ -179,11 +179,7 @@ flat in vec3 vShade;
 in vec3 vShadowPos;
 #endif
 uniform sampler2D uMainTex;
-#ifdef SOFT_SHADOWS
 uniform sampler2DShadow uShadowMap;
-#else
-uniform sampler2D uShadowMap;  // depth as stored (hard shadows compare it here)
-#endif
 uniform vec4 uColor;
 uniform vec3 uEmission;  // display space, intensity applied
 uniform vec3 uSunDir;
@@ -207,23 +203,18 @@ out vec4 fragColor;
 
 #ifdef SHADOWS
 float shadowAt(vec3 p) {
-  // No branches: outside the map it reads as lit.
+  // No branches: outside the map the border reads as lit.
   p.z = min(p.z, 1.0);
-#ifdef SOFT_SHADOWS
   // Each lookup already compares and filters 2 x 2 texels. The tap count
   // is a variant, not a uniform: the rasteriser runs both sides of a branch.
+#ifdef SOFT_SHADOWS
   float s = texture(uShadowMap, p + vec3(-0.75, -0.75, 0.0) * uShadowTexel);
   s += texture(uShadowMap, p + vec3(0.75, -0.75, 0.0) * uShadowTexel);
   s += texture(uShadowMap, p + vec3(-0.75, 0.75, 0.0) * uShadowTexel);
   s += texture(uShadowMap, p + vec3(0.75, 0.75, 0.0) * uShadowTexel);
   return s * 0.25;
 #else
-  // One texel, fetched and compared here: for the rasteriser a plain fetch
-  // costs less than a comparing lookup.
-  ivec2 size = textureSize(uShadowMap, 0);
-  float stored = texelFetch(uShadowMap, clamp(ivec2(p.xy * vec2(size)), ivec2(0), size - 1), 0).r;
-  vec2 off = abs(p.xy - 0.5);
-  return max(step(p.z, stored), step(0.5, max(off.x, off.y)));
+  return texture(uShadowMap, p);
 #endif
 }
 #endif
