@@ -102,10 +102,7 @@ out vec3 vLit;    // display-space light multiplier in full light
 out vec4 vTint;   // material times vertex colour, times that light when lit
 #endif
 #ifdef SHADOWS
-// Factor that leaves only the sky light (in shadow). Like the light it
-// comes from, it is constant across a flat face: set up once a triangle
-// instead of interpolated per pixel.
-flat out vec3 vShade;
+out vec3 vShade;  // factor that leaves only the sky light (in shadow)
 out vec3 vShadowPos;  // shadow map coordinates (the sun's projection is orthographic)
 #endif
 #ifdef WATER
@@ -175,7 +172,7 @@ in vec3 vLit;
 in vec4 vTint;
 #endif
 #ifdef SHADOWS
-flat in vec3 vShade;
+in vec3 vShade;
 in vec3 vShadowPos;
 #endif
 uniform sampler2D uMainTex;
