@@ -134,8 +134,12 @@ J levelMenu(Series s, const std::vector<Level>& levels) {
       add(timed, text("TIMED", 15, {1, 0.7f, 0.5f, 1}, "UpperRight", true));
       child(tile, timed);
     }
-    J best = uiObject(t + "Best", "BestTime", at({0.5f, 0}, {0, 10}, {190, 32}));
-    add(best, text("00:00", 22, kGold, "MiddleCenter", true));
+    // The time alone reads like a clock: say it is the best one.
+    J bestLabel = uiObject(t + "BestLabel", "BestLabel", at({0.5f, 0}, {-44, 10}, {64, 32}));
+    add(bestLabel, text("BEST", 15, {0.75f, 0.78f, 0.86f, 1}, "MiddleRight", true));
+    child(tile, bestLabel);
+    J best = uiObject(t + "Best", "BestTime", at({0.5f, 0}, {34, 10}, {80, 32}));
+    add(best, text("00:00", 22, kGold, "MiddleLeft", true));
     child(tile, best);
     // Opaque: the tile's name and time must not show through around the label.
     J lock = uiObject(t + "Lock", "Lock", fill());

@@ -107,6 +107,20 @@ AssetLoaders& AssetLoaders::instance() {
   return a;
 }
 
+void AssetLoaders::releaseUnused() {
+  for (bool released = true; released;) {
+    released = false;
+    for (auto it = cache_.begin(); it != cache_.end();) {
+      if (it->second.use_count() == 1) {
+        it = cache_.erase(it);
+        released = true;
+      } else {
+        ++it;
+      }
+    }
+  }
+}
+
 std::shared_ptr<void> AssetLoaders::load(const std::type_info& type, const std::string& path,
                                          std::string& error) {
   std::string key = std::string(type.name()) + '|' + path;

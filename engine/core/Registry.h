@@ -151,6 +151,10 @@ class AssetLoaders {
     return std::static_pointer_cast<T>(load(typeid(T), path, error));
   }
   void clearCache() { cache_.clear(); }
+  // Lets go of the assets nothing but the cache holds (and of what only
+  // they held): called when a scene has replaced the last, so its own
+  // assets are freed while those the two share are not read again.
+  void releaseUnused();
 
  private:
   std::unordered_map<std::type_index, LoadFn> loaders_;

@@ -8,6 +8,7 @@
 
 #include "engine/core/Content.h"
 #include "engine/core/Log.h"
+#include "engine/core/Registry.h"
 #include "engine/core/Time.h"
 
 namespace engine {
@@ -253,6 +254,7 @@ void Runtime::swapScene(std::unique_ptr<Scene> next) {
   for (System* s : orderedSystems()) s->sceneUnloading();
   scene_->unloadInto(*next);
   scene_ = std::move(next);
+  AssetLoaders::instance().releaseUnused();
   sceneLoadTime_ = time_;
   firstFrame_.erase(std::remove_if(firstFrame_.begin(), firstFrame_.end(),
                                    [](const Ref<Behaviour>& r) { return !r.get(); }),

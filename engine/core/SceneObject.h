@@ -80,15 +80,16 @@ class SceneObject : public Object {
   bool deliverMessage(std::string_view method, const Value& arg);
 
   Scene* scene_;
-  Transform transform_;
-  std::string name_;
-  std::string tag_ = "Untagged";
+  // Read every step for many objects: next to the transform's pose.
   int layer_ = 0;
   bool activeSelf_ = true;
   bool activeInHierarchy_ = false;  // set when the object enters the scene
   bool inScene_ = false;            // hooks run only once the object is live
   bool survive_ = false;
   bool destroyed_ = false;
+  Transform transform_;
+  std::string name_;
+  std::string tag_ = "Untagged";
   std::vector<std::unique_ptr<Component>> components_;
 };
 

@@ -92,19 +92,20 @@ class Transform : public Object {
   }
 
   static inline thread_local uint64_t clock_ = 0;
+  // What a pose read touches comes first and together (fewer cache lines a read).
   SceneObject* owner_;
   Transform* parent_ = nullptr;
-  std::vector<Transform*> children_;
+  uint64_t stamp_ = 0;
   Vec3 localPosition_{};
   Quat localRotation_{};
   Vec3 localScale_ = Vec3::one();
-  uint64_t stamp_ = 0;
   // The world pose as last worked out, good while chainStamp() is still the
   // stamp it was worked out at: a frame reads most poses many times over.
   mutable Vec3 worldPosition_{};
   mutable Quat worldRotation_{};
   mutable uint64_t worldPositionAt_ = 0;
   mutable uint64_t worldRotationAt_ = 0;
+  std::vector<Transform*> children_;
 };
 
 }  // namespace engine

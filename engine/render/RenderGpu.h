@@ -77,6 +77,7 @@ struct DrawItem {
   float distance;
   int band = 0;  // distance band for ordering opaque draws
   bool shadowed = false;  // receives the sun's shadow map and lies within its reach
+  bool plain = false;     // far enough to draw in its texture's average colour
 };
 
 struct Batch {
@@ -196,7 +197,7 @@ struct Renderer::View {
   // Binds the program of `variant`, setting the view's uniforms when it
   // changes; null when that program failed to build.
   render::LitProgram* useVariant(Gpu& g, int variant);
-  int variantOf(const Material& m, bool shadowed) const;
+  int variantOf(const Material& m, bool shadowed, bool plain) const;
   int shadowVariant(bool shadowed) const;
 };
 

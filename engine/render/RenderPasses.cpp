@@ -28,6 +28,33 @@ bool byBatch(const DrawItem& a, const DrawItem& b) {
   return a.distance < b.distance;
 }
 
+// Lit windows: the glow added where the texture's alpha marks glass.
+Vec3 windowGlowColor(const RenderSettings& rs) {
+  return Vec3{1.0f, 0.78f, 0.45f} * rs.windowGlow;
+}
+
+// Far enough that its texture reads as its average colour, so it is drawn
+// in that colour without a texel fetch per pixel (the software rasteriser's
+// dearest step, whatever the filter): the fog leaves under a 32nd of the
+// surface, or a pixel spans a quarter of the texture's repeat at its
+// nearest point, where the mip level sampled averages whole quarters (a
+// facade's window with its wall, a pavement's slab). Only world-mapped
+// textures say how many repeats a metre holds. On a plate lying `plateDrop`
+// below or above the eye a pixel stretches along the view by the nearest
+// distance over that drop, as the sampled mip level does.
+bool readsAsAverage(const Material& m, Vec4 fog, float pixelScale, float nearest, float nearestDepth,
+                    float plateDrop) {
+  float d = std::max(nearestDepth, 0.0f);
+  float left = std::clamp(fog.x * d + fog.y, 0.0f, 1.0f) * std::exp2(d * (fog.z + fog.w * d));
+  if (left < 1.0f / 32.0f) return true;
+  Vec2 scale = m.textureScale("_MainTex");
+  float repeats = m.getFloat("_WorldUV", 0.0f) * std::max(std::fabs(scale.x), std::fabs(scale.y));
+  if (repeats <= 0.0f || nearest <= 0.0f) return false;
+  float footprint = nearest / pixelScale;
+  if (plateDrop > 0.0f) footprint *= std::max(1.0f, nearest / plateDrop);
+  return footprint * repeats >= 0.25f;
+}
+
 }  // namespace
 
 Vec4 render::fogCurve(const RenderSettings& rs) {
@@ -185,6 +212,7 @@ void Renderer::cullPass(View& v) {
   // metre of slack covers the filter's texels and the normal offset.
   Plane lp[6];
   if (v.shadows) frustumPlanes(v.lightViewProj, lp);
+  const Vec4 fog = fogCurve(*v.rs);
   auto inShadowReach = [&](Vec3 c, float radius) {
     for (int k = 0; k < 4; ++k)
       if (lp[k].distance(c) < -(radius + 1.0f)) return false;
@@ -213,9 +241,9 @@ void Renderer::cullPass(View& v) {
     // Flat plates lying about (ground, roads, pavements) would only add a
     // sliver of shadow and cost a whole shadow map fill.
     // A kept map holds only what never moved; moving things cast blobs.
+    float height = std::fabs(sx.y * e.x) + std::fabs(sy.y * e.y) + std::fabs(sz.y * e.z);
+    bool solid = height > 0.02f * radius;
     if (r->castShadows) {
-      float height = std::fabs(sx.y * e.x) + std::fabs(sy.y * e.y) + std::fabs(sz.y * e.z);
-      bool solid = height > 0.02f * radius;
       bool inMap = !v.keepShadows || !r->moving_;
       if (solid && inMap && v.drawShadowMap) g.casters.push_back({mat, mesh ? mesh : r->mesh.get(), uint32_t(i), 0, 0});
       if (solid && r->moving_ && v.blobs && range < v.shadowRange + radius) g.blobCasters.push_back(uint32_t(i));
@@ -226,10 +254,14 @@ void Renderer::cullPass(View& v) {
     }
     ++stats_.visible;
     bool shadowed = v.shadows && r->receiveShadows && inShadowReach(c, radius);
-    if (mat->transparent())
+    if (mat->transparent()) {
       g.transparent.push_back({mat, mesh, uint32_t(i), dist, 0, shadowed});
-    else
-      g.opaque.push_back({mat, mesh, uint32_t(i), dist, 0, shadowed});
+      continue;
+    }
+    bool plain = mat->mainTexture && !cam.orthographic &&
+                 readsAsAverage(*mat, fog, pixelScale, range - radius, dist - radius,
+                                solid ? 0.0f : std::fabs(v.camPos.y - c.y));
+    g.opaque.push_back({mat, mesh, uint32_t(i), dist, 0, shadowed, plain});
   }
   // Opaque surfaces go near to far so the depth test rejects hidden pixels
   // before they are shaded (the software rasteriser is fill-bound): by
@@ -243,6 +275,7 @@ void Renderer::cullPass(View& v) {
   std::sort(g.opaque.begin(), g.opaque.end(), [&](const DrawItem& a, const DrawItem& b) {
     if (a.band != b.band) return a.band < b.band;
     if (a.shadowed != b.shadowed) return a.shadowed;
+    if (a.plain != b.plain) return a.plain;
     return byBatch(a, b);
   });
   std::sort(g.transparent.begin(), g.transparent.end(),
@@ -311,7 +344,8 @@ LitProgram* Renderer::View::useVariant(Gpu& g, int variant) {
   glUniform3f(p.fogColor, rs->fogColor.r, rs->fogColor.g, rs->fogColor.b);
   Vec4 fog = fogCurve(*rs);
   glUniform4f(p.fogCurve, fog.x, fog.y, fog.z, fog.w);
-  glUniform3f(p.windowGlow, rs->windowGlow, rs->windowGlow * 0.78f, rs->windowGlow * 0.45f);
+  Vec3 glow = windowGlowColor(*rs);
+  glUniform3f(p.windowGlow, glow.x, glow.y, glow.z);
   glUniform1f(p.exposure, rs->exposure);
   if (p.time >= 0) {
     // The waves' speeds are whole multiples of a quarter radian a second,
@@ -329,10 +363,11 @@ int Renderer::View::shadowVariant(bool shadowed) const {
   return kVarShadows | (soft ? int(kVarSoftShadows) : 0);
 }
 
-int Renderer::View::variantOf(const Material& m, bool shadowed) const {
+int Renderer::View::variantOf(const Material& m, bool shadowed, bool plain) const {
   const std::string& s = m.shader;
-  // Untextured materials skip the texture fetch entirely.
-  int v = m.mainTexture ? int(kVarTextured) : 0;
+  // Untextured materials, and textured ones drawn plain, skip the texture
+  // fetch entirely.
+  int v = m.mainTexture && !plain ? int(kVarTextured) : 0;
   if (s.rfind("Unlit/", 0) == 0 || s == "Transparent/Unlit") return v | kVarUnlit;
   // Water reflects the sky per vertex at every level; per pixel (waves,
   // glints) where surfaces are lit per pixel.
@@ -354,17 +389,23 @@ int Renderer::View::variantOf(const Material& m, bool shadowed) const {
 
 // Binds the material's program (with the view's uniforms) and its own
 // uniforms; false when that program failed to build.
-bool Renderer::useMaterial(View& v, Material& m, bool shadowed) {
-  LitProgram* p = v.useVariant(*gpu_, v.variantOf(m, shadowed));
+bool Renderer::useMaterial(View& v, Material& m, bool shadowed, bool plain) {
+  LitProgram* p = v.useVariant(*gpu_, v.variantOf(m, shadowed, plain));
   if (!p) return false;
   Texture* tex = m.mainTexture ? m.mainTexture.get() : Texture::white().get();
   glBindTexture(GL_TEXTURE_2D, tex->glTexture());
   Vec2 off = m.textureOffset("_MainTex"), sc = m.textureScale("_MainTex");
   glUniform4f(p->uvST, sc.x, sc.y, off.x, off.y);
   glUniform1f(p->worldUV, m.getFloat("_WorldUV", 0.0f));
-  glUniform4f(p->color, m.color.r, m.color.g, m.color.b, m.color.a);
+  // Drawn plain, the texture's average folds into the colour and its glass
+  // (alpha below one) into the window glow's share of the emission: the
+  // same sums the textured shader makes, over the whole picture.
+  Color avg = plain ? tex->averageColor() : Color::white();
+  glUniform4f(p->color, m.color.r * avg.r, m.color.g * avg.g, m.color.b * avg.b, m.color.a * avg.a);
   float k = m.getFloat("_Intensity", 1.0f) * m.getFloat("_EmissionScale", 1.0f);
-  glUniform3f(p->emission, m.emission.r * k, m.emission.g * k, m.emission.b * k);
+  Vec3 glass = plain ? windowGlowColor(*v.rs) * (1.0f - avg.a) : Vec3{};
+  glUniform3f(p->emission, m.emission.r * k + glass.x, m.emission.g * k + glass.y,
+              m.emission.b * k + glass.z);
   glUniform1f(p->gloss, m.getFloat("_Glossiness", 0.3f));
   return true;
 }
@@ -389,14 +430,14 @@ void Renderer::opaquePass(View& v) {
     const DrawItem& first = g.opaque[i];
     while (j < g.opaque.size() && g.opaque[j].material == first.material &&
            g.opaque[j].mesh == first.mesh && g.opaque[j].band == first.band &&
-           g.opaque[j].shadowed == first.shadowed)
+           g.opaque[j].shadowed == first.shadowed && g.opaque[j].plain == first.plain)
       ++j;
     g.batches.push_back({i, j, 0});
     i = j;
   }
   for (const Batch& b : g.batches) {
     const DrawItem& first = g.opaque[b.begin];
-    if (useMaterial(v, *first.material, first.shadowed))
+    if (useMaterial(v, *first.material, first.shadowed, first.plain))
       drawInstances(*first.mesh, b.begin, b.end - b.begin);
   }
 }
@@ -447,7 +488,7 @@ void Renderer::transparentPass(View& v) {
   glDisable(GL_CULL_FACE);
   for (size_t i = 0; i < g.transparent.size(); ++i) {
     const DrawItem& d = g.transparent[i];
-    if (useMaterial(v, *d.material, d.shadowed))
+    if (useMaterial(v, *d.material, d.shadowed, false))
       drawInstances(*d.mesh, v.transBase + i, 1);
   }
   glDepthMask(GL_TRUE);

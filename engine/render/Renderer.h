@@ -133,7 +133,7 @@ class Renderer : public System {
   void blobPass(View& v);
   void skyPass(View& v);
   void transparentPass(View& v);
-  bool useMaterial(View& v, Material& m, bool shadowed);
+  bool useMaterial(View& v, Material& m, bool shadowed, bool plain);
   void drawInstances(Mesh& mesh, size_t firstInstance, size_t count);
   void finishFrame();
   void writePending();

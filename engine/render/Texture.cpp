@@ -45,6 +45,36 @@ Texture::~Texture() {
     glDeleteTextures(1, &gl_);
 }
 
+std::vector<uint8_t>& Texture::editRows(int first, int count) {
+  pixels();
+  source_ = nullptr;
+  int begin = std::clamp(first, 0, height_), end = std::clamp(first + count, begin, height_);
+  if (!dirty_ || changedBegin_ >= changedEnd_) {
+    changedBegin_ = begin;
+    changedEnd_ = end;
+  } else {
+    changedBegin_ = std::min(changedBegin_, begin);
+    changedEnd_ = std::max(changedEnd_, end);
+  }
+  dirty_ = true;
+  return pixels_;
+}
+
+// Sends only the changed rows into the storage the texture already has;
+// false when it must be made whole (new, resized or with mipmaps).
+bool Texture::uploadRows() {
+  if (changedBegin_ == 0 && changedEnd_ >= height_) return false;
+  if (filtered && mipmaps) return false;
+  glBindTexture(GL_TEXTURE_2D, gl_);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  const bool alpha = format_ == TextureFormat::Alpha;
+  const size_t rowBytes = size_t(width_) * (alpha ? 1 : 4);
+  if (changedEnd_ > changedBegin_)
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, changedBegin_, width_, changedEnd_ - changedBegin_, alpha ? GL_RED : GL_RGBA,
+                    GL_UNSIGNED_BYTE, pixels_.data() + size_t(changedBegin_) * rowBytes);
+  return true;
+}
+
 void Texture::setPixels(int width, int height, std::vector<uint8_t> rgba) {
   width_ = std::max(1, width);
   height_ = std::max(1, height);
@@ -54,6 +84,7 @@ void Texture::setPixels(int width, int height, std::vector<uint8_t> rgba) {
   format_ = TextureFormat::Rgba;
   pixels_.resize(byteCount(), 255);
   dirty_ = true;
+  changedBegin_ = 0, changedEnd_ = height_;
 }
 
 Color Texture::pixel(int x, int y) const {
@@ -62,6 +93,24 @@ Color Texture::pixel(int x, int y) const {
   if (format_ == TextureFormat::Alpha) return {1, 1, 1, pixels()[size_t(y) * size_t(width_) + size_t(x)] / 255.0f};
   const uint8_t* p = &pixels()[(size_t(y) * size_t(width_) + size_t(x)) * 4];
   return {p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f, p[3] / 255.0f};
+}
+
+Color Texture::meanColor() const {
+  const std::vector<uint8_t>& px = pixels();
+  const int channels = format_ == TextureFormat::Alpha ? 1 : 4;
+  uint64_t sum[4] = {};
+  for (size_t i = 0; i < px.size(); ++i) sum[i % size_t(channels)] += px[i];
+  const float scale = 1.0f / (255.0f * float(px.size() / size_t(channels)));
+  if (channels == 1) return {1, 1, 1, float(sum[0]) * scale};
+  return {float(sum[0]) * scale, float(sum[1]) * scale, float(sum[2]) * scale, float(sum[3]) * scale};
+}
+
+Color Texture::averageColor() {
+  if (averageStale_) {
+    average_ = meanColor();
+    averageStale_ = false;
+  }
+  return average_;
 }
 
 // Each level a 2 x 2 box filter of the one above, made here: the GL's own
@@ -102,8 +151,16 @@ uint32_t Texture::glTexture() {
   if (!gl_) {
     glGenTextures(1, &gl_);
     glGeneration_ = gen;
+    changedBegin_ = 0, changedEnd_ = height_;
+  }
+  if (dirty_ && uploadRows()) {
+    dirty_ = false;
+    averageStale_ = true;
+    changedBegin_ = changedEnd_ = 0;
   }
   if (dirty_) {
+    average_ = meanColor();
+    averageStale_ = false;
     glBindTexture(GL_TEXTURE_2D, gl_);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     if (format_ == TextureFormat::Alpha) {
@@ -130,6 +187,7 @@ uint32_t Texture::glTexture() {
       glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     }
     dirty_ = false;
+    changedBegin_ = changedEnd_ = 0;
     if (source_) {
       // GL has them now; made again should someone read them.
       std::vector<uint8_t>().swap(pixels_);

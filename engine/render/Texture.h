@@ -48,12 +48,11 @@ class Texture {
   // Four bytes a pixel (one for Alpha), rows bottom first.
   const std::vector<uint8_t>& pixels() const;
   // The pixels to change in place; uploaded again on next use.
-  std::vector<uint8_t>& editPixels() {
-    pixels();
-    source_ = nullptr;
-    dirty_ = true;
-    return pixels_;
-  }
+  std::vector<uint8_t>& editPixels() { return editRows(0, height_); }
+  // The same, for changes within rows [first, first + count): only the rows
+  // changed since the last upload are sent again (a glyph atlas paints one
+  // glyph at a time).
+  std::vector<uint8_t>& editRows(int first, int count);
   // Replaces the pixels; uploaded again on next use.
   void setPixels(int width, int height, std::vector<uint8_t> rgba);
   Color pixel(int x, int y) const;
@@ -65,9 +64,14 @@ class Texture {
 
   // GL name, uploading when needed (context must be current).
   uint32_t glTexture();
+  // The mean of its pixels (white with that alpha for Alpha): how the
+  // picture reads from far enough away. Worked out at each whole upload,
+  // while the pixels are at hand, and again after rows changed.
+  Color averageColor();
 
  private:
   void uploadMipmaps();
+  Color meanColor() const;
   size_t byteCount() const { return size_t(width_) * size_t(height_) * (format_ == TextureFormat::Alpha ? 1 : 4); }
 
   int width_, height_;
@@ -77,7 +81,12 @@ class Texture {
   Paint source_;         // makes the pixels again once they are let go
   uint32_t gl_ = 0;
   int glGeneration_ = -1;
+  Color average_ = Color::white();
+  bool averageStale_ = false;
   bool dirty_ = true;
+  // Rows changed since the last upload (all of them until the first).
+  int changedBegin_ = 0, changedEnd_ = 1 << 30;
+  bool uploadRows();
 };
 
 class Sprite {

@@ -242,7 +242,7 @@ void Font::bake(FontAtlas& a, FontAtlas::Glyph& g) {
                             int(g.codepoint));
   // Rows bottom first for GL: atlas row y (from the top) is texture row side - 1 - y.
   const int side = a.texture->width();
-  std::vector<uint8_t>& px = a.texture->editPixels();
+  std::vector<uint8_t>& px = a.texture->editRows(side - g.y0 - h, h);
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x)
       px[size_t(side - 1 - (g.y0 + y)) * size_t(side) + size_t(g.x0 + x)] = bakeScratch_[size_t(y) * size_t(w) + size_t(x)];

@@ -53,6 +53,37 @@ ENGINE_REGISTER_TYPE(Thrower, "test.Thrower") {
 
 namespace {
 
+// An asset that may hold another: "a+b" holds "b".
+struct Note {
+  std::string path;
+  std::shared_ptr<Note> inner;
+};
+std::vector<std::string>& noteLoads() {
+  static std::vector<std::string> loads;
+  return loads;
+}
+std::shared_ptr<Note> loadNote(const std::string& path, std::string& error) {
+  noteLoads().push_back(path);
+  auto n = std::make_shared<Note>(Note{path, nullptr});
+  if (auto plus = path.find('+'); plus != std::string::npos)
+    n->inner = engine::AssetLoaders::instance().load<Note>(path.substr(plus + 1), error);
+  return n;
+}
+ENGINE_REGISTER_ASSET(Note, loadNote)
+
+class NoteHolder : public engine::Behaviour {
+ public:
+  std::shared_ptr<Note> note;
+};
+
+}  // namespace
+
+ENGINE_REGISTER_TYPE(NoteHolder, "test.NoteHolder") {
+  type.field("note", &NoteHolder::note);
+}
+
+namespace {
+
 using Strings = std::vector<std::string>;
 
 struct Fixture : ::testing::Test {
@@ -137,6 +168,33 @@ TEST_F(Fixture, SceneChangeKeepsSurvivorsAndDestroysTheRest) {
                                 "a.destroy", "b.destroy", "n.create", "n.activate"}));
   EXPECT_NE(find("d"), nullptr);
   EXPECT_EQ(rt.scenes().activeSceneName(), "Next");
+}
+
+// A scene change frees the assets only the last scene used, also those one
+// of them held, and keeps (without reading again) those both scenes use.
+TEST_F(Fixture, SceneChangeFreesTheAssetsOnlyTheLastSceneUsed) {
+  engine::AssetLoaders::instance().clearCache();
+  noteLoads().clear();
+  load(R"({"objects": [{"id": "x", "components": [{"type": "test.NoteHolder", "note": "notes/a+notes/b"}]},
+                       {"id": "y", "components": [{"type": "test.NoteHolder", "note": "notes/both"}]}]})");
+  std::weak_ptr<Note> outer = find("x")->getComponent<NoteHolder>()->note;
+  std::weak_ptr<Note> inner = outer.lock()->inner;
+  std::weak_ptr<Note> both = find("y")->getComponent<NoteHolder>()->note;
+  rt.frame();
+  rt.scenes().setLoader([](engine::Scene& s, const std::string&) {
+    std::string err;
+    return engine::buildSceneFromString(
+        s, R"({"objects": [{"id": "z", "components": [{"type": "test.NoteHolder", "note": "notes/both"}]}]})",
+        "next.json", err);
+  });
+  rt.scenes().setBuildList({{"Next", "next.json"}});
+  rt.scenes().load("Next");
+  rt.frame();
+  ASSERT_EQ(rt.scenes().activeSceneName(), "Next");
+  EXPECT_TRUE(outer.expired());
+  EXPECT_TRUE(inner.expired()) << "held only by an asset that went";
+  EXPECT_EQ(both.lock(), find("z")->getComponent<NoteHolder>()->note);
+  EXPECT_EQ(noteLoads(), (Strings{"notes/a+notes/b", "notes/b", "notes/both"}));
 }
 
 TEST_F(Fixture, LoadingAnUnknownSceneOnlyLogs) {

@@ -191,6 +191,43 @@ TEST_F(RenderFixture, MainTextureOffsetMovesThePicture) {
   EXPECT_LT(left.r, 0.1f);
 }
 
+TEST_F(RenderFixture, FarTexturesDrawInTheirAverageColourGlassGlowIncluded) {
+  camera({0, 20, 0});
+  auto& look = rt.scene().createObject("look").addComponent<RenderSettings>();
+  look.fogMode = FogMode::Off;
+  look.windowGlow = 0.5f;
+  // A 2 x 2 checker of dark red and dark blue glass (alpha 0 lets the glow
+  // through), sampled unfiltered: drawn textured, any pixel is one texel.
+  std::vector<uint8_t> px(2 * 2 * 4);
+  for (int i = 0; i < 4; ++i) {
+    bool glass = i == 1 || i == 2;
+    px[size_t(i) * 4 + (glass ? 2 : 0)] = 128;
+    px[size_t(i) * 4 + 3] = glass ? 0 : 255;
+  }
+  auto tex = std::make_shared<Texture>(2, 2, px);
+  tex->filtered = false;
+  auto mat = std::make_shared<Material>();
+  mat->shader = "Unlit/Texture";
+  mat->mainTexture = tex;
+  mat->setFloat("_WorldUV", 1.0f);  // one repeat a metre: texels half a metre wide
+  MeshRenderer& near = box({-0.5f, 20.5f, 3}, Color::white());
+  near.mesh = Mesh::quad();
+  MeshRenderer& far = plane({0, 0, 150}, Color::white(), {100, 1, 100});
+  near.sharedMaterial = far.sharedMaterial = mat;
+  capture();
+  const float red = 128.0f / 255.0f;
+  const Color glow{0.5f, 0.5f * 0.78f, 0.5f * 0.45f, 1};
+  Color n = at({-0.75f, 20.25f, 3});  // inside the red texel
+  EXPECT_NEAR(n.r, red, 0.02f);
+  EXPECT_NEAR(n.g, 0.0f, 0.02f);
+  // Half red, half glass with the glow: the textured shader's sums over
+  // the whole picture.
+  Color f = at({0, 0, 150});
+  EXPECT_NEAR(f.r, red * 0.5f + glow.r * 0.5f, 0.02f);
+  EXPECT_NEAR(f.g, glow.g * 0.5f, 0.02f);
+  EXPECT_NEAR(f.b, red * 0.5f + glow.b * 0.5f, 0.02f);
+}
+
 TEST_F(RenderFixture, FogThickensWithDistanceAsItsModeSays) {
   camera({0, 0, 0});
   auto& look = rt.scene().createObject("look").addComponent<RenderSettings>();
