@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/autopilot/AdCloser.h"
 #include "app/autopilot/Bindings.h"
 #include "app/autopilot/DeadZone.h"
 #include "app/autopilot/TaxiDriver.h"
@@ -253,10 +254,14 @@ namespace {
 class Source final : public engine::InputSource {
  public:
   explicit Source(std::shared_ptr<TaxiDriver> d) : driver_(std::move(d)) {}
-  void poll(engine::Input& input) override { driver_->writeInput(input); }
+  void poll(engine::Input& input) override {
+    driver_->writeInput(input);
+    adCloser_.writeInput(input);
+  }
 
  private:
   std::shared_ptr<TaxiDriver> driver_;
+  AdCloser adCloser_;
 };
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "app/autopilot/AdCloser.h"
 #include "app/autopilot/Bindings.h"
 #include "app/autopilot/DeadZone.h"
 #include "engine/core/Scene.h"
@@ -461,10 +462,14 @@ void Pilot::finishAll() {
 class Source final : public engine::InputSource {
  public:
   explicit Source(std::shared_ptr<Pilot> p) : pilot_(std::move(p)) {}
-  void poll(engine::Input& input) override { pilot_->writeInput(input); }
+  void poll(engine::Input& input) override {
+    pilot_->writeInput(input);
+    adCloser_.writeInput(input);
+  }
 
  private:
   std::shared_ptr<Pilot> pilot_;
+  AdCloser adCloser_;
 };
 
 }  // namespace

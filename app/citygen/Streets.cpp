@@ -61,11 +61,13 @@ struct Side {
   Vec3 origin, along, out;
   float length;
   Vec3 at(float t, float d, float y = 0) const { return origin + along * t + out * d + Vec3{0, y, 0}; }
-  // A box on the side, given by its ranges along, out and up.
+  // A box on the side, given by its ranges along, out and up; one standing
+  // on the ground has no bottom face.
   void block(Shape& s, float t0, float t1, float d0, float d1, float y0, float y1, Color c) const {
     Vec3 lo = at(t0, d0, y0), hi = at(t1, d1, y1);
     Vec3 centre = (lo + hi) * 0.5f;
-    s.orientedBox(centre, along, {0, 1, 0}, out, {std::fabs(t1 - t0) * 0.5f, (y1 - y0) * 0.5f, std::fabs(d1 - d0) * 0.5f}, c);
+    s.orientedBox(centre, along, {0, 1, 0}, out, {std::fabs(t1 - t0) * 0.5f, (y1 - y0) * 0.5f, std::fabs(d1 - d0) * 0.5f}, c,
+                  y0 > 0);
   }
   // A flat panel facing out at `d` (windows, doors: two triangles, not a box).
   void panel(Shape& s, float t0, float t1, float d, float y0, float y1, Color c) const {
@@ -263,7 +265,7 @@ class Dresser {
     sh.box({hi.x - 0.3f, h - 0.2f, lo.z + 0.3f}, {hi.x + 0.08f, h + lip, hi.z - 0.3f}, edge);
     if (shops) {
       raiseFacade(index, 4.3f);
-      sh.box({lo.x - 0.1f, 0, lo.z - 0.1f}, {hi.x + 0.1f, 4.3f, hi.z + 0.1f}, b.color * 0.62f);
+      sh.box({lo.x - 0.1f, 0, lo.z - 0.1f}, {hi.x + 0.1f, 4.3f, hi.z + 0.1f}, b.color * 0.62f, false);
       sh.box({lo.x - 0.25f, 4.3f, lo.z - 0.25f}, {hi.x + 0.25f, 4.55f, hi.z + 0.25f}, kStone * 1.05f);
       const Side faces[4] = {{{lo.x, 0, lo.z}, {1, 0, 0}, {0, 0, -1}, b.size.x},
                              {{hi.x, 0, lo.z}, {0, 0, 1}, {1, 0, 0}, b.size.z},
@@ -326,15 +328,16 @@ class Dresser {
     int units = rng_.range(1, 4);
     for (int k = 0; k < units; ++k) {
       float x = rng_.uniform(lo.x + 2.5f, hi.x - 2.5f), z = rng_.uniform(lo.z + 2.5f, hi.z - 2.5f);
-      sh.box({x - 0.7f, h, z - 0.5f}, {x + 0.7f, h + 0.9f, z + 0.5f}, {0.62f, 0.63f, 0.64f, 1});
-      sh.box({x - 0.4f, h + 0.9f, z - 0.4f}, {x + 0.4f, h + 0.95f, z + 0.4f}, kMetal);
+      sh.box({x - 0.7f, h, z - 0.5f}, {x + 0.7f, h + 0.9f, z + 0.5f}, {0.62f, 0.63f, 0.64f, 1}, false);
+      sh.box({x - 0.4f, h + 0.9f, z - 0.4f}, {x + 0.4f, h + 0.95f, z + 0.4f}, kMetal, false);
     }
     float sx = rng_.uniform(lo.x + 3, hi.x - 3), sz = rng_.uniform(lo.z + 3, hi.z - 3);
-    sh.box({sx - 1.5f, h, sz - 1.2f}, {sx + 1.5f, h + 2.6f, sz + 1.2f}, facade * 0.7f);
+    sh.box({sx - 1.5f, h, sz - 1.2f}, {sx + 1.5f, h + 2.6f, sz + 1.2f}, facade * 0.7f, false);
     if (h > 20 && rng_.range(0, 2) == 0) {
       Vec3 t{rng_.uniform(lo.x + 3, hi.x - 3), h, rng_.uniform(lo.z + 3, hi.z - 3)};
       for (float dx : {-0.8f, 0.8f})
-        for (float dz : {-0.8f, 0.8f}) sh.box(t + Vec3{dx - 0.06f, 0, dz - 0.06f}, t + Vec3{dx + 0.06f, 1.0f, dz + 0.06f}, kMetal);
+        for (float dz : {-0.8f, 0.8f})
+          sh.box(t + Vec3{dx - 0.06f, 0, dz - 0.06f}, t + Vec3{dx + 0.06f, 1.0f, dz + 0.06f}, kMetal, false);
       sh.cylinderY(t + Vec3{0, 1.0f, 0}, 1.2f, 1.2f, 2.2f, 10, {0.45f, 0.35f, 0.28f, 1});
       sh.cylinderY(t + Vec3{0, 3.2f, 0}, 1.25f, 0.1f, 0.6f, 10, {0.3f, 0.25f, 0.2f, 1});
     }
@@ -363,7 +366,7 @@ class Dresser {
     const Box& t = city_.buildings[tallest];
     Vec3 top{t.center.x, t.size.y, t.center.z};
     Shape& ts = solid(t.center);
-    ts.box(top + Vec3{-2.5f, 0, -2.5f}, top + Vec3{2.5f, 2.5f, 2.5f}, {0.7f, 0.74f, 0.78f, 1});
+    ts.box(top + Vec3{-2.5f, 0, -2.5f}, top + Vec3{2.5f, 2.5f, 2.5f}, {0.7f, 0.74f, 0.78f, 1}, false);
     ts.cylinderY(top + Vec3{0, 2.5f, 0}, 0.9f, 0.05f, 14, 8, {0.8f, 0.82f, 0.85f, 1});
     std::string glassFacade =
         mats_.add("facade_glass", {0.55f, 0.68f, 0.82f, 1}, "Standard", "builtin/facade", 0.1f, Color::black(), 0.95f);
@@ -390,8 +393,8 @@ class Dresser {
     Vec3 c = city_.parks.front().center;
     c.y = 0;
     Shape& cs = solid(c);
-    cs.box(c + Vec3{-2.2f, 0, -2.2f}, c + Vec3{2.2f, 1.0f, 2.2f}, kStone * 0.85f);
-    cs.box(c + Vec3{-2, 0, -2}, c + Vec3{2, 20, 2}, kStone);
+    cs.box(c + Vec3{-2.2f, 0, -2.2f}, c + Vec3{2.2f, 1.0f, 2.2f}, kStone * 0.85f, false);
+    cs.box(c + Vec3{-2, 0, -2}, c + Vec3{2, 20, 2}, kStone, false);
     cs.box(c + Vec3{-2.3f, 15.5f, -2.3f}, c + Vec3{2.3f, 16.0f, 2.3f}, kStone * 0.85f);
     for (const Side& f : {Side{c + Vec3{-2, 0, -2}, {1, 0, 0}, {0, 0, -1}, 4}, Side{c + Vec3{2, 0, -2}, {0, 0, 1}, {1, 0, 0}, 4},
                           Side{c + Vec3{2, 0, 2}, {-1, 0, 0}, {0, 0, 1}, 4}, Side{c + Vec3{-2, 0, 2}, {0, 0, -1}, {-1, 0, 0}, 4}}) {

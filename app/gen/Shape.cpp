@@ -116,18 +116,18 @@ void Shape::block(Vec3 min, Vec3 max, float radius, int cornerSegments, Color co
   append(s);
 }
 
-void Shape::orientedBox(Vec3 centre, Vec3 ax, Vec3 ay, Vec3 az, Vec3 half, Color color) {
+void Shape::orientedBox(Vec3 centre, Vec3 ax, Vec3 ay, Vec3 az, Vec3 half, Color color, bool bottom) {
   Vec3 x = ax * half.x, y = ay * half.y, z = az * half.z;
   auto corner = [&](float sx, float sy, float sz) { return centre + x * sx + y * sy + z * sz; };
   for (float s : {-1.0f, 1.0f}) {
     quad(corner(s, -1, -1), corner(s, 1, -1), corner(s, 1, 1), corner(s, -1, 1), color, centre);
-    quad(corner(-1, s, -1), corner(1, s, -1), corner(1, s, 1), corner(-1, s, 1), color, centre);
+    if (s > 0 || bottom) quad(corner(-1, s, -1), corner(1, s, -1), corner(1, s, 1), corner(-1, s, 1), color, centre);
     quad(corner(-1, -1, s), corner(1, -1, s), corner(1, 1, s), corner(-1, 1, s), color, centre);
   }
 }
 
-void Shape::box(Vec3 min, Vec3 max, Color color) {
-  orientedBox((min + max) * 0.5f, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, (max - min) * 0.5f, color);
+void Shape::box(Vec3 min, Vec3 max, Color color, bool bottom) {
+  orientedBox((min + max) * 0.5f, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, (max - min) * 0.5f, color, bottom);
 }
 
 void Shape::bar(Vec3 a, Vec3 b, Vec3 out, float width, float thickness, Color color) {

@@ -49,10 +49,12 @@ class Shape {
   void loft(const std::vector<Section>& sections, int cornerSegments, Color color);
   // A box with rounded vertical and top edges from `min` to `max`.
   void block(Vec3 min, Vec3 max, float radius, int cornerSegments, Color color);
-  // An axis-aligned box from `min` to `max` (twelve triangles).
-  void box(Vec3 min, Vec3 max, Color color);
-  // A box along orthonormal axes (`ax` `ay` `az`) with half sizes `half`.
-  void orientedBox(Vec3 centre, Vec3 ax, Vec3 ay, Vec3 az, Vec3 half, Color color);
+  // An axis-aligned box from `min` to `max` (twelve triangles; ten without
+  // its `bottom`, for a box standing on something, where no one sees it).
+  void box(Vec3 min, Vec3 max, Color color, bool bottom = true);
+  // A box along orthonormal axes (`ax` `ay` `az`) with half sizes `half`;
+  // the bottom is its face at -ay.
+  void orientedBox(Vec3 centre, Vec3 ax, Vec3 ay, Vec3 az, Vec3 half, Color color, bool bottom = true);
   // A bar from `a` to `b`, `width` across and `thickness` along `out`.
   void bar(Vec3 a, Vec3 b, Vec3 out, float width, float thickness, Color color);
   // A solid of revolution about the X axis through `centre`: the profile

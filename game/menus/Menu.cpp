@@ -100,6 +100,14 @@ void MainMenu_KeyboardController::onFrameTick() {
   }
 }
 
+void MainMenu_KeyboardController::onDeactivate() {
+  if (!engine::Runtime::exists()) return;
+  auto* events = engine::Runtime::current().findService<engine::EventSystem>();
+  if (!events) return;
+  events->setFirstSelected(nullptr);
+  events->setSelected(nullptr);
+}
+
 void MainMenu_KeyboardController::SetNextSelectedGameobject(engine::SceneObject* next) {
   if (!next) return;
   auto* control = next->getComponent<engine::Selectable>();

@@ -47,6 +47,9 @@ class MainMenu_KeyboardController : public engine::Behaviour {
 
   void onFirstFrame() override;
   void onFrameTick() override;
+  // Its panel is gone: arrows and Return no longer reach a control left
+  // selected under it (in the taxi city the arrows steer).
+  void onDeactivate() override;
 
   void SetNextSelectedGameobject(engine::SceneObject* next);
 };

@@ -38,7 +38,9 @@ void TrafficRegistry::refresh() {
   refreshedFrame_ = rt.frameCount();
   // The grid answers by cells: it is rebuilt only when an entry changed cell
   // or came or went (most steps, and the autopilot's read after them, none do).
+  // While no entry came or went, the live ones are the grid's points in order.
   bool regrid = gridStale_;
+  size_t point = 0;
   for (Entry& e : entries_) {
     engine::Transform* t = e.transform.get();
     bool live = t && t->object().activeInHierarchy();
@@ -46,7 +48,7 @@ void TrafficRegistry::refresh() {
     e.live = live;
     if (!e.live) continue;
     Vec3 p = t->position();
-    if (!regrid && !grid_.sameCell(p, e.position)) regrid = true;
+    if (!regrid && !grid_.inCellOf(point++, p)) regrid = true;
     e.position = p;
   }
   if (regrid) index();

@@ -29,8 +29,11 @@ class TrafficGrid {
   }
   // The same for the cells a ground rectangle (x0, z0)-(x1, z1) touches.
   void within(float x0, float z0, float x1, float z1, std::vector<uint32_t>& out) const;
-  // Whether two points fall in the same cell (answers go by cells only).
-  bool sameCell(engine::Vec3 a, engine::Vec3 b) const { return cellOf(a.x) == cellOf(b.x) && cellOf(a.z) == cellOf(b.z); }
+  // Whether `p` falls in the cell of the `n`-th point added (answers go by
+  // cells only; the cell is kept, so checking for a move floors only `p`).
+  bool inCellOf(size_t n, engine::Vec3 p) const {
+    return n < points_.size() && points_[n].cx == cellOf(p.x) && points_[n].cz == cellOf(p.z);
+  }
 
  private:
   struct Point {

@@ -305,6 +305,29 @@ TEST_F(RenderFixture, OnlyRenderersThatReceiveShadowsAreShadowedEvenWhenDrawnTog
   EXPECT_NEAR(notReceiving, 1.0f, 0.05f);
 }
 
+TEST_F(RenderFixture, GroundPastTheShadowMapsSideIsLitWhateverLiesAtItsEdge) {
+  // From straight above, the map's sides run along the world's x axis, at
+  // the reach of the level's kept map either side of the view's focus (x = 0).
+  Camera& cam = camera({0, 100, 0}, {90, 0, 0});
+  cam.orthographic = true;
+  cam.orthographicSize = 60;
+  sun({35, 0, 0});  // shadows fall towards +z
+  plane({0, 0, 0}, {0.8f, 0.8f, 0.8f, 1}, {300, 1, 300});
+  struct Case {
+    int level;
+    float side;
+  };
+  for (Case c : {Case{2, 70}, Case{3, 84}}) {
+    MeshRenderer& post = box({c.side - 0.5f, 3, 0}, {0.8f, 0.8f, 0.8f, 1}, {2, 6, 2});  // astride the side
+    Window::get().setQualityLevel(c.level);
+    capture();
+    float open = luma(at({c.side + 16, 0, -12}));
+    EXPECT_LT(luma(at({c.side - 1, 0, 6})), open * 0.85f) << "level " << c.level << ": the post's shadow";
+    EXPECT_NEAR(luma(at({c.side + 16, 0, 6})), open, 0.03f) << "level " << c.level << ": past the side, in line";
+    rt.scene().destroyImmediate(post.object());
+  }
+}
+
 TEST_F(RenderFixture, StillThingsKeepTheirShadowMapAndMovingThingsCastBlobs) {
   camera({0, 8, 12}, {35, 180, 0});
   sun({35, 0, 0});

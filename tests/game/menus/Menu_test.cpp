@@ -79,6 +79,24 @@ TEST(MainMenuKeyboard, SetNextSelectedIgnoresNothingAndObjectsWithoutAControl) {
   EXPECT_EQ(kb.currentSelectedGameobject.get(), w.control("third"));
 }
 
+TEST(MainMenuKeyboard, AHiddenPanelLeavesNothingForTheArrowsToPick) {
+  HubWorld w;
+  auto& events = engine::EventSystem::get();
+  events.navigate(engine::MoveDirection::Right);
+  w.frames(1);
+  ASSERT_EQ(w.selected(), w.control("second"));
+  // The controller's panel closes while its buttons stay on screen: the
+  // arrows that steer a car must not walk the focus over them.
+  w.obj("Hub").setActive(false);
+  w.frames(1);
+  EXPECT_EQ(w.selected(), nullptr);
+  for (auto dir : {engine::MoveDirection::Left, engine::MoveDirection::Right}) {
+    events.navigate(dir);
+    w.frames(1);
+    EXPECT_EQ(w.selected(), nullptr);
+  }
+}
+
 TEST(MainMenu, LoadLevelShowsTheNoticeAndLoadsOnlyBuiltScenes) {
   HubWorld w;
   auto& hub = w.comp<MainMenu>("Hub");

@@ -86,7 +86,7 @@ TEST(TrafficGrid, FindsEveryPointWithinTheRadiusInIndexOrder) {
 // Cells are floored, not cut toward zero: both sides of every edge, on
 // either sign, land where flooring puts them.
 TEST(TrafficGrid, CellEdgesFallWhereFlooringPutsThem) {
-  const TrafficGrid grid(16.0f);
+  TrafficGrid grid(16.0f);
   struct Case {
     float a, b;
     bool same;
@@ -96,7 +96,12 @@ TEST(TrafficGrid, CellEdgesFallWhereFlooringPutsThem) {
       {-1.0e6f, -999984.1f, true}, {-1.0e6f, -1000000.1f, false}, {5.0e8f, 5.0e8f + 64.0f, false},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(grid.sameCell({c.a, 0, 0}, {c.b, 0, 0}), c.same) << c.a << " / " << c.b << " along x";
-    EXPECT_EQ(grid.sameCell({0, 0, c.a}, {0, 0, c.b}), c.same) << c.a << " / " << c.b << " along z";
+    // Each point's cell is the one kept for it, by the order it was added in.
+    grid.clear();
+    grid.add(7, {c.a, 0, 0});
+    grid.add(3, {0, 0, c.a});
+    EXPECT_EQ(grid.inCellOf(0, {c.b, 0, 0}), c.same) << c.a << " / " << c.b << " along x";
+    EXPECT_EQ(grid.inCellOf(1, {0, 0, c.b}), c.same) << c.a << " / " << c.b << " along z";
+    EXPECT_FALSE(grid.inCellOf(2, {c.a, 0, 0})) << "past the points added";
   }
 }
