@@ -98,8 +98,10 @@ Color Texture::pixel(int x, int y) const {
 Color Texture::meanColor() const {
   const std::vector<uint8_t>& px = pixels();
   const int channels = format_ == TextureFormat::Alpha ? 1 : 4;
+  // Channel by channel, a pixel at a time: every whole upload asks it.
   uint64_t sum[4] = {};
-  for (size_t i = 0; i < px.size(); ++i) sum[i % size_t(channels)] += px[i];
+  for (size_t i = 0; i < px.size(); i += size_t(channels))
+    for (int c = 0; c < channels; ++c) sum[c] += px[i + size_t(c)];
   const float scale = 1.0f / (255.0f * float(px.size() / size_t(channels)));
   if (channels == 1) return {1, 1, 1, float(sum[0]) * scale};
   return {float(sum[0]) * scale, float(sum[1]) * scale, float(sum[2]) * scale, float(sum[3]) * scale};
