@@ -108,7 +108,7 @@ LitProgram& Renderer::Gpu::program(int variant) {
   if (variant & kVarWater) defs += "#define WATER\n";
   if (variant & (kVarSpecular | kVarPoints)) defs += "#define PER_PIXEL\n";
   if (variant & kVarWater) defs += gl::kWaterWaves;
-  p.id = gl::buildProgram(defs + gl::kLitVertex, defs + gl::kLitFragment,
+  p.id = gl::buildProgram(defs + gl::kLitVertex, defs + gl::kFogCurve + gl::kLitFragment,
                           "lit/" + std::to_string(variant));
   if (!p.id) return p;
   auto u = [&](const char* n) { return glGetUniformLocation(p.id, n); };

@@ -3,6 +3,8 @@
 // camera's passes share. Internal to engine/render.
 #include <epoxy/gl.h>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -69,6 +71,10 @@ Vec3 toLinear(Color c, float scale = 1.0f);
 // The fog factor of every mode in one form, so a pixel pays one exp2 and
 // no choice: clamp(x d + y, 0, 1) * exp2(d (z + w d)) at depth d.
 Vec4 fogCurve(const RenderSettings& rs);
+// What the curve leaves of a surface at depth d, as the shaders' fogLeft.
+inline float fogLeft(Vec4 curve, float d) {
+  return std::clamp(curve.x * d + curve.y, 0.0f, 1.0f) * std::exp2(d * (curve.z + curve.w * d));
+}
 
 struct DrawItem {
   Material* material;

@@ -44,9 +44,7 @@ Vec3 windowGlowColor(const RenderSettings& rs) {
 // distance over that drop, as the sampled mip level does.
 bool readsAsAverage(const Material& m, Vec4 fog, float pixelScale, float nearest, float nearestDepth,
                     float plateDrop) {
-  float d = std::max(nearestDepth, 0.0f);
-  float left = std::clamp(fog.x * d + fog.y, 0.0f, 1.0f) * std::exp2(d * (fog.z + fog.w * d));
-  if (left < 1.0f / 32.0f) return true;
+  if (fogLeft(fog, std::max(nearestDepth, 0.0f)) < 1.0f / 32.0f) return true;
   Vec2 scale = m.textureScale("_MainTex");
   float repeats = m.getFloat("_WorldUV", 0.0f) * std::max(std::fabs(scale.x), std::fabs(scale.y));
   if (repeats <= 0.0f || nearest <= 0.0f) return false;

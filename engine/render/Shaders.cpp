@@ -189,8 +189,6 @@ uniform vec3 uPointColor[8];
 uniform vec4 uPointSpot[8];  // spot lights: direction and cosine of the half angle (-2: all round)
 uniform vec3 uCamPos;
 uniform vec3 uFogColor;
-// Any fog mode as clamp(x d + y, 0, 1) * exp2(d (z + w d)) of the depth d.
-uniform vec4 uFogCurve;
 uniform float uGloss;
 uniform vec3 uWindowGlow;  // colour of lit windows (texture alpha masks)
 #ifdef WATER
@@ -305,9 +303,17 @@ void main() {
 #endif
 #endif
   outc += uEmission + glass * uWindowGlow;
-  float fog = clamp(uFogCurve.x * vDepth + uFogCurve.y, 0.0, 1.0) *
-              exp2(vDepth * (uFogCurve.z + uFogCurve.w * vDepth));
-  fragColor = vec4(mix(uFogColor, min(outc, vec3(1.0)), fog), base.a);
+  fragColor = vec4(mix(uFogColor, min(outc, vec3(1.0)), fogLeft(vDepth)), base.a);
+}
+)";
+
+// How much of a surface the fog leaves at view depth d, for every fog mode
+// (prepended to the fragment stages of the lit and blob programs; the
+// renderer's fogCurve sets the coefficients).
+const char* const kFogCurve = R"(
+uniform vec4 uFogCurve;
+float fogLeft(float d) {
+  return clamp(uFogCurve.x * d + uFogCurve.y, 0.0, 1.0) * exp2(d * (uFogCurve.z + uFogCurve.w * d));
 }
 )";
 
@@ -381,7 +387,6 @@ const char* const kBlobFragment = R"(
 in vec3 vBlob;
 in float vDepth;
 in vec3 vShadowPos;
-uniform vec4 uFogCurve;  // the lit shader's fog curve
 uniform sampler2DShadow uShadowMap;
 out vec4 fragColor;
 void main() {
@@ -391,9 +396,7 @@ void main() {
   // Ground already in a still thing's shadow gets no darker.
   a *= texture(uShadowMap, vec3(vShadowPos.xy, min(vShadowPos.z, 1.0)));
 #endif
-  float fog = clamp(uFogCurve.x * vDepth + uFogCurve.y, 0.0, 1.0) *
-              exp2(vDepth * (uFogCurve.z + uFogCurve.w * vDepth));
-  fragColor = vec4(0.0, 0.0, 0.0, a * fog);
+  fragColor = vec4(0.0, 0.0, 0.0, a * fogLeft(vDepth));
 }
 )";
 

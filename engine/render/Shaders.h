@@ -12,6 +12,7 @@ uint32_t buildProgram(const std::string& vertex, const std::string& fragment,
 extern const char* const kLitVertex;
 extern const char* const kLitFragment;
 extern const char* const kWaterWaves;
+extern const char* const kFogCurve;
 extern const char* const kDepthVertex;
 extern const char* const kDepthFragment;
 extern const char* const kBlobVertex;

@@ -170,7 +170,7 @@ Renderer::Gpu::BlobProgram* Renderer::Gpu::blobProgram(bool shadowed) {
   BlobProgram& b = blob[shadowed ? 1 : 0];
   if (b.buildDue()) {
     std::string defs = shadowed ? "#version 330 core\n#define SHADOWS\n" : "#version 330 core\n";
-    b.id = gl::buildProgram(defs + gl::kBlobVertex, defs + gl::kBlobFragment, "blob");
+    b.id = gl::buildProgram(defs + gl::kBlobVertex, defs + gl::kFogCurve + gl::kBlobFragment, "blob");
     if (!b.id) return nullptr;
     b.viewProj = glGetUniformLocation(b.id, "uViewProj");
     b.lightViewProj = glGetUniformLocation(b.id, "uLightViewProj");
