@@ -65,8 +65,12 @@ void addSkyAndShore(J& scene, Materials& mats, Files& files) {
   files["models/city/clouds.obj"] = clouds.obj("clouds over the town, written by citygen");
   J sky = object("clouds", "Clouds");
   place(sky, {});
-  add(sky, meshRenderer("models/city/clouds.obj",
-                        mats.add("city/cloud", Color::white(), "Standard", {}, 0, Color::black(), 0.1f), false));
+  J puffs = meshRenderer("models/city/clouds.obj",
+                         mats.add("city/cloud", Color::white(), "Standard", {}, 0, Color::black(), 0.1f), false);
+  // Nothing stands high enough to shade them: their shadow lookups would
+  // only ever read the lit border.
+  puffs["receiveShadows"] = false;
+  add(sky, puffs);
   // Bright by day, dim grey shapes at night.
   J glow = comp("NightGlow");
   glow["day"] = rgba({0.45f, 0.45f, 0.47f, 1});
