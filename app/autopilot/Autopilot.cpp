@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/autopilot/AdCloser.h"
+#include "app/autopilot/BotSource.h"
 #include "app/autopilot/Bindings.h"
 #include "app/autopilot/DeadZone.h"
 #include "app/autopilot/TaxiDriver.h"
@@ -251,7 +251,7 @@ void TaxiDriver::afterFrame() {
 
 namespace {
 
-class Source final : public engine::InputSource {
+class Source final : public BotSource {
  public:
   explicit Source(std::shared_ptr<TaxiDriver> d) : driver_(std::move(d)) {}
   void poll(engine::Input& input) override {
@@ -261,7 +261,6 @@ class Source final : public engine::InputSource {
 
  private:
   std::shared_ptr<TaxiDriver> driver_;
-  AdCloser adCloser_;
 };
 
 }  // namespace

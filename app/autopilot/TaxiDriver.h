@@ -17,6 +17,7 @@
 #include "game/level/taxi/GOALGO.h"
 #include "game/level/taxi/GoalCom.h"
 #include "game/level/taxi/LevelMananger.h"
+#include "platform/vehicles/GapPath.h"
 #include "platform/vehicles/RoadNetwork.h"
 #include "platform/vehicles/VehicleControl.h"
 
@@ -37,7 +38,7 @@ class TaxiDriver {
  public:
   TaxiDriver(engine::Runtime& rt, Options options) : rt_(rt), opt_(options) {
     realStart_ = std::chrono::steady_clock::now();
-    path_.reserve(256);
+    laying_.reserve(256);
   }
 
   // Called by the input source at the start of each frame.
@@ -95,7 +96,8 @@ class TaxiDriver {
   bool targetIsPickup_ = false;
   Zone zone_;
 
-  std::vector<engine::Vec3> path_;
+  platform::GapPath path_;
+  std::vector<engine::Vec3> laying_;  // points for the next route laid (scratch)
   std::vector<int32_t> lanes_;
   size_t nearest_ = 0;
   Phase phase_ = Phase::Drive;

@@ -35,9 +35,10 @@ void TaxiDriver::plan() {
   float length = 0;
   lanes_ = g.route(from, to, &length);
   if (lanes_.empty()) return;
-  g.waypoints(lanes_, from, to, path_, 2.0f);
+  g.waypoints(lanes_, from, to, laying_, 2.0f);
   // Start from where the taxi is, and end exactly on the zone's centre.
-  if (!path_.empty()) path_.back() = zone_.centre;
+  if (!laying_.empty()) laying_.back() = zone_.centre;
+  path_.lay(laying_);
   char buf[96];
   std::snprintf(buf, sizeof buf, "route planned: %.0f m over %zu roads", length, lanes_.size());
   detail(buf);

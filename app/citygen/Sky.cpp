@@ -77,7 +77,11 @@ void addSkyAndShore(J& scene, Materials& mats, Files& files) {
       files[model] = clouds[i][j].obj("clouds over a part of the town, written by citygen");
       J sky = object("clouds" + suffix, "Clouds");
       place(sky, {});
-      add(sky, meshRenderer(model, material, false));
+      J renderer = meshRenderer(model, material, false);
+      // Nothing stands high enough to shade them: their shadow lookups would
+      // only ever read the lit border.
+      renderer["receiveShadows"] = false;
+      add(sky, renderer);
       // Bright by day, dim grey shapes at night.
       J glow = comp("NightGlow");
       glow["day"] = rgba({0.45f, 0.45f, 0.47f, 1});

@@ -16,6 +16,7 @@
 #include "engine/core/Object.h"
 #include "engine/core/Runtime.h"
 #include "engine/physics/Collider.h"
+#include "platform/vehicles/GapPath.h"
 #include "platform/vehicles/RoadGraph.h"
 #include "platform/vehicles/TrafficGrid.h"
 
@@ -70,8 +71,9 @@ class AIVehicle final : public engine::Behaviour {
   int32_t lane_ = -1;
   int32_t nextLane_ = -1;
   float exitAlong_ = 0.0f;  // where the path ends on nextLane_
-  std::vector<engine::Vec3> path_;
-  std::vector<engine::Vec3> beyond_;  // the look-ahead past the path's end
+  GapPath path_;
+  GapPath beyond_;                     // the look-ahead past the path's end
+  std::vector<engine::Vec3> laying_;  // points for the next path laid (scratch)
   std::vector<int32_t> scratch_;
   size_t segment_ = 0;  // path_[segment_] -> path_[segment_ + 1]
   float segmentT_ = 0.0f;
@@ -92,7 +94,7 @@ class AIVehicle final : public engine::Behaviour {
 // most `reach` metres ahead; 1e9 when clear. Entries `skip` says to ignore
 // are passed over; `who` gets the owner of the one found.
 class TrafficRegistry;
-float gapAlongPath(const std::vector<engine::Vec3>& path, size_t from, float t, float reach,
+float gapAlongPath(const GapPath& path, size_t from, float t, float reach,
                    const void* self, const std::function<bool(const void* owner, const AIVehicle* ai)>& skip,
                    const void** who);
 
@@ -133,13 +135,6 @@ class TrafficRegistry final : public engine::System {
     grid_.within(x0, z0, x1, z1, hits_);
     for (uint32_t i : hits_) fn(static_cast<const Entry&>(entries_[i]));
   }
-  // A flattened path segment of a gap query, and where along it starts.
-  struct Stretch {
-    engine::Vec3 a, ab;
-    float len, along;
-  };
-  // Scratch for gapAlongPath, kept so a query allocates nothing.
-  std::vector<Stretch>& stretchScratch() { return stretch_; }
   // The scene's navigation obstacles, inactive ones included: searched once
   // a frame, as the walkers of a new scene all start in the same one.
   const std::vector<engine::Ref<NavMeshObstacle>>& navObstacles();
@@ -157,7 +152,6 @@ class TrafficRegistry final : public engine::System {
   std::vector<Entry> entries_;
   TrafficGrid grid_;
   std::vector<uint32_t> hits_;
-  std::vector<Stretch> stretch_;
   std::vector<engine::Ref<NavMeshObstacle>> obstacles_;
   int64_t obstaclesFrame_ = -1;
   std::vector<std::pair<const void*, uint32_t>> byOwner_;  // sorted, live entries only
