@@ -5,12 +5,12 @@
 #include <cstring>
 #include <thread>
 
+#include "engine/render/Renderer.h"
+
 namespace app {
 
 int automaticQuality(std::string_view glRenderer, unsigned renderThreads) {
-  bool software = glRenderer.find("llvmpipe") != std::string_view::npos ||
-                  glRenderer.find("softpipe") != std::string_view::npos;
-  return software && renderThreads <= 2 ? 1 : 3;
+  return engine::Renderer::softwareRasteriser(glRenderer) && renderThreads <= 2 ? 1 : 3;
 }
 
 unsigned softwareRenderThreads() {
