@@ -86,18 +86,14 @@ bool openWindow(const Options& o, engine::PreferenceStore& prefs) {
     engine::Log::error("could not open a window; run with --headless");
     return false;
   }
-  int quality = o.quality;
-  // The options panel's choice, from an earlier run.
-  if (quality < 0 && prefs.hasKey(kQuality.name)) {
-    const int stored = prefs.getInt(kQuality.name, kQuality.def);
-    if (stored >= 0 && stored < engine::Window::kQualityLevels) quality = stored;
-  }
-  if (quality < 0 && !win.glRendererName().empty()) {
-    quality = automaticQuality(win.glRendererName(), softwareRenderThreads());
+  const bool chosenBefore = o.quality >= 0 || prefs.hasKey(kQuality.name);
+  const int quality =
+      startQuality(o.quality, prefs, win.glRendererName(), softwareRenderThreads());
+  if (quality < 0) return true;
+  if (!chosenBefore)
     engine::Log::info("Quality: " + std::string(engine::Window::qualityLevelInfo(quality).name) +
                       " (--quality N chooses another)");
-  }
-  if (quality >= 0) win.setQualityLevel(quality);
+  win.setQualityLevel(quality);
   return true;
 }
 

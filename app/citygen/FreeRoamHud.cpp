@@ -24,7 +24,17 @@ J fControl(const std::string& id, const std::string& name, J rt, const std::stri
   return o;
 }
 
-// The district's name and the keys, top left.
+// The keys of the way the player moves now, over the lower half of the title
+// panel: each set lives in its controls' group, which getting in and out of
+// a car switches (a bike keeps the walking controls, so theirs name F for
+// getting off too).
+J keysHint(const std::string& id, const std::string& caption) {
+  J hint = uiObject(id, "Hint", at({0, 1}, {26, -50}, {360, 36}));
+  add(hint, text(caption, 16, Color::white()));
+  return hint;
+}
+
+// The district's name, top left; the keys are drawn over its lower half.
 J titlePanel() {
   J title = uiObject("titlePanel", "Title", at({0, 1}, {16, -16}, {380, 72}));
   add(title, image(kPanel));
@@ -32,9 +42,6 @@ J titlePanel() {
       uiObject("titleText", "TitleText", rect({0, 0.5f}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {-20, 0}));
   add(tt, text("HARBOUR DISTRICT", 28, {1.0f, 0.84f, 0.2f, 1}, "MiddleCenter", true));
   child(title, tt);
-  J hint = uiObject("hintText", "Hint", rect({0, 0}, {1, 0.5f}, {0.5f, 0.5f}, {0, 2}, {-20, 0}));
-  add(hint, text("WASD walk, Shift run, F get in/out, right-drag look", 16, Color::white()));
-  child(title, hint);
   return title;
 }
 
@@ -50,6 +57,7 @@ J doorPrompt(const std::string& id, const std::string& name, const std::string& 
 // Walking controls: a stick on the left, run on the right.
 J onFootControls() {
   J walk = uiObject("walkUi", "WalkingControls", aboveBanner());
+  child(walk, keysHint("hintText", "WASD walk, Shift run, F get in/out, right-drag look"));
   J stick = comp("TouchStick");
   stick["knob"] = "@walkKnob";
   J pad = holdControl("walkStick", "WalkStick", at({0, 0}, {40, 40}, {220, 220}), "",
@@ -68,6 +76,7 @@ J onFootControls() {
 // Driving controls, as in the taxi, with the get-out button.
 J inVehicleControls() {
   J drive = uiObject("driveUi", "DrivingControls", aboveBanner(), false);
+  child(drive, keysHint("driveHintText", "WASD drive, Space hand brake, C view, F get out"));
   child(drive, holdControl("gas", "Accelerator", at({1, 0}, {-40, 40}, {130, 130}), "GAS",
                            {0.1f, 0.6f, 0.2f, 0.75f}, axisControl("Vertical", 1)));
   child(drive, holdControl("brake", "Brake", at({1, 0}, {-190, 30}, {110, 110}), "BRAKE",

@@ -55,15 +55,64 @@ TEST(Options, RejectsBadValuesWithAClearMessage) {
 
 }  // namespace
 
+#include <fstream>
+#include <regex>
+#include <set>
+#include <sstream>
+
 #include "app/Quality.h"
+#include "engine/prefs/PreferenceStore.h"
+#include "tests/support/SourcePath.h"
 
 namespace {
 
-TEST(Quality, SoftwareRenderersWithFewThreadsStartWithoutShadows) {
-  EXPECT_EQ(app::automaticQuality("llvmpipe (LLVM 15.0.6, 256 bits)", 2), 1);
-  EXPECT_EQ(app::automaticQuality("llvmpipe (LLVM 15.0.6, 256 bits)", 1), 1);
-  EXPECT_EQ(app::automaticQuality("llvmpipe (LLVM 15.0.6, 256 bits)", 15), 3);
-  EXPECT_EQ(app::automaticQuality("AMD Radeon RX 6600", 2), 3);
+// The levels the options panel's quality buttons choose.
+std::set<int> offeredQualities() {
+  std::ifstream in(test::contentDir() + "/templates/menus/options_panel.json");
+  std::stringstream text;
+  text << in.rdbuf();
+  const std::string s = text.str();
+  std::set<int> levels;
+  const std::regex button(R"re("SetQualityLevel", "arg": (\d+))re");
+  for (auto it = std::sregex_iterator(s.begin(), s.end(), button); it != std::sregex_iterator(); ++it)
+    levels.insert(std::stoi((*it)[1]));
+  return levels;
+}
+
+constexpr const char* kSoftware = "llvmpipe (LLVM 15.0.6, 256 bits)";
+
+TEST(Quality, AnAutomaticChoiceIsOneTheOptionsPanelOffersAndIsStoredAsItsChoice) {
+  const std::set<int> offered = offeredQualities();
+  ASSERT_FALSE(offered.empty());
+  struct Case {
+    int asked;           // --quality, -1 when not given
+    int stored;          // "Quality" before the run, -1 when absent
+    const char* renderer;
+    unsigned threads;
+    int runs;            // the level the run starts with
+    int storedAfter;     // -1: absent
+  } cases[] = {
+      {-1, -1, kSoftware, 2, 0, 0},            // fresh store, weak software renderer
+      {-1, -1, kSoftware, 1, 0, 0},
+      {-1, -1, kSoftware, 15, 3, 3},
+      {-1, -1, "AMD Radeon RX 6600", 2, 3, 3},
+      {-1, 5, kSoftware, 2, 5, 5},             // the panel's earlier choice holds
+      {-1, 0, "AMD Radeon RX 6600", 8, 0, 0},
+      {1, -1, kSoftware, 15, 1, -1},           // --quality is this run's only
+      {4, 3, kSoftware, 15, 4, 3},
+      {-1, -1, "", 4, -1, -1},                 // headless: no renderer, nothing chosen
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.renderer) + " threads " + std::to_string(c.threads) + " asked " +
+                 std::to_string(c.asked) + " stored " + std::to_string(c.stored));
+    engine::PreferenceStore prefs{engine::PreferenceStore::InMemory{}};
+    if (c.stored >= 0) prefs.setInt("Quality", c.stored);
+    EXPECT_EQ(app::startQuality(c.asked, prefs, c.renderer, c.threads), c.runs);
+    EXPECT_EQ(prefs.hasKey("Quality") ? prefs.getInt("Quality") : -1, c.storedAfter);
+    if (c.asked < 0 && c.stored < 0 && c.runs >= 0) {
+      EXPECT_TRUE(offered.count(c.runs)) << "the options panel cannot name level " << c.runs;
+    }
+  }
   app::Options o;
   std::string err;
   EXPECT_FALSE(app::parseOptions({"--quality", "6"}, o, err));

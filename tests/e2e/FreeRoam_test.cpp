@@ -25,6 +25,7 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/Renderer.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
 #include "game/cameras/Orbit.h"
 #include "game/cameras/VehicleCamera.h"
 #include "game/state/SharedState.h"
@@ -123,6 +124,15 @@ struct FreeRoamRun : ::testing::Test {
     rt.frame();
   }
 
+  // The key hints on screen now, joined by " | ".
+  std::string keysShown() {
+    std::string shown;
+    for (engine::SceneObject* o : rt.scene().objects())
+      if (o->name() == "Hint" && o->activeInHierarchy())
+        shown += (shown.empty() ? "" : " | ") + o->getComponent<engine::Text>()->text;
+    return shown;
+  }
+
   std::string liveCamera() {
     auto* tm = platform::TrafficManager::instance();
     if (!tm) return "none";
@@ -150,6 +160,9 @@ struct FreeRoamFrameSteps : FreeRoamRun, ::testing::WithParamInterface<float> {
   FreeRoamFrameSteps() : FreeRoamRun(GetParam(), true) {}
 };
 
+constexpr const char* kWalkingKeys = "WASD walk, Shift run, F get in/out, right-drag look";
+constexpr const char* kDrivingKeys = "WASD drive, Space hand brake, C view, F get out";
+
 float doorAngle(const platform::CarComponents& car) {
   return engine::angle(car.door->localRotation(), engine::Quat::identity());
 }
@@ -170,6 +183,7 @@ TEST_F(FreeRoam, WalkDriveAWalkAndRideABike) {
   ASSERT_NE(prompt, nullptr);
   report("start, on foot", carAI, bikeAI);
   EXPECT_EQ(liveCamera(), "Orbit");
+  EXPECT_EQ(keysShown(), kWalkingKeys);
   EXPECT_EQ(carAI->trafficStatus, platform::kTrafficEmptyEngineOff);
   EXPECT_FALSE(prompt->activeSelf());
 
@@ -203,6 +217,7 @@ TEST_F(FreeRoam, WalkDriveAWalkAndRideABike) {
   EXPECT_LT(engine::angle(car->door->localRotation(), engine::Quat::identity()), 0.5f);
   EXPECT_EQ(carAI->trafficStatus, platform::kTrafficPlayer);
   EXPECT_EQ(liveCamera(), "VehicleCamera");
+  EXPECT_EQ(keysShown(), kDrivingKeys);
   EXPECT_EQ(walker->transform().parent(), car->sitPoint.get());
   auto* follow =
       dynamic_cast<VehicleCamera*>(platform::TrafficManager::instance()->vehicleCamera.get());
@@ -249,6 +264,7 @@ TEST_F(FreeRoam, WalkDriveAWalkAndRideABike) {
   report("out of the car", carAI, bikeAI);
   EXPECT_EQ(carAI->trafficStatus, platform::kTrafficEmptyEngineOff);
   EXPECT_EQ(liveCamera(), "Orbit");
+  EXPECT_EQ(keysShown(), kWalkingKeys);
   EXPECT_EQ(walker->transform().parent(), nullptr);
   EXPECT_LT(engine::distance(player(), car->handleTrigger->position()), 0.6f);
 

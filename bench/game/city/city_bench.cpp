@@ -12,11 +12,14 @@
 // AutopilotHeadless: game seconds per real second while the autopilot
 //   delivers passengers ("x_realtime").
 // CityFrameWindowed/Q/D: frames per second of the drawn city at 1280 x 720
-//   at quality Q (1 Fast, 3 Good), the camera on a fixed loop along the
-//   streets, the first-run hint already dismissed; D = 0 at native size,
-//   D = 1 with the dynamic render scale (render_scale is where it ended).
-//   main_cpu_ms and raster_cpu_ms are CPU per frame of the game's thread and
-//   of the software renderer's raster threads: comparable on a busy machine.
+//   at quality Q (1 Fast, 3 Good), the first-run hint already dismissed;
+//   D = 0 at native size, D = 1 with the dynamic render scale (render_scale
+//   is where it ended). The camera goes once round a fixed loop along the
+//   streets in a fixed number of frames (CURBSIDE_LOOP_FRAMES, default 480),
+//   so every build draws the same views whatever its speed. main_cpu_ms and
+//   raster_cpu_ms are CPU per frame of the game's thread and of the software
+//   renderer's raster threads (comparable on a busy machine); triangles,
+//   draws and visible are means per frame over the loop.
 // ColdStart: from nothing to the first drawn frame of the first scene, and
 //   to the first drawn frame of the city, inside this process.
 // ProcessColdStart: the game as a whole new process (needs a display) until
@@ -185,22 +188,32 @@ ThreadCpu threadCpu() {
   return t;
 }
 
-// The argument is the quality level (the game starts at 3, or at 1 on a
-// software renderer with two threads or fewer).
 // A loop along the streets a block in from the edge, at a chase camera's
-// height, looking where it goes: the same frames on every run.
-void placeOnLoop(engine::Transform& t, int64_t frame) {
-  constexpr float kLo = 60, kHi = 300, kSide = kHi - kLo;
-  float d = std::fmod(static_cast<float>(frame) * 0.25f, 4 * kSide);  // 15 m/s at 60 fps
-  int side = static_cast<int>(d / kSide);
-  float a = d - static_cast<float>(side) * kSide;
-  const engine::Vec3 corners[4] = {{kLo, 0, kLo}, {kHi, 0, kLo}, {kHi, 0, kHi}, {kLo, 0, kHi}};
+// height, looking where it goes; `along` is the distance round it in metres.
+constexpr float kLoopLo = 60, kLoopHi = 300, kLoopSide = kLoopHi - kLoopLo;
+constexpr float kLoopLength = 4 * kLoopSide;
+void placeOnLoop(engine::Transform& t, float along) {
+  float d = std::fmod(along, kLoopLength);
+  int side = static_cast<int>(d / kLoopSide);
+  float a = d - static_cast<float>(side) * kLoopSide;
+  const engine::Vec3 corners[4] = {
+      {kLoopLo, 0, kLoopLo}, {kLoopHi, 0, kLoopLo}, {kLoopHi, 0, kLoopHi}, {kLoopLo, 0, kLoopHi}};
   engine::Vec3 from = corners[side], to = corners[(side + 1) % 4];
   engine::Vec3 dir = (to - from).normalized();
   t.setPosition(from + dir * a + engine::Vec3{0, 4.5f, 0});
   t.setEulerAngles({10, engine::kRad2Deg * std::atan2(dir.x, dir.z), 0});
 }
 
+// Frames the measured pass round the loop takes: a fixed count, so runs of
+// different builds draw the same views (fewer under a profiler).
+int64_t loopFrames() {
+  const char* v = std::getenv("CURBSIDE_LOOP_FRAMES");
+  int64_t n = v ? std::atoll(v) : 0;
+  return n > 0 ? n : 480;
+}
+
+// The argument is the quality level (the game starts at 3, or at 1 on a
+// software renderer with two threads or fewer).
 void CityFrameWindowed(benchmark::State& state) {
   Game g(false, 1.0 / 60, false, "LevelFin", {}, true);
   if (!g.ok) {
@@ -208,30 +221,44 @@ void CityFrameWindowed(benchmark::State& state) {
     return;
   }
   engine::Window::get().setQualityLevel(static_cast<int>(state.range(0)));
-  engine::Renderer::get().setDynamicRenderScale(state.range(1) != 0);
+  const bool dynamicScale = state.range(1) != 0;
+  engine::Renderer::get().setDynamicRenderScale(dynamicScale);
   for (auto* cam : g.rt->scene().findComponents<engine::Camera>()) cam->setEnabled(false);
   auto& eye = g.rt->scene().createObject("BenchCamera");
   eye.setTag("MainCamera");
   eye.addComponent<engine::Camera>().farClipPlane = 400;
-  int64_t n = 0;
-  // Long enough for a dynamic scale to settle (a step every 30 frames).
-  for (; n < 300; ++n) {
-    placeOnLoop(eye.transform(), n);
+  // A quick pass round the loop builds every program its views need; a
+  // dynamic scale then gets time to settle (a step every 30 frames).
+  const double frames = static_cast<double>(state.max_iterations);
+  auto at = [](int64_t frame, double of) {
+    return kLoopLength * static_cast<float>(static_cast<double>(frame) / of);
+  };
+  for (int64_t i = 0; i < 60; ++i) {
+    placeOnLoop(eye.transform(), at(i, 60));
     g.rt->frame();
   }
+  for (int64_t i = 0; dynamicScale && i < 240; ++i) {
+    placeOnLoop(eye.transform(), at(i, frames));
+    g.rt->frame();
+  }
+  double triangles = 0, draws = 0, visible = 0;
+  int64_t n = 0;
   const ThreadCpu cpu0 = threadCpu();
   for (auto _ : state) {
-    placeOnLoop(eye.transform(), n++);
+    placeOnLoop(eye.transform(), at(n++, frames));
     g.rt->frame();
+    const engine::RenderStats& s = engine::Renderer::get().stats();
+    triangles += s.triangles;
+    draws += s.drawCalls;
+    visible += s.visible;
   }
   const ThreadCpu cpu1 = threadCpu();
-  const double frames = static_cast<double>(state.iterations());
   state.counters["main_cpu_ms"] = (cpu1.main - cpu0.main) * 1e3 / frames;
   state.counters["raster_cpu_ms"] = (cpu1.raster - cpu0.raster) * 1e3 / frames;
-  state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
-  state.counters["draws"] = engine::Renderer::get().stats().drawCalls;
-  state.counters["visible"] = engine::Renderer::get().stats().visible;
-  state.counters["triangles"] = engine::Renderer::get().stats().triangles;
+  state.counters["fps"] = benchmark::Counter(frames, benchmark::Counter::kIsRate);
+  state.counters["draws"] = draws / frames;
+  state.counters["visible"] = visible / frames;
+  state.counters["triangles"] = triangles / frames;
   state.counters["peak_MB"] = peakMegabytes();
   state.counters["render_scale"] = engine::Renderer::get().renderScale();
 }
@@ -239,7 +266,7 @@ BENCHMARK(CityFrameWindowed)
     ->Args({1, 0})
     ->Args({3, 0})
     ->Args({3, 1})
-    ->MinTime(5.0)
+    ->Iterations(loopFrames())
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
