@@ -19,8 +19,9 @@ void puff(gen::Shape& s, Vec3 base, float radius) {
   for (int k = 0; k < kRings; ++k) {
     float a0 = 1.5708f * float(k) / kRings, a1 = 1.5708f * float(k + 1) / kRings;
     float shade = 0.86f + 0.14f * float(k) / float(kRings - 1);
+    // A lower ring's top lies under the ring above.
     s.cylinderY(base + Vec3{0, radius * 0.55f * std::sin(a0), 0}, radius * std::cos(a0), radius * std::cos(a1),
-                radius * 0.55f * (std::sin(a1) - std::sin(a0)), 7, {shade, shade, shade * 1.02f, 1});
+                radius * 0.55f * (std::sin(a1) - std::sin(a0)), 7, {shade, shade, shade * 1.02f, 1}, k + 1 == kRings);
   }
 }
 
