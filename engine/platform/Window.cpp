@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "engine/core/Log.h"
+#include "engine/platform/WindowCopyPresenter.h"
 
 namespace engine {
 
@@ -163,6 +164,11 @@ bool Window::ensureContext() {
   glRenderer_ = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
   Log::info(std::string("Window: ") + glRenderer_ +
             ", OpenGL " + reinterpret_cast<const char*>(glGetString(GL_VERSION)));
+  // This rasteriser's raster threads finish a frame only inside the swap.
+  if (!headless_ && glRenderer_.find("llvmpipe") != std::string::npos) {
+    copyPresenter_ = std::make_unique<WindowCopyPresenter>();
+    if (!copyPresenter_->start(window_)) copyPresenter_.reset();
+  }
   return true;
 }
 
@@ -180,6 +186,15 @@ void Window::makeCurrent() {
 
 void Window::swapBuffers() {
   if (window_ && context_ && !headless_) SDL_GL_SwapWindow(window_);
+}
+
+bool Window::showFrame(unsigned fbo, int width, int height) {
+  if (!copyPresenter_) return false;
+  if (copyPresenter_->show(fbo, width, height)) return true;
+  Log::error(std::string("Window: cannot copy frames into the window (") + SDL_GetError() +
+             "); swapping buffers from now on");
+  copyPresenter_.reset();
+  return false;
 }
 
 void Window::setResolution(int width, int height, bool fullscreen) {

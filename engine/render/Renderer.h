@@ -148,6 +148,12 @@ class Renderer : public System {
   bool pausedFrameDue() const;
   void drawViews();
   void upscaleView();
+  // Frames shown by copy (Window::presentsByCopy): the frame before is
+  // shown while the driver rasterises this one. False when the window went
+  // back to swapping; this frame is then the caller's to show.
+  bool presentByCopy();
+  // Shows the frame waiting to be shown, once it is finished.
+  void showFinishedFrame();
 
   std::vector<MeshRenderer*> renderers_;
   std::vector<Camera*> cameras_;
