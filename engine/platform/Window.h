@@ -145,6 +145,7 @@ class Window : public System {
   int quality_ = 3;
   std::string glRenderer_;
   std::unique_ptr<WindowCopyPresenter> copyPresenter_;
+  SDL_Window* carrier_ = nullptr;  // holds the context while frames go by copy
   int activeMsaa_ = 0;
   bool focused_ = true;
   bool closeRequested_ = false;

@@ -269,6 +269,15 @@ void Renderer::endFrame() {
 bool Renderer::presentByCopy() {
   Gpu& g = *gpu_;
   render::Target& finished = g.scene.samples > 0 ? g.resolve : g.scene;
+  const int64_t frame = Runtime::current().frameCount();
+  const bool afterGap = frame != lastCopiedFrame_ + 1;
+  lastCopiedFrame_ = frame;
+  if (afterGap) {
+    // The first frame, or the first after a pause: shown at once (the read
+    // waits for it) rather than a frame late.
+    showFinishedFrame();
+    return Window::get().showFrame(finished.fbo, finished.w, finished.h);
+  }
   GLsync done = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
   glFlush();  // the driver starts on this frame now
   // Three buffers take turns: this frame, the one before (shown now) and

@@ -182,6 +182,7 @@ class Renderer : public System {
   // shadow map is drawn again then.
   uint64_t stillCasters_ = 0;
   double lastDrawReal_ = -1.0;
+  int64_t lastCopiedFrame_ = -2;  // runtime frame last shown by copy
   std::vector<float> viewSignature_, lastViewSignature_;
   RenderStats stats_;
 };
