@@ -1,7 +1,7 @@
 #pragma once
-// The bot's input source stands in for the window's, so in a windowed run no
-// mouse reaches a full-screen ad. Once its close button shows, the bot
-// clicks it as a player would: the pointer on the X, the left button down
+// Nobody need be watching a windowed bot run, so a full-screen ad would
+// wait for good. Once its close button shows, the bot clicks it as a player
+// would: the pointer on the X, the left button down
 // for one frame and up the next. Headless, the network closes its ads by
 // itself and this does nothing.
 namespace engine {

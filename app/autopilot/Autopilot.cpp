@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/autopilot/AdCloser.h"
+#include "app/autopilot/BotSource.h"
 #include "app/autopilot/Bindings.h"
 #include "app/autopilot/DeadZone.h"
 #include "app/autopilot/TaxiDriver.h"
@@ -96,10 +96,12 @@ bool TaxiDriver::findScene() {
   if (!roads_) roads_ = platform::RoadNetwork::find();
   if (!taxi_ || !taxi_->object().activeInHierarchy()) {
     taxi_ = nullptr;
+    taxiAi_ = nullptr;
     for (VehicleControl* v : scene.findComponents<VehicleControl>()) {
       auto* ai = v->object().getComponent<platform::AIVehicle>();
       if (!ai || ai->trafficStatus == platform::kTrafficPlayer) {
         taxi_ = v;
+        taxiAi_ = ai;
         break;
       }
     }
@@ -251,7 +253,7 @@ void TaxiDriver::afterFrame() {
 
 namespace {
 
-class Source final : public engine::InputSource {
+class Source final : public BotSource {
  public:
   explicit Source(std::shared_ptr<TaxiDriver> d) : driver_(std::move(d)) {}
   void poll(engine::Input& input) override {
@@ -261,7 +263,6 @@ class Source final : public engine::InputSource {
 
  private:
   std::shared_ptr<TaxiDriver> driver_;
-  AdCloser adCloser_;
 };
 
 }  // namespace

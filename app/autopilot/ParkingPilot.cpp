@@ -9,7 +9,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
-#include "app/autopilot/AdCloser.h"
+#include "app/autopilot/BotSource.h"
 #include "app/autopilot/Bindings.h"
 #include "app/autopilot/DeadZone.h"
 #include "engine/core/Scene.h"
@@ -459,7 +459,7 @@ void Pilot::finishAll() {
   rt_.requestQuit(outcome.code);
 }
 
-class Source final : public engine::InputSource {
+class Source final : public BotSource {
  public:
   explicit Source(std::shared_ptr<Pilot> p) : pilot_(std::move(p)) {}
   void poll(engine::Input& input) override {
@@ -469,7 +469,6 @@ class Source final : public engine::InputSource {
 
  private:
   std::shared_ptr<Pilot> pilot_;
-  AdCloser adCloser_;
 };
 
 }  // namespace

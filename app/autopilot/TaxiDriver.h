@@ -17,6 +17,8 @@
 #include "game/level/taxi/GOALGO.h"
 #include "game/level/taxi/GoalCom.h"
 #include "game/level/taxi/LevelMananger.h"
+#include "platform/vehicles/AIVehicle.h"
+#include "platform/vehicles/GapPath.h"
 #include "platform/vehicles/RoadNetwork.h"
 #include "platform/vehicles/VehicleControl.h"
 
@@ -37,7 +39,7 @@ class TaxiDriver {
  public:
   TaxiDriver(engine::Runtime& rt, Options options) : rt_(rt), opt_(options) {
     realStart_ = std::chrono::steady_clock::now();
-    path_.reserve(256);
+    laying_.reserve(256);
   }
 
   // Called by the input source at the start of each frame.
@@ -86,6 +88,7 @@ class TaxiDriver {
   std::chrono::steady_clock::time_point realStart_;
 
   engine::Ref<VehicleControl> taxi_;
+  engine::Ref<platform::AIVehicle> taxiAi_;  // the taxi's own, found with it (null when it has none)
   engine::Ref<platform::RoadNetwork> roads_;
   engine::Ref<LevelMananger> manager_;
   engine::Ref<engine::SceneObject> targetObject_;
@@ -95,7 +98,8 @@ class TaxiDriver {
   bool targetIsPickup_ = false;
   Zone zone_;
 
-  std::vector<engine::Vec3> path_;
+  platform::GapPath path_;
+  std::vector<engine::Vec3> laying_;  // points for the next route laid (scratch)
   std::vector<int32_t> lanes_;
   size_t nearest_ = 0;
   Phase phase_ = Phase::Drive;

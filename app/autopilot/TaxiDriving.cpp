@@ -35,9 +35,10 @@ void TaxiDriver::plan() {
   float length = 0;
   lanes_ = g.route(from, to, &length);
   if (lanes_.empty()) return;
-  g.waypoints(lanes_, from, to, path_, 2.0f);
+  g.waypoints(lanes_, from, to, laying_, 2.0f);
   // Start from where the taxi is, and end exactly on the zone's centre.
-  if (!path_.empty()) path_.back() = zone_.centre;
+  if (!laying_.empty()) laying_.back() = zone_.centre;
+  path_.lay(laying_);
   char buf[96];
   std::snprintf(buf, sizeof buf, "route planned: %.0f m over %zu roads", length, lanes_.size());
   detail(buf);
@@ -46,7 +47,7 @@ void TaxiDriver::plan() {
 // Distance along the route to whatever is in the way. Traffic that is
 // already holding back for the taxi is passed over (it lets the taxi go).
 float TaxiDriver::obstacleGap() {
-  auto* me = taxi_->object().getComponent<platform::AIVehicle>();
+  const platform::AIVehicle* me = taxiAi_.get();
   const void* mine = me;
   return platform::gapAlongPath(
       path_, nearest_, 0.0f, 30.0f, mine,
@@ -64,7 +65,7 @@ float TaxiDriver::obstacleGap() {
 float TaxiDriver::junctionTaken(Vec3 pos, Vec3 fwd) {
   constexpr float kInside = 9.5f;
   const platform::RoadGraph& g = roads_->graph();
-  auto* me = taxi_->object().getComponent<platform::AIVehicle>();
+  const platform::AIVehicle* me = taxiAi_.get();
   Vec3 here = flat(pos);
   for (size_t n = 0; n < g.nodeCount(); ++n) {
     Vec3 node = flat(g.node(static_cast<int32_t>(n)));

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <tuple>
 #include <utility>
 
 #include "app/gen/Shape.h"
@@ -134,10 +135,22 @@ class Dresser {
   }
 
   // A box standing at `pos`, `length` along the side and `depth` across it.
-  // Each square of town gets one static triangle mesh of all its boxes: far
-  // cheaper for the physics world than hundreds of separate colliders.
-  void collider(Vec3 pos, const Side& s, float length, float height, float depth) {
-    Collision& c = collision_[chunk(pos)];
+  // Boxes share static triangle meshes (far cheaper for the physics world
+  // than hundreds of separate colliders): one for each line of them along a
+  // street side (kerbside lamps and bins; trees and benches further in), and
+  // one for each box that stands `alone` (a bus shelter, a monument). Walkers
+  // keep to the middle of the pavement, between the lines, and cars to the
+  // road, so they come within a mesh's bounds only where they pass its boxes;
+  // with a mesh for a whole square of town every walker was in one all the
+  // time, a pair for the physics world to collide every step.
+  void collider(Vec3 pos, const Side& s, float length, float height, float depth, bool alone = false) {
+    const bool alongX = s.along.x != 0.0f;
+    const float across = engine::dot(pos - s.origin, s.out);
+    const CollisionGroup group{alongX ? 0 : 1, int(std::lround(alongX ? s.origin.z : s.origin.x)),
+                               (alongX ? s.out.z : s.out.x) > 0.0f ? 1 : -1,
+                               across < kRoadHalfWidth + kPavementWidth / 2 ? 0 : 1,
+                               alone ? int(std::lround(engine::dot(pos - s.origin, s.along))) : -1};
+    Collision& c = collision_[group];
     Vec3 x = s.out * (depth * 0.5f), z = s.along * (length * 0.5f);
     int32_t base = int32_t(c.vertices.size());
     for (float sy : {0.0f, height})
@@ -212,7 +225,7 @@ class Dresser {
     s.block(detail(p), t - 1.2f, t + 1.2f, 7.45f, 7.85f, 0.42f, 0.48f, kWood);
     s.block(sh, t + 2.35f, t + 2.45f, 5.5f, 5.6f, 0, 2.7f, kMetal);
     s.block(sh, t + 2.15f, t + 2.65f, 5.47f, 5.5f, 2.2f, 2.7f, {0.15f, 0.3f, 0.7f, 1});
-    collider(p, s, 3.3f, 2.45f, 1.25f);
+    collider(p, s, 3.3f, 2.45f, 1.25f, true);  // reaches the walkers' line
     collider(s.at(t + 2.4f, 5.55f), s, 0.2f, 2.7f, 0.2f);
   }
 
@@ -224,8 +237,10 @@ class Dresser {
     decal(detail(p), s.at(t - 0.5f, 6.85f, 0.066f), s.at(t + 0.5f, 6.85f, 0.066f), s.at(t + 0.5f, 7.85f, 0.066f),
           s.at(t - 0.5f, 7.85f, 0.066f), {0.25f, 0.2f, 0.15f, 1});
     float h = 2.6f + float((seed + int(t)) % 3) * 0.4f;
-    sh.cylinderY(p, 0.14f, 0.11f, h, 5, kBark);
-    sh.cylinderY(p + Vec3{0, h - 0.6f, 0}, 0.5f, 1.7f, 1.1f, 6, leaves);
+    // The trunk's top lies inside the crown, the crown's lower cone's top
+    // under its upper one.
+    sh.cylinderY(p, 0.14f, 0.11f, h, 5, kBark, false);
+    sh.cylinderY(p + Vec3{0, h - 0.6f, 0}, 0.5f, 1.7f, 1.1f, 6, leaves, false);
     sh.cylinderY(p + Vec3{0, h + 0.5f, 0}, 1.7f, 0.0f, 2.4f, 6, leaves * 1.1f);
     collider(p, s, 0.35f, h, 0.35f);
   }
@@ -403,7 +418,7 @@ class Dresser {
       f.block(cs, 2.0f, 2.7f, 0.08f, 0.11f, 18.05f, 18.15f, kMetal);
     }
     cs.cylinderY(c + Vec3{0, 20, 0}, 3.0f, 0.0f, 6.0f, 4, {0.3f, 0.32f, 0.36f, 1});
-    collider(c, Side{c, {0, 0, 1}, {1, 0, 0}, 4}, 4.4f, 20.0f, 4.4f);
+    collider(c, Side{c, {0, 0, 1}, {1, 0, 0}, 4}, 4.4f, 20.0f, 4.4f, true);
     // Park trees make room for it.
     for (J& group : scene_["objects"])
       if (group["id"] == "parks") {
@@ -463,8 +478,9 @@ class Dresser {
            mats_.add("city/lamp_pool", Color::white(), "Transparent/Unlit"), 0, pools);
     J furniture = object("furniture", "StreetFurniture");
     place(furniture, {});
+    int n = 0;
     for (auto& [k, c] : collision_) {
-      J o = object("solid" + std::to_string(k.first + 1) + "_" + std::to_string(k.second + 1), "Furniture");
+      J o = object("solid" + std::to_string(++n), "Furniture");
       place(o, {});
       J mc = comp("MeshCollider");
       J verts = J::array(), tris = J::array();
@@ -489,7 +505,10 @@ class Dresser {
     std::vector<Vec3> vertices;
     std::vector<int32_t> triangles;
   };
-  std::map<std::pair<int, int>, Collision> collision_;
+  // Street axis (0: along x), the street's line, the side of it, the line of
+  // boxes on that side (0: kerbside), and where along it for a box alone (else -1).
+  using CollisionGroup = std::tuple<int, int, int, int, int>;
+  std::map<CollisionGroup, Collision> collision_;
   std::map<std::pair<int, int>, Shape> solid_, detail_, glow_, pools_;
 };
 

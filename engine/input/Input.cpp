@@ -154,9 +154,8 @@ void Input::beginFrame() {
 }
 
 void Input::applySdlEvents() {
-  auto* sdl = dynamic_cast<SdlInputSource*>(source_.get());
-  if (sdl)
-    for (const SDL_Event& e : sdlQueue_->events) sdl->translate(*this, e);
+  if (source_)
+    for (const SDL_Event& e : sdlQueue_->events) source_->windowEvent(*this, e);
   sdlQueue_->events.clear();
 }
 

@@ -15,7 +15,8 @@
 // windowed one an SdlInputSource. SDL events: Input listens to the window's
 // event pump (the one SDL pump, run just before input each frame), whether
 // or not anything is drawn, and applies the events at the start of the
-// next input frame; only the SDL source turns them into input.
+// next input frame, through the source's windowEvent: the SDL source turns
+// them all into input, another source what it chooses.
 //
 // Screen coordinates (mouse and touches) are pixels with the origin at the
 // bottom-left corner, y up.

@@ -20,6 +20,7 @@ class SdlInputSource final : public InputSource {
   SdlInputSource& operator=(const SdlInputSource&) = delete;
 
   void poll(Input& input) override;
+  void windowEvent(Input& input, const SDL_Event& event) override { translate(input, event); }
   void translate(Input& input, const SDL_Event& event);
 
  private:

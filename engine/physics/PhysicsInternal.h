@@ -57,7 +57,11 @@ struct ColliderRec;
 // once, when it attaches); a changed signature means the shape is rebuilt.
 int shapeTypeOf(const Collider& c);
 ShapeSig signatureOf(const Collider& c, Vec3 scale, int type);
-bool sameMesh(const MeshCollider& m, const ShapeSig& sig);
+// The mesh fields of a signature (signatureOf's kShapeMesh case).
+inline bool sameMesh(const MeshCollider& m, const ShapeSig& sig) {
+  return m.meshVersion() == sig.meshVersion && m.vertices.data() == sig.meshData &&
+         static_cast<float>(m.vertices.size()) == sig.size.x && static_cast<float>(m.triangles.size()) == sig.size.y;
+}
 // The collider's own fields (everything but the scale) as in `sig`. Inline:
 // every step asks it of every collider, and most of them are boxes.
 inline bool sameFields(const Collider& c, const ShapeSig& sig) {

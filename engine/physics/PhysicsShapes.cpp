@@ -27,10 +27,6 @@ int shapeTypeOf(const Collider& c) {
   return kShapeNone;
 }
 
-bool sameMesh(const MeshCollider& m, const ShapeSig& sig) {
-  return signatureOf(m, sig.scale, kShapeMesh) == sig;
-}
-
 // `type` is the collider's shape type (found once, when it attaches).
 ShapeSig signatureOf(const Collider& c, Vec3 scale, int type) {
   ShapeSig s;

@@ -51,6 +51,27 @@ void PhysicsWorld::Impl::preTick(btDynamicsWorld* w, btScalar) {
     }
 }
 
+void PhysicsWorld::Impl::DynamicsWorld::createPredictiveContacts(btScalar timeStep) {
+  for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i)
+    if (m_nonStaticRigidBodies[i]->getCcdSquareMotionThreshold() != 0.0f) {
+      btDiscreteDynamicsWorld::createPredictiveContacts(timeStep);
+      return;
+    }
+  // What Bullet's pass leaves behind when no body sweeps.
+  releasePredictiveContacts();
+  for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) m_nonStaticRigidBodies[i]->setHitFraction(1.0f);
+}
+
+// Each kinematic body's velocity from its move this step (the order does not
+// matter: each reads and writes only its own state).
+void PhysicsWorld::Impl::DynamicsWorld::saveKinematicState(btScalar timeStep) {
+  for (const auto& b : *bodies) {
+    if (!b->inWorld) continue;
+    btRigidBody& body = *b->body;
+    if (body.getActivationState() != ISLAND_SLEEPING && body.isKinematicObject()) body.saveKinematicState(timeStep);
+  }
+}
+
 bool PhysicsWorld::Impl::roomFor(const SceneObject& what) {
   if (world.getNumCollisionObjects() < kMaxObjects) return true;
   if (!fullLogged)

@@ -105,7 +105,20 @@ struct PhysicsWorld::Impl {
   };
   Broadphase broadphase;
   btSequentialImpulseConstraintSolver solver;
-  btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+  // Bullet's world, leaner in two per-step passes: its own continuous
+  // collision is never asked for (sizeSweep leaves every body's threshold at
+  // 0; clampFastMotion sweeps instead), so the prediction it makes for it is
+  // skipped, and kinematic bodies are found among ours, not among every
+  // collision object (statics included). Anything else falls back to Bullet's.
+  struct DynamicsWorld : btDiscreteDynamicsWorld {
+    const std::vector<std::unique_ptr<physics_detail::BodyRec>>* bodies;
+    DynamicsWorld(btDispatcher* d, btBroadphaseInterface* b, btConstraintSolver* s, btCollisionConfiguration* c,
+                  const std::vector<std::unique_ptr<physics_detail::BodyRec>>* ours)
+        : btDiscreteDynamicsWorld(d, b, s, c), bodies(ours) {}
+    void createPredictiveContacts(btScalar timeStep) override;
+    void saveKinematicState(btScalar timeStep) override;
+  };
+  DynamicsWorld world{&dispatcher, &broadphase, &solver, &config, &bodies};
   Filter filter;
   std::array<uint32_t, 32> layerMatrix;
   bool refilterAll = false;

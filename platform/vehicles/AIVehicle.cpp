@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "engine/core/Random.h"
 #include "engine/core/Registry.h"
@@ -99,40 +100,50 @@ uint64_t TrafficRegistry::add(const void* owner, engine::Transform& t, bool vehi
   return serial;
 }
 
-float gapAlongPath(const std::vector<Vec3>& path, size_t from, float t, float reach, const void* self,
+float gapAlongPath(const GapPath& path, size_t from, float t, float reach, const void* self,
                    const std::function<bool(const void*, const AIVehicle*)>& skip, const void** who) {
   float best = 1e9f;
   if (who) *who = nullptr;
   if (from + 1 >= path.size()) return best;
   Vec3 start = engine::lerp(path[from], path[from + 1], t);
   start.y = 0;
-  // The stretch looked along, flattened, once for every candidate; what lies
-  // farther than the widest half width from all of it cannot be in the way.
-  auto& registry = TrafficRegistry::get();
-  auto& stretch = registry.stretchScratch();
-  stretch.clear();
+  // The stretch looked along, on the ground: the first leg from `t` on, then
+  // whole legs as the path laid them until the look-ahead is used up. What
+  // lies farther than the widest half width from all of it cannot be in the way.
+  const Vec3 b0{path[from + 1].x, 0, path[from + 1].z};
+  const Vec3 a0 = engine::lerp(path.leg(from).a, b0, t);
+  const Vec3 ab0 = b0 - a0;
+  const float len0 = ab0.length();
   constexpr float kWidest = std::max(kLaneHalfWidth, kPlayerHalfWidth);
   float x0 = start.x, x1 = start.x, z0 = start.z, z1 = start.z;
-  float along = 0.0f;
-  for (size_t i = from; i + 1 < path.size() && along < reach; ++i) {
-    Vec3 a{path[i].x, 0, path[i].z}, b{path[i + 1].x, 0, path[i + 1].z};
-    if (i == from) a = engine::lerp(a, b, t);
-    Vec3 ab = b - a;
-    float len = ab.length();
-    if (len < 1e-4f) continue;
-    stretch.push_back({a, ab, len, along});
+  auto widen = [&](const Vec3& a, const Vec3& b) {
     // Pairwise, in the same order a min/max over the three would take.
     x0 = std::min(std::min(x0, a.x), b.x);
     x1 = std::max(std::max(x1, a.x), b.x);
     z0 = std::min(std::min(z0, a.z), b.z);
     z1 = std::max(std::max(z1, a.z), b.z);
-    along += len;
+  };
+  bool firstIn = false;
+  size_t end = from + 1;  // whole legs [from + 1, end) follow the first
+  float along = 0.0f;
+  if (along < reach) {
+    if (!(len0 < 1e-4f)) {
+      firstIn = true;
+      widen(a0, b0);
+      along += len0;
+    }
+    for (; end + 1 < path.size() && along < reach; ++end) {
+      const GapPath::Leg& leg = path.leg(end);
+      if (leg.len < 1e-4f) continue;
+      widen(leg.a, path[end + 1]);
+      along += leg.len;
+    }
   }
   x0 -= kWidest;
   x1 += kWidest;
   z0 -= kWidest;
   z1 += kWidest;
-  registry.forEachWithin(x0, z0, x1, z1, [&](const auto& e) {
+  TrafficRegistry::get().forEachWithin(x0, z0, x1, z1, [&](const auto& e) {
     if (e.owner == self) return;
     float halfWidth = !e.vehicle ? 1.2f : (e.ai && e.ai->trafficStatus == kTrafficPlayer) ? kPlayerHalfWidth
                                                                                           : kLaneHalfWidth;
@@ -142,19 +153,32 @@ float gapAlongPath(const std::vector<Vec3>& path, size_t from, float t, float re
     // Nothing farther than the look-ahead can be on the stretch looked at.
     if ((q - start).lengthSquared() > (reach + halfWidth) * (reach + halfWidth)) return;
     if (skip && skip(e.owner, e.ai)) return;
-    for (const auto& s : stretch) {
-      if (s.along >= best) break;
-      float u = std::clamp(engine::dot(q - s.a, s.ab) / (s.len * s.len), 0.0f, 1.0f);
-      float off = engine::distance(q, s.a + s.ab * u);
+    // True once this candidate is placed (or cannot come before the best).
+    auto onLeg = [&](const Vec3& a, const Vec3& ab, float len, float legAlong) {
+      if (legAlong >= best) return true;
+      float u = std::clamp(engine::dot(q - a, ab) / (len * len), 0.0f, 1.0f);
+      float off = engine::distance(q, a + ab * u);
       // Only what is ahead: a point level with the start lies behind the bumper.
-      if (off < halfWidth && s.along + u * s.len > 0.5f) {
-        float at = s.along + u * s.len;
+      if (off < halfWidth && legAlong + u * len > 0.5f) {
+        float at = legAlong + u * len;
         if (at < best) {
           best = at;
           if (who) *who = e.owner;
         }
-        break;
+        return true;
       }
+      return false;
+    };
+    float legAlong = 0.0f;
+    if (firstIn) {
+      if (onLeg(a0, ab0, len0, legAlong)) return;
+      legAlong += len0;
+    }
+    for (size_t i = from + 1; i < end; ++i) {
+      const GapPath::Leg& leg = path.leg(i);
+      if (leg.len < 1e-4f) continue;
+      if (onLeg(leg.a, leg.ab, leg.len, legAlong)) return;
+      legAlong += leg.len;
     }
   });
   return best;
@@ -177,8 +201,7 @@ void AIVehicle::onDeactivate() {
 void AIVehicle::onFirstFrame() {
   network_ = RoadNetwork::find();
   body_ = object().getComponent<engine::Rigidbody>();
-  path_.reserve(64);
-  beyond_.resize(2);
+  laying_.reserve(64);
   scratch_.reserve(8);
   if (!network_ || network_->graph().laneCount() == 0) return;
   const RoadGraph& g = network_->graph();
@@ -205,7 +228,8 @@ void AIVehicle::planAhead() {
   scratch_.clear();
   scratch_.push_back(lane_);
   scratch_.push_back(nextLane_);
-  g.waypoints(scratch_, {lane_, startAlongHere}, {nextLane_, exitAlong_}, path_, 3.0f);
+  g.waypoints(scratch_, {lane_, startAlongHere}, {nextLane_, exitAlong_}, laying_, 3.0f);
+  path_.lay(laying_);
   segment_ = 0;
   segmentT_ = 0.0f;
 }
@@ -229,11 +253,11 @@ float AIVehicle::obstacleDistance(Vec3 pos, const void** who) {
   // The path ends a little way into the next road; what stands just beyond
   // (a car waiting past the junction) must be seen before the turn is taken.
   float left = engine::distance(pos, path_[segment_ + 1]);
-  for (size_t i = segment_ + 1; i + 1 < path_.size() && left < reach; ++i) left += engine::distance(path_[i], path_[i + 1]);
+  for (size_t i = segment_ + 1; i + 1 < path_.size() && left < reach; ++i) left += path_.leg(i).span;
   if (left >= reach || nextLane_ < 0) return gap;
   const RoadGraph& g = network_->graph();
-  beyond_[0] = path_.back();
-  beyond_[1] = g.lanePoint(nextLane_, std::min(g.laneLength(nextLane_), exitAlong_ + reach - left));
+  laying_.assign({path_.back(), g.lanePoint(nextLane_, std::min(g.laneLength(nextLane_), exitAlong_ + reach - left))});
+  beyond_.lay(laying_);
   float further = gapAlongPath(beyond_, 0, 0.0f, reach - left, this, skip, who);
   return further < 1e8f ? left + further : gap;
 }
@@ -297,6 +321,25 @@ bool AIVehicle::junctionBusy(Vec3 lookPoint) const {
     if (engine::distance(p, node) < kJunctionRadius) busy = true;
   });
   return busy;
+}
+
+// Along a leg the direction holds and the car soon faces it, so most steps
+// ask the same turn again: it is worked out anew only when the facing, the
+// direction or the rate changed (bit for bit; the answer is the same).
+engine::Quat AIVehicle::turnToward(engine::Quat facing, Vec3 dir, float rate) {
+  const bool sameDir = std::memcmp(&dir, &turn_.dir, sizeof dir) == 0;
+  if (!sameDir) {
+    turn_.dir = dir;
+    turn_.want = engine::Quat::lookRotation(dir);
+  }
+  if (!sameDir || !turn_.valid || std::memcmp(&facing, &turn_.from, sizeof facing) != 0 ||
+      std::memcmp(&rate, &turn_.rate, sizeof rate) != 0) {
+    turn_.valid = true;
+    turn_.from = facing;
+    turn_.rate = rate;
+    turn_.to = engine::slerp(facing, turn_.want, rate);
+  }
+  return turn_.to;
 }
 
 void AIVehicle::onPhysicsTick() {
@@ -364,8 +407,7 @@ void AIVehicle::onPhysicsTick() {
       planAhead();
       if (path_.size() < 2) return;
     }
-    Vec3 a = path_[segment_], b = path_[segment_ + 1];
-    float len = engine::distance(a, b);
+    float len = path_.leg(segment_).span;
     float left = len * (1.0f - segmentT_);
     if (move < left && len > 1e-4f) {
       segmentT_ += move / len;
@@ -391,8 +433,7 @@ void AIVehicle::onPhysicsTick() {
     float shift = passing_ ? kPassShiftRate : -kPassShiftRate;
     if (passOffset_ > 0.05f && passOffset_ < 2.0f * network_->graph().laneOffset - 0.05f)
       dir = (dir * std::max(speed_, 1.0f) + leftOfLane * shift).normalized();
-    engine::Quat want = engine::Quat::lookRotation(dir);
-    rot = engine::slerp(rot, want, std::min(1.0f, dt * 8.0f));
+    rot = turnToward(facing, dir, std::min(1.0f, dt * 8.0f));
   }
   // The body's moves write this same transform.
   if (auto* rb = body_.get()) {

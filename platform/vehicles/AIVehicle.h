@@ -16,6 +16,7 @@
 #include "engine/core/Object.h"
 #include "engine/core/Runtime.h"
 #include "engine/physics/Collider.h"
+#include "platform/vehicles/GapPath.h"
 #include "platform/vehicles/RoadGraph.h"
 #include "platform/vehicles/TrafficGrid.h"
 
@@ -64,14 +65,17 @@ class AIVehicle final : public engine::Behaviour {
   // Passing a standing car: whether to start, and the sideways shift.
   bool mayPass(const void* blocker, engine::Vec3 pos, engine::Vec3 heading);
   void updatePass(engine::Vec3 pos, engine::Vec3 heading, float dt);
+  // `facing` turned `rate` of the way toward looking along `dir`.
+  engine::Quat turnToward(engine::Quat facing, engine::Vec3 dir, float rate);
 
   engine::Ref<RoadNetwork> network_;
   engine::Ref<engine::Rigidbody> body_;
   int32_t lane_ = -1;
   int32_t nextLane_ = -1;
   float exitAlong_ = 0.0f;  // where the path ends on nextLane_
-  std::vector<engine::Vec3> path_;
-  std::vector<engine::Vec3> beyond_;  // the look-ahead past the path's end
+  GapPath path_;
+  GapPath beyond_;                     // the look-ahead past the path's end
+  std::vector<engine::Vec3> laying_;  // points for the next path laid (scratch)
   std::vector<int32_t> scratch_;
   size_t segment_ = 0;  // path_[segment_] -> path_[segment_ + 1]
   float segmentT_ = 0.0f;
@@ -83,6 +87,13 @@ class AIVehicle final : public engine::Behaviour {
   const void* passing_ = nullptr;  // the standing car it is going round
   float passOffset_ = 0.0f;        // metres left of its lane while passing
   engine::Vec3 passUntil_;         // the junction ahead of the car passed
+  struct Turn {
+    bool valid = false;  // `to` answers `from`, `dir` and `rate`
+    engine::Vec3 dir;
+    engine::Quat want;  // looking along `dir`
+    engine::Quat from, to;
+    float rate = 0.0f;
+  } turn_;              // the last turn worked out
   uint64_t serial_ = 0;  // registration order breaks ties between two cars
   int32_t appliedStatus_ = -1;
 };
@@ -92,7 +103,7 @@ class AIVehicle final : public engine::Behaviour {
 // most `reach` metres ahead; 1e9 when clear. Entries `skip` says to ignore
 // are passed over; `who` gets the owner of the one found.
 class TrafficRegistry;
-float gapAlongPath(const std::vector<engine::Vec3>& path, size_t from, float t, float reach,
+float gapAlongPath(const GapPath& path, size_t from, float t, float reach,
                    const void* self, const std::function<bool(const void* owner, const AIVehicle* ai)>& skip,
                    const void** who);
 
@@ -133,13 +144,6 @@ class TrafficRegistry final : public engine::System {
     grid_.within(x0, z0, x1, z1, hits_);
     for (uint32_t i : hits_) fn(static_cast<const Entry&>(entries_[i]));
   }
-  // A flattened path segment of a gap query, and where along it starts.
-  struct Stretch {
-    engine::Vec3 a, ab;
-    float len, along;
-  };
-  // Scratch for gapAlongPath, kept so a query allocates nothing.
-  std::vector<Stretch>& stretchScratch() { return stretch_; }
   // The scene's navigation obstacles, inactive ones included: searched once
   // a frame, as the walkers of a new scene all start in the same one.
   const std::vector<engine::Ref<NavMeshObstacle>>& navObstacles();
@@ -157,7 +161,6 @@ class TrafficRegistry final : public engine::System {
   std::vector<Entry> entries_;
   TrafficGrid grid_;
   std::vector<uint32_t> hits_;
-  std::vector<Stretch> stretch_;
   std::vector<engine::Ref<NavMeshObstacle>> obstacles_;
   int64_t obstaclesFrame_ = -1;
   std::vector<std::pair<const void*, uint32_t>> byOwner_;  // sorted, live entries only

@@ -107,6 +107,33 @@ TEST_F(RenderFixture, CullsWhatTheCameraCannotSeeAndBatchesTheRest) {
   EXPECT_LT(s.drawCalls, 10);
 }
 
+TEST_F(RenderFixture, WhatLiesBeforeTheFarPlaneIsDrawnHoweverFarOffToTheSide) {
+  Camera& cam = camera({0, 0, 0});
+  cam.farClipPlane = 30;  // near enough that the fog leaves the box red
+  Window::get().setQualityLevel(4);  // draw distances at their full length
+  sun({50, 30, 0});
+  MeshRenderer& b = box({0, 0, 0}, {1, 0, 0, 1});
+  b.castShadows = false;
+  struct Case {
+    Vec3 at;
+    bool drawn;
+  } cases[] = {
+      {{0, 0, 28}, true},      // ahead, before the far plane
+      {{0, 15, 27.5f}, true},  // high up: its nearest point 30.5 m away, 27.5 m along the view
+      {{15, 0, 27.5f}, true},  // off to the side, likewise
+      {{0, 0, 32}, false},     // past the far plane
+      {{0, 20, 27.5f}, false}, // above the view
+  };
+  for (const Case& c : cases) {
+    b.transform().setPosition(c.at);
+    capture();
+    EXPECT_EQ(Renderer::get().stats().visible, c.drawn ? 1 : 0) << c.at.x << " " << c.at.y << " " << c.at.z;
+    if (!c.drawn) continue;
+    Color px = at(c.at - Vec3{0, 0, 0.5f});
+    EXPECT_GT(px.r, px.b) << "the red box, not the sky, at " << c.at.x << " " << c.at.y << " " << c.at.z;
+  }
+}
+
 TEST_F(RenderFixture, PastItsDrawDistanceScaledByTheQualityLevelARendererDrawsItsFarMeshOrNothing) {
   camera({0, 1, 0});
   sun({50, 30, 0});

@@ -113,6 +113,38 @@ TEST_F(Roads, TheRegistryFindsWhatMovedWithinOrAcrossCells) {
   }
 }
 
+// The gap query walks a laid path's legs from part way along one, passing
+// over a leg of no length, and looks no farther than the leg that uses up
+// its reach. The parked car stands at x = -40 in the east lane (z = -2).
+TEST_F(Roads, TheGapAlongAPathIsMeasuredFromPartWayAlongItsFirstLeg) {
+  rt.frame();
+  std::vector<Vec3> points{{-60, 0, -2}, {-50, 0, -2}, {-50, 0, -2}, {-45, 0, -2}, {-35, 0, -2}};
+  platform::GapPath east;
+  east.lay(points);
+  std::vector<Vec3> other{{-60, 0, 2}, {-30, 0, 2}};
+  platform::GapPath oncoming;
+  oncoming.lay(other);
+  const void* parked = blocker->getComponent<AIVehicle>();
+  struct Case {
+    const platform::GapPath* path;
+    size_t from;
+    float t, reach, gap;
+  } cases[] = {
+      {&east, 0, 0.0f, 50.0f, 20.0f},  // from the first point
+      {&east, 0, 0.5f, 50.0f, 15.0f},  // half way along the first leg
+      {&east, 1, 0.0f, 50.0f, 10.0f},  // from the leg of no length
+      {&east, 0, 0.0f, 19.0f, 20.0f},  // reach used up on the leg that holds it
+      {&east, 0, 0.0f, 10.0f, 1e9f},   // used up one leg before it
+      {&oncoming, 0, 0.0f, 50.0f, 1e9f},  // four metres to the side
+  };
+  for (const Case& c : cases) {
+    const void* who = nullptr;
+    float gap = platform::gapAlongPath(*c.path, c.from, c.t, c.reach, car, {}, &who);
+    EXPECT_NEAR(gap, c.gap, 1e-3f) << "from " << c.from << " t " << c.t << " reach " << c.reach;
+    EXPECT_EQ(who, gap < 1e8f ? parked : nullptr);
+  }
+}
+
 TEST_F(Roads, AtTheJunctionItTurnsOrGoesOnButNeverTurnsBack) {
   blocker->setActive(false);
   seconds(16.0f);  // about 140 m: through the junction at x = 0
