@@ -56,8 +56,11 @@ struct LitProgram : LazyProgram {
 struct Target {
   GLuint fbo = 0, color = 0, depth = 0;
   int w = 0, h = 0, samples = 0;
+  bool ownsDepth = true;
   void release();
-  bool ensure(int width, int height, int s);
+  // With `sharedDepth`, that depth buffer is attached instead of a new one
+  // (and left to its owner).
+  bool ensure(int width, int height, int s, GLuint sharedDepth = 0);
 };
 
 struct Plane {
@@ -113,6 +116,11 @@ struct Renderer::Gpu {
   render::Target scene;    // drawn into (multisampled when anti-aliasing)
   render::Target resolve;  // single-sample copy for read-back
   render::Target view;     // the 3D view when drawn apart: scaled, or kept while paused
+  // Frames shown by copy (see Renderer::presentByCopy): the frame drawn
+  // before, until it is shown, with the fence that says it is finished, and
+  // a third buffer to draw the next frame into.
+  render::Target shownNext, spare;
+  GLsync shownNextDone = nullptr;
   GLuint shadowFbo = 0, shadowTex = 0;
   int shadowSize = 0;
   bool shadowSmooth = true;
@@ -154,6 +162,9 @@ struct Renderer::Gpu {
   std::unique_ptr<RenderSettings> fallback;
 
   ~Gpu();
+  // Forgets the frame waiting to be shown and the buffers kept for showing
+  // frames by copy (the window swaps again).
+  void dropShownNext();
   render::LitProgram& program(int variant);
   void init();
   // The shadow casters' program, built on first use; null when it failed

@@ -153,6 +153,12 @@ class Renderer : public System {
   bool pausedFrameDue() const;
   void drawViews();
   void upscaleView();
+  // Frames shown by copy (Window::presentsByCopy): the frame before is
+  // shown while the driver rasterises this one. False when the window went
+  // back to swapping; this frame is then the caller's to show.
+  bool presentByCopy();
+  // Shows the frame waiting to be shown, once it is finished.
+  void showFinishedFrame();
 
   std::vector<MeshRenderer*> renderers_;
   std::vector<Camera*> cameras_;
@@ -181,6 +187,7 @@ class Renderer : public System {
   // shadow map is drawn again then.
   uint64_t stillCasters_ = 0;
   double lastDrawReal_ = -1.0;
+  int64_t lastCopiedFrame_ = -2;  // runtime frame last shown by copy
   std::vector<float> viewSignature_, lastViewSignature_;
   RenderStats stats_;
 };
