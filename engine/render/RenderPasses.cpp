@@ -315,6 +315,7 @@ void Renderer::drawInstances(Mesh& mesh, size_t firstInstance, size_t count) {
                           GLsizei(count));
   ++stats_.drawCalls;
   stats_.triangles += int(mesh.indexCount() / 3 * count);
+  gpu_->paceSubmission(mesh.indexCount() / 3 * count);
 }
 
 LitProgram* Renderer::View::useVariant(Gpu& g, int variant) {

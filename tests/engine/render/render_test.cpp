@@ -585,6 +585,40 @@ TEST_F(RenderFixture, BigAndSmallMeshesDrawTheirOwnCorners) {
   }
 }
 
+// A software rasteriser is fenced every few thousand triangles so that it
+// holds little of the frame at once: a frame of several such runs, drawn
+// twice, still shows every draw in its own colour.
+TEST_F(RenderFixture, FramesOfManyFencedRunsShowEveryDraw) {
+  camera({0, 0, -8});
+  sun({50, 30, 0});
+  const Color colours[] = {{0.9f, 0.1f, 0.1f, 1}, {0.1f, 0.9f, 0.1f, 1}, {0.1f, 0.1f, 0.9f, 1},
+                           {0.9f, 0.9f, 0.1f, 1}, {0.1f, 0.9f, 0.9f, 1}};
+  std::vector<Vec3> centres;
+  for (int i = 0; i < 5; ++i) {
+    auto mesh = std::make_shared<Mesh>();
+    // Collapsed triangles behind the camera: counted and sent, never seen.
+    mesh->vertices.assign(3, Vertex{{0, 0, -20}, {0, 0, -1}, {}, 0xffffffffu});
+    for (int t = 0; t < 7000; ++t) mesh->indices.insert(mesh->indices.end(), {0, 1, 2});
+    mesh->append(*Mesh::quad(), Mat4::identity(), colours[i]);
+    mesh->changed();
+    centres.push_back({-4.0f + 2.0f * float(i), 0, 0});
+    auto& o = rt.scene().createObject("strip");
+    o.transform().setPosition(centres.back());
+    o.transform().setLocalScale({1.5f, 1.5f, 1});
+    o.addComponent<MeshRenderer>().mesh = mesh;
+  }
+  for (int frame = 0; frame < 2; ++frame) {
+    capture();
+    EXPECT_GT(Renderer::get().stats().triangles, 30000);
+    for (int i = 0; i < 5; ++i) {
+      Color c = at(centres[size_t(i)]);
+      SCOPED_TRACE(testing::Message() << "frame " << frame << ", draw " << i);
+      EXPECT_NEAR(c.r / (c.r + c.g + c.b), colours[i].r / (colours[i].r + colours[i].g + colours[i].b), 0.08f);
+      EXPECT_NEAR(c.b / (c.r + c.g + c.b), colours[i].b / (colours[i].r + colours[i].g + colours[i].b), 0.08f);
+    }
+  }
+}
+
 TEST(RenderScale, SlowFramesDropToAFittingScaleAtOnceAndSpareTimeRaisesItAStep) {
   const double budget = 1.0 / 60;
   struct Case {
