@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <string>
 
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
@@ -107,7 +108,7 @@ TEST_F(RenderFixture, CullsWhatTheCameraCannotSeeAndBatchesTheRest) {
   EXPECT_LT(s.drawCalls, 10);
 }
 
-TEST_F(RenderFixture, WhatLiesBeforeTheFarPlaneIsDrawnHoweverFarOffToTheSide) {
+TEST_F(RenderFixture, PastTheFarPlanesDistanceOnlyWhatIsCulledByTheFarPlaneIsDrawn) {
   Camera& cam = camera({0, 0, 0});
   cam.farClipPlane = 30;  // near enough that the fog leaves the box red
   Window::get().setQualityLevel(4);  // draw distances at their full length
@@ -116,21 +117,27 @@ TEST_F(RenderFixture, WhatLiesBeforeTheFarPlaneIsDrawnHoweverFarOffToTheSide) {
   b.castShadows = false;
   struct Case {
     Vec3 at;
+    bool byFarPlane;
     bool drawn;
   } cases[] = {
-      {{0, 0, 28}, true},      // ahead, before the far plane
-      {{0, 15, 27.5f}, true},  // high up: its nearest point 30.5 m away, 27.5 m along the view
-      {{15, 0, 27.5f}, true},  // off to the side, likewise
-      {{0, 0, 32}, false},     // past the far plane
-      {{0, 20, 27.5f}, false}, // above the view
+      {{0, 0, 28}, false, true},       // ahead, before the far plane
+      {{0, 15, 27.5f}, false, false},  // high up: its nearest point 30.5 m away, 27.5 m along the view
+      {{0, 15, 27.5f}, true, true},
+      {{15, 0, 27.5f}, false, false},  // off to the side, likewise
+      {{15, 0, 27.5f}, true, true},
+      {{0, 0, 32}, true, false},       // past the far plane
+      {{0, 20, 27.5f}, true, false},   // above the view
   };
   for (const Case& c : cases) {
     b.transform().setPosition(c.at);
+    b.cullByFarPlane = c.byFarPlane;
     capture();
-    EXPECT_EQ(Renderer::get().stats().visible, c.drawn ? 1 : 0) << c.at.x << " " << c.at.y << " " << c.at.z;
+    std::string where = std::to_string(c.at.y) + " up, " + std::to_string(c.at.x) + " across" +
+                        (c.byFarPlane ? ", culled by the far plane" : "");
+    EXPECT_EQ(Renderer::get().stats().visible, c.drawn ? 1 : 0) << where;
     if (!c.drawn) continue;
     Color px = at(c.at - Vec3{0, 0, 0.5f});
-    EXPECT_GT(px.r, px.b) << "the red box, not the sky, at " << c.at.x << " " << c.at.y << " " << c.at.z;
+    EXPECT_GT(px.r, px.b) << "the red box, not the sky: " << where;
   }
 }
 
