@@ -82,6 +82,8 @@ void addSkyAndShore(J& scene, Materials& mats, Files& files) {
       // Nothing stands high enough to shade them: their shadow lookups would
       // only ever read the lit border.
       renderer["receiveShadows"] = false;
+      // High up, they show at the edges of the view out to its far plane.
+      renderer["cullByFarPlane"] = true;
       add(sky, renderer);
       // Bright by day, dim grey shapes at night.
       J glow = comp("NightGlow");

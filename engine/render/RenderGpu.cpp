@@ -102,6 +102,7 @@ Renderer::Gpu::~Gpu() {
   dropShownNext();
   if (shadowFbo) glDeleteFramebuffers(1, &shadowFbo);
   if (shadowTex) glDeleteTextures(1, &shadowTex);
+  if (fence) glDeleteSync(fence);
 }
 
 void Renderer::Gpu::dropShownNext() {
@@ -170,6 +171,25 @@ void Renderer::Gpu::init() {
   generation = gl::contextGeneration();
   glGenVertexArrays(1, &emptyVao);
   glGenBuffers(1, &instanceVbo);
+  const GLubyte* name = glGetString(GL_RENDERER);
+  paceSubmissions = name && Renderer::softwareRasteriser(reinterpret_cast<const char*>(name));
+}
+
+bool Renderer::softwareRasteriser(std::string_view glRenderer) {
+  return glRenderer.find("llvmpipe") != std::string_view::npos ||
+         glRenderer.find("softpipe") != std::string_view::npos;
+}
+
+void Renderer::Gpu::paceSubmission(size_t triangles) {
+  if (!paceSubmissions) return;
+  trianglesSinceFence += triangles;
+  if (trianglesSinceFence < kTrianglesPerFence) return;
+  trianglesSinceFence = 0;
+  if (fence) {
+    glClientWaitSync(fence, GL_SYNC_FLUSH_COMMANDS_BIT, GL_TIMEOUT_IGNORED);
+    glDeleteSync(fence);
+  }
+  fence = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
 }
 
 Renderer::Gpu::DepthProgram* Renderer::Gpu::depth() {

@@ -140,6 +140,15 @@ struct Renderer::Gpu {
   } blob[2];
   GLuint blobVao = 0, blobVbo = 0;
   size_t blobCapacity = 0;
+  // A software rasteriser holds every triangle binned since its last flush
+  // until that raster is done: a frame of the city is some ten megabytes of
+  // bins. With a fence every kTrianglesPerFence, binning waits for the run
+  // before last, so at most two runs are held while the next is binned, and
+  // the raster of one overlaps the binning of the next.
+  static constexpr size_t kTrianglesPerFence = 10000;
+  bool paceSubmissions = false;
+  size_t trianglesSinceFence = 0;
+  GLsync fence = nullptr;
 
   // Per-frame scratch, kept to avoid allocations.
   std::vector<Mat4> world;
@@ -168,6 +177,8 @@ struct Renderer::Gpu {
   // Uploads `instances` (the frame's instance matrices).
   void uploadInstances();
   void bindInstances(size_t firstInstance);
+  // Counts triangles just submitted, fencing them in runs (see fence).
+  void paceSubmission(size_t triangles);
 };
 
 // One camera's view of the frame: what the cull pass works out and every

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/core/Math.h"
@@ -97,6 +98,10 @@ class Renderer : public System {
   // Where the dynamic scale goes from `scale` after frames that took
   // `frameSeconds` against a budget of `budgetSeconds`.
   static float nextRenderScale(float scale, double frameSeconds, double budgetSeconds);
+  // True for the GL renderer names of the CPU rasterisers (llvmpipe,
+  // softpipe), whose frame costs grow with pixels and whose bins live in
+  // the process's own memory.
+  static bool softwareRasteriser(std::string_view glRenderer);
   // Frames drawn from the kept 3D view (a pause with nothing moving).
   int64_t reusedViews() const { return reusedViews_; }
 
