@@ -4,6 +4,8 @@
 #include <epoxy/gl.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <string_view>
 
 #include "engine/core/Log.h"
 #include "engine/platform/WindowCopyPresenter.h"
@@ -165,8 +167,11 @@ bool Window::ensureContext() {
   glRenderer_ = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
   Log::info(std::string("Window: ") + glRenderer_ +
             ", OpenGL " + reinterpret_cast<const char*>(glGetString(GL_VERSION)));
-  // This rasteriser's raster threads finish a frame only inside the swap.
-  if (!headless_ && glRenderer_.find("llvmpipe") != std::string::npos) {
+  // This rasteriser's raster threads finish a frame only inside the swap
+  // (without raster threads it draws inside the calling thread anyway).
+  const char* rasterThreads = std::getenv("LP_NUM_THREADS");
+  if (!headless_ && glRenderer_.find("llvmpipe") != std::string::npos &&
+      !(rasterThreads && std::string_view(rasterThreads) == "0")) {
     copyPresenter_ = std::make_unique<WindowCopyPresenter>();
     if (!copyPresenter_->start(window_)) {
       copyPresenter_.reset();
