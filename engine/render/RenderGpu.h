@@ -144,8 +144,10 @@ struct Renderer::Gpu {
   // until that raster is done: a frame of the city is some ten megabytes of
   // bins. With a fence every kTrianglesPerFence, binning waits for the run
   // before last, so at most two runs are held while the next is binned, and
-  // the raster of one overlaps the binning of the next.
-  static constexpr size_t kTrianglesPerFence = 10000;
+  // the raster of one overlaps the binning of the next. Much shorter runs
+  // leave the raster idle while the game thread works between draws; a
+  // fifth of a city frame costs no frame time.
+  static constexpr size_t kTrianglesPerFence = 5000;
   bool paceSubmissions = false;
   size_t trianglesSinceFence = 0;
   GLsync fence = nullptr;
