@@ -7,14 +7,13 @@
 
 #include "engine/platform/Window.h"
 #include "engine/prefs/PreferenceStore.h"
+#include "engine/render/Renderer.h"
 #include "game/state/PrefKeys.h"
 
 namespace app {
 
 int automaticQuality(std::string_view glRenderer, unsigned renderThreads) {
-  bool software = glRenderer.find("llvmpipe") != std::string_view::npos ||
-                  glRenderer.find("softpipe") != std::string_view::npos;
-  return software && renderThreads <= 2 ? 0 : 3;
+  return engine::Renderer::softwareRasteriser(glRenderer) && renderThreads <= 2 ? 0 : 3;
 }
 
 int startQuality(int asked, engine::PreferenceStore& prefs, std::string_view glRenderer,

@@ -96,10 +96,12 @@ bool TaxiDriver::findScene() {
   if (!roads_) roads_ = platform::RoadNetwork::find();
   if (!taxi_ || !taxi_->object().activeInHierarchy()) {
     taxi_ = nullptr;
+    taxiAi_ = nullptr;
     for (VehicleControl* v : scene.findComponents<VehicleControl>()) {
       auto* ai = v->object().getComponent<platform::AIVehicle>();
       if (!ai || ai->trafficStatus == platform::kTrafficPlayer) {
         taxi_ = v;
+        taxiAi_ = ai;
         break;
       }
     }

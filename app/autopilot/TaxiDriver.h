@@ -17,6 +17,7 @@
 #include "game/level/taxi/GOALGO.h"
 #include "game/level/taxi/GoalCom.h"
 #include "game/level/taxi/LevelMananger.h"
+#include "platform/vehicles/AIVehicle.h"
 #include "platform/vehicles/GapPath.h"
 #include "platform/vehicles/RoadNetwork.h"
 #include "platform/vehicles/VehicleControl.h"
@@ -87,6 +88,7 @@ class TaxiDriver {
   std::chrono::steady_clock::time_point realStart_;
 
   engine::Ref<VehicleControl> taxi_;
+  engine::Ref<platform::AIVehicle> taxiAi_;  // the taxi's own, found with it (null when it has none)
   engine::Ref<platform::RoadNetwork> roads_;
   engine::Ref<LevelMananger> manager_;
   engine::Ref<engine::SceneObject> targetObject_;

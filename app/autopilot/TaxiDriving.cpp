@@ -47,7 +47,7 @@ void TaxiDriver::plan() {
 // Distance along the route to whatever is in the way. Traffic that is
 // already holding back for the taxi is passed over (it lets the taxi go).
 float TaxiDriver::obstacleGap() {
-  auto* me = taxi_->object().getComponent<platform::AIVehicle>();
+  const platform::AIVehicle* me = taxiAi_.get();
   const void* mine = me;
   return platform::gapAlongPath(
       path_, nearest_, 0.0f, 30.0f, mine,
@@ -65,7 +65,7 @@ float TaxiDriver::obstacleGap() {
 float TaxiDriver::junctionTaken(Vec3 pos, Vec3 fwd) {
   constexpr float kInside = 9.5f;
   const platform::RoadGraph& g = roads_->graph();
-  auto* me = taxi_->object().getComponent<platform::AIVehicle>();
+  const platform::AIVehicle* me = taxiAi_.get();
   Vec3 here = flat(pos);
   for (size_t n = 0; n < g.nodeCount(); ++n) {
     Vec3 node = flat(g.node(static_cast<int32_t>(n)));

@@ -79,7 +79,8 @@ J SceneWriter::hud() {
   child(o, cd);
 
   // Crash notice (the crash ad object).
-  J crashAd = uiObject("crashAd", "CrashNotice", at({0.5f, 0.5f}, {0, 140}, {420, 80}), false);
+  // Below the route arrow and its distance, which stay readable.
+  J crashAd = uiObject("crashAd", "CrashNotice", at({0.5f, 0.5f}, {0, 80}, {420, 80}), false);
   add(crashAd, image({0.6f, 0.08f, 0.05f, 0.85f}));
   child(crashAd, label("crashAdText", "CRASH! Drive carefully", 34, Color::white(), "MiddleCenter", true));
   child(o, crashAd);

@@ -19,8 +19,9 @@ void puff(gen::Shape& s, Vec3 base, float radius) {
   for (int k = 0; k < kRings; ++k) {
     float a0 = 1.5708f * float(k) / kRings, a1 = 1.5708f * float(k + 1) / kRings;
     float shade = 0.86f + 0.14f * float(k) / float(kRings - 1);
+    // A lower ring's top lies under the ring above.
     s.cylinderY(base + Vec3{0, radius * 0.55f * std::sin(a0), 0}, radius * std::cos(a0), radius * std::cos(a1),
-                radius * 0.55f * (std::sin(a1) - std::sin(a0)), 7, {shade, shade, shade * 1.02f, 1});
+                radius * 0.55f * (std::sin(a1) - std::sin(a0)), 7, {shade, shade, shade * 1.02f, 1}, k + 1 == kRings);
   }
 }
 
@@ -51,33 +52,46 @@ gen::Shape waterSurface() {
 
 void addSkyAndShore(J& scene, Materials& mats, Files& files) {
   files[kWaterSurfaceModel] = waterSurface().obj("the harbour's water surface, written by citygen");
+  // Clouds go into a few pieces by where they float, so the renderer skips
+  // the pieces out of view instead of every cloud's triangles each frame.
+  constexpr int kCloudCells = 4;
+  constexpr float kCloudLo = -180;
+  const float edge = (kGrid - 1) * kSpacing, cell = (edge + 180 - kCloudLo) / kCloudCells;
+  gen::Shape clouds[kCloudCells][kCloudCells];
   Rng rng(4242);
-  gen::Shape clouds;
-  const float edge = (kGrid - 1) * kSpacing;
   for (int c = 0; c < 26; ++c) {
-    Vec3 at{rng.uniform(-180, edge + 180), rng.uniform(85, 120), rng.uniform(-160, edge + 180)};
+    Vec3 at{rng.uniform(kCloudLo, edge + 180), rng.uniform(85, 120), rng.uniform(-160, edge + 180)};
+    auto cellOf = [&](float v) { return std::clamp(int((v - kCloudLo) / cell), 0, kCloudCells - 1); };
+    gen::Shape& piece = clouds[cellOf(at.x)][cellOf(at.z)];
     float size = rng.uniform(9, 18);
     int puffs = rng.range(3, 6);
     for (int p = 0; p < puffs; ++p)
-      puff(clouds, at + Vec3{rng.uniform(-1.6f, 1.6f) * size, rng.uniform(-0.1f, 0.25f) * size, rng.uniform(-0.7f, 0.7f) * size},
+      puff(piece, at + Vec3{rng.uniform(-1.6f, 1.6f) * size, rng.uniform(-0.1f, 0.25f) * size, rng.uniform(-0.7f, 0.7f) * size},
            size * rng.uniform(0.55f, 1.0f));
   }
-  files["models/city/clouds.obj"] = clouds.obj("clouds over the town, written by citygen");
-  J sky = object("clouds", "Clouds");
-  place(sky, {});
-  J puffs = meshRenderer("models/city/clouds.obj",
-                         mats.add("city/cloud", Color::white(), "Standard", {}, 0, Color::black(), 0.1f), false);
-  // Nothing stands high enough to shade them: their shadow lookups would
-  // only ever read the lit border.
-  puffs["receiveShadows"] = false;
-  add(sky, puffs);
-  // Bright by day, dim grey shapes at night.
-  J glow = comp("NightGlow");
-  glow["day"] = rgba({0.45f, 0.45f, 0.47f, 1});
-  glow["night"] = rgba({0.02f, 0.02f, 0.04f, 1});
-  add(sky, glow);
-  scene["objects"].push_back(sky);
-
+  const std::string material = mats.add("city/cloud", Color::white(), "Standard", {}, 0, Color::black(), 0.1f);
+  for (int i = 0; i < kCloudCells; ++i)
+    for (int j = 0; j < kCloudCells; ++j) {
+      if (clouds[i][j].empty()) continue;
+      std::string suffix = std::to_string(i) + "_" + std::to_string(j);
+      std::string model = "models/city/clouds_" + suffix + ".obj";
+      files[model] = clouds[i][j].obj("clouds over a part of the town, written by citygen");
+      J sky = object("clouds" + suffix, "Clouds");
+      place(sky, {});
+      J renderer = meshRenderer(model, material, false);
+      // Nothing stands high enough to shade them: their shadow lookups would
+      // only ever read the lit border.
+      renderer["receiveShadows"] = false;
+      // High up, they show at the edges of the view out to its far plane.
+      renderer["cullByFarPlane"] = true;
+      add(sky, renderer);
+      // Bright by day, dim grey shapes at night.
+      J glow = comp("NightGlow");
+      glow["day"] = rgba({0.45f, 0.45f, 0.47f, 1});
+      glow["night"] = rgba({0.02f, 0.02f, 0.04f, 1});
+      add(sky, glow);
+      scene["objects"].push_back(sky);
+    }
 }
 
 }  // namespace citygen

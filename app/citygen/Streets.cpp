@@ -237,8 +237,10 @@ class Dresser {
     decal(detail(p), s.at(t - 0.5f, 6.85f, 0.066f), s.at(t + 0.5f, 6.85f, 0.066f), s.at(t + 0.5f, 7.85f, 0.066f),
           s.at(t - 0.5f, 7.85f, 0.066f), {0.25f, 0.2f, 0.15f, 1});
     float h = 2.6f + float((seed + int(t)) % 3) * 0.4f;
-    sh.cylinderY(p, 0.14f, 0.11f, h, 5, kBark);
-    sh.cylinderY(p + Vec3{0, h - 0.6f, 0}, 0.5f, 1.7f, 1.1f, 6, leaves);
+    // The trunk's top lies inside the crown, the crown's lower cone's top
+    // under its upper one.
+    sh.cylinderY(p, 0.14f, 0.11f, h, 5, kBark, false);
+    sh.cylinderY(p + Vec3{0, h - 0.6f, 0}, 0.5f, 1.7f, 1.1f, 6, leaves, false);
     sh.cylinderY(p + Vec3{0, h + 0.5f, 0}, 1.7f, 0.0f, 2.4f, 6, leaves * 1.1f);
     collider(p, s, 0.35f, h, 0.35f);
   }

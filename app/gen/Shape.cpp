@@ -158,14 +158,15 @@ void Shape::lathe(Vec3 centre, const std::vector<std::pair<float, float>>& profi
   }
 }
 
-void Shape::cylinderY(Vec3 base, float radius, float topRadius, float height, int segments, Color color) {
+void Shape::cylinderY(Vec3 base, float radius, float topRadius, float height, int segments, Color color,
+                      bool top) {
   Vec3 inside = base + Vec3{0, height * 0.5f, 0};
-  Vec3 top = base + Vec3{0, height, 0};
+  Vec3 apex = base + Vec3{0, height, 0};
   for (int s = 0; s < segments; ++s) {
     float a0 = 2 * kPi * float(s) / float(segments), a1 = 2 * kPi * float(s + 1) / float(segments);
     Vec3 d0{std::sin(a0), 0, std::cos(a0)}, d1{std::sin(a1), 0, std::cos(a1)};
-    quad(base + d0 * radius, base + d1 * radius, top + d1 * topRadius, top + d0 * topRadius, color, inside);
-    triangle(top, top + d0 * topRadius, top + d1 * topRadius, color, base);
+    quad(base + d0 * radius, base + d1 * radius, apex + d1 * topRadius, apex + d0 * topRadius, color, inside);
+    if (top) triangle(apex, apex + d0 * topRadius, apex + d1 * topRadius, color, base);
   }
 }
 

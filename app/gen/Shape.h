@@ -61,8 +61,10 @@ class Shape {
   // points are (radius, x offset), one colour per band between them.
   void lathe(Vec3 centre, const std::vector<std::pair<float, float>>& profile,
              const std::vector<Color>& bandColors, int segments);
-  // An upright cylinder (or cone, when `topRadius` differs) standing on `base`.
-  void cylinderY(Vec3 base, float radius, float topRadius, float height, int segments, Color color);
+  // An upright cylinder (or cone, when `topRadius` differs) standing on `base`,
+  // open below; without its `top` where what sits on it hides it.
+  void cylinderY(Vec3 base, float radius, float topRadius, float height, int segments, Color color,
+                 bool top = true);
   // A flat disc facing +x or -x.
   void disc(Vec3 centre, float radius, bool facingPlusX, int segments, Color color);
 

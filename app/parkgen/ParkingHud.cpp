@@ -79,6 +79,9 @@ J failPanel(Series s) {
   sc["garageName"] = showroomScene(static_cast<int>(s));
   sc["vehicleType"] = seriesName(s);
   add(o, sc);
+  J reason = comp("ParkingFailReason");
+  reason["reasonText"] = "@" + ui.fail + "Message";
+  add(o, reason);
   J title = uiObject(ui.fail + "Title", "Title", at({0.5f, 1}, {0, -40}, {520, 60}));
   add(title, text("LEVEL FAILED", 42, {1, 0.45f, 0.4f, 1}, "MiddleCenter", true));
   child(o, title);

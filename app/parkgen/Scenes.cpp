@@ -32,9 +32,10 @@ J levelScene(const std::vector<SeriesLevels>& all, bool night, Materials& mats) 
   J scene;
   scene["name"] = night ? kNightScene : kDayScene;
   J& objs = scene["objects"];
-  // Chooses the series before its level loader starts.
+  // Chooses the series, and an owned vehicle, before its level loader starts.
   J root = object("parking", "Parking");
   place(root, {});
+  add(root, comp("OwnedVehicleOnly"));
   J select = comp("SeriesSelect");
   for (const SeriesLevels& s : all)
     select["Series"].push_back("@" + lowerSeriesName(s.series) + "Series");

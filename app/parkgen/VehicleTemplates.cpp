@@ -374,7 +374,8 @@ J drivable(const ParkingVehicle& v, const Ids& ids, const std::string& id) {
   add(o, comp("PauseRelay"));
   child(o, sensor("frontSensor", "Front", v.length * 0.5f - 0.2f, v.width, 0.8f));
   if (!v.trailer) child(o, sensor("backSensor", "Back", -v.length * 0.5f + 0.2f, v.width, 0.8f));
-  child(o, helperArrow(v.height + 1.3f, ids));
+  // Over a rig it stands higher: the follow camera looks along the trailer's roof.
+  child(o, helperArrow(v.height + (v.trailer ? 3.2f : 1.3f), ids));
   addCameras(o, v, v.length * 0.5f, v.trailer ? v.length + v.trailerLength : v.length);
   return o;
 }

@@ -62,8 +62,17 @@ void PhysicsWorld::Impl::syncBeforeStep() {
   flush();
   for (auto& bp : bodies)
     if (bp->inWorld) placeBody(*bp);
-  // Static colliders follow their transforms.
-  for (size_t i = 0; i < statics.size(); ++i) syncStatic(*statics[i]);
+  // Static colliders follow their transforms. Most stand as they were last
+  // synced; the check for that is done here, inline, for each of them.
+  for (size_t i = 0; i < statics.size(); ++i) {
+    ColliderRec& r = *statics[i];
+    const Collider& c = *r.collider;
+    const SceneObject& o = c.object();
+    if (c.isTrigger_ == r.trigger && o.transform().chainStamp() <= r.stamp && sameFields(c, r.sig) &&
+        o.layer() == r.layer)
+      continue;
+    syncStatic(r);
+  }
   flush();
 
   for (auto& j : joints)

@@ -4,8 +4,11 @@
 #include <epoxy/gl.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <string_view>
 
 #include "engine/core/Log.h"
+#include "engine/platform/WindowCopyPresenter.h"
 
 namespace engine {
 
@@ -62,6 +65,7 @@ Window::~Window() {
     generationSlot() = 0;
     SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
   }
+  if (carrier_) SDL_DestroyWindow(carrier_);
   if (window_) SDL_DestroyWindow(window_);
   // The video subsystem stays up for the process: unloading the GL driver
   // and loading it again for every runtime (tests make many) costs time and
@@ -163,6 +167,25 @@ bool Window::ensureContext() {
   glRenderer_ = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
   Log::info(std::string("Window: ") + glRenderer_ +
             ", OpenGL " + reinterpret_cast<const char*>(glGetString(GL_VERSION)));
+  // This rasteriser's raster threads finish a frame only inside the swap
+  // (without raster threads it draws inside the calling thread anyway).
+  const char* rasterThreads = std::getenv("LP_NUM_THREADS");
+  if (!headless_ && glRenderer_.find("llvmpipe") != std::string::npos &&
+      !(rasterThreads && std::string_view(rasterThreads) == "0")) {
+    copyPresenter_ = std::make_unique<WindowCopyPresenter>();
+    if (!copyPresenter_->start(window_)) {
+      copyPresenter_.reset();
+    } else {
+      // The context draws only into buffers of its own: held on a hidden
+      // surface, the window never gets GL buffers of its size.
+      carrier_ = SDL_CreateWindow("", 0, 0, 1, 1, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+      if (carrier_ && SDL_GL_MakeCurrent(carrier_, ctx) != 0) {
+        SDL_DestroyWindow(carrier_);
+        carrier_ = nullptr;
+        SDL_GL_MakeCurrent(window_, ctx);
+      }
+    }
+  }
   return true;
 }
 
@@ -175,11 +198,26 @@ int Window::refreshRate() const {
 }
 
 void Window::makeCurrent() {
-  if (window_ && context_) SDL_GL_MakeCurrent(window_, static_cast<SDL_GLContext>(context_));
+  if (window_ && context_)
+    SDL_GL_MakeCurrent(carrier_ ? carrier_ : window_, static_cast<SDL_GLContext>(context_));
 }
 
 void Window::swapBuffers() {
   if (window_ && context_ && !headless_) SDL_GL_SwapWindow(window_);
+}
+
+bool Window::showFrame(unsigned fbo, int width, int height) {
+  if (!copyPresenter_) return false;
+  if (copyPresenter_->show(fbo, width, height)) return true;
+  Log::error(std::string("Window: cannot copy frames into the window (") + SDL_GetError() +
+             "); swapping buffers from now on");
+  copyPresenter_.reset();
+  if (carrier_) {
+    SDL_GL_MakeCurrent(window_, static_cast<SDL_GLContext>(context_));
+    SDL_DestroyWindow(carrier_);
+    carrier_ = nullptr;
+  }
+  return false;
 }
 
 void Window::setResolution(int width, int height, bool fullscreen) {

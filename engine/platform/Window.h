@@ -7,6 +7,7 @@
 // when something has to be drawn (a screenshot or a pixel read-back).
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,8 @@ union SDL_Event;
 struct SDL_Window;
 
 namespace engine {
+
+class WindowCopyPresenter;
 
 // What a quality level turns on. Level 0 is the cheapest, 5 the richest.
 struct QualityLevel {
@@ -70,6 +73,12 @@ class Window : public System {
   bool hasContext() const { return context_ != nullptr; }
   void makeCurrent();
   void swapBuffers();
+  // True when finished frames are shown by copying them into the window
+  // (a software rasteriser, see WindowCopyPresenter) instead of swapping.
+  bool presentsByCopy() const { return copyPresenter_ != nullptr; }
+  // Shows the finished frame in framebuffer `fbo` (single-sample RGBA8).
+  // On failure the window goes back to swapping buffers for good.
+  bool showFrame(unsigned fbo, int width, int height);
 
   // Drawable size in pixels.
   int width() const { return width_; }
@@ -135,6 +144,8 @@ class Window : public System {
   std::string title_ = "Curbside";
   int quality_ = 3;
   std::string glRenderer_;
+  std::unique_ptr<WindowCopyPresenter> copyPresenter_;
+  SDL_Window* carrier_ = nullptr;  // holds the context while frames go by copy
   int activeMsaa_ = 0;
   bool focused_ = true;
   bool closeRequested_ = false;

@@ -53,7 +53,8 @@ ENGINE_REGISTER_TYPE(MeshRenderer, "MeshRenderer") {
       .field("castShadows", &MeshRenderer::castShadows)
       .field("receiveShadows", &MeshRenderer::receiveShadows)
       .field("drawDistance", &MeshRenderer::drawDistance)
-      .field("farMesh", &MeshRenderer::farMesh);
+      .field("farMesh", &MeshRenderer::farMesh)
+      .field("cullByFarPlane", &MeshRenderer::cullByFarPlane);
 }
 
 }  // namespace engine

@@ -26,6 +26,12 @@ class MeshRenderer : public Behaviour {
   // stand-in of the same size, or nothing without one. 0: no limit.
   float drawDistance = 0;
   std::shared_ptr<Mesh> farMesh;
+  // Whatever lies farther from the camera than its far plane is skipped,
+  // which trims the view's far corners, where little shows through the fog.
+  // Set, only the far plane itself ends this renderer's view, as the
+  // projection clips: for things high above, like clouds, that the edges of
+  // the view reach before the far plane.
+  bool cullByFarPlane = false;
 
   Material& material();
   void setSharedMaterial(std::shared_ptr<Material> m);

@@ -15,13 +15,15 @@ namespace render {
 void Target::release() {
   if (fbo) glDeleteFramebuffers(1, &fbo);
   if (color) glDeleteRenderbuffers(1, &color);
-  if (depth) glDeleteRenderbuffers(1, &depth);
+  if (depth && ownsDepth) glDeleteRenderbuffers(1, &depth);
   fbo = color = depth = 0;
   w = h = samples = 0;
+  ownsDepth = true;
 }
 
-bool Target::ensure(int width, int height, int s) {
-  if (fbo && w == width && h == height && samples == s) return true;
+bool Target::ensure(int width, int height, int s, GLuint sharedDepth) {
+  if (fbo && w == width && h == height && samples == s && (!sharedDepth || depth == sharedDepth))
+    return true;
   release();
   w = width, h = height, samples = s;
   glGenFramebuffers(1, &fbo);
@@ -37,7 +39,13 @@ bool Target::ensure(int width, int height, int s) {
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, attachment, GL_RENDERBUFFER, buffer);
   };
   attach(color, GL_RGBA8, GL_COLOR_ATTACHMENT0);
-  attach(depth, GL_DEPTH_COMPONENT24, GL_DEPTH_ATTACHMENT);
+  if (sharedDepth) {
+    depth = sharedDepth;
+    ownsDepth = false;
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth);
+  } else {
+    attach(depth, GL_DEPTH_COMPONENT24, GL_DEPTH_ATTACHMENT);
+  }
   bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
   if (!ok) Log::error("Renderer: incomplete frame buffer");
   return ok;
@@ -91,8 +99,17 @@ Renderer::Gpu::~Gpu() {
   scene.release();
   resolve.release();
   view.release();
+  dropShownNext();
   if (shadowFbo) glDeleteFramebuffers(1, &shadowFbo);
   if (shadowTex) glDeleteTextures(1, &shadowTex);
+  if (fence) glDeleteSync(fence);
+}
+
+void Renderer::Gpu::dropShownNext() {
+  if (shownNextDone) glDeleteSync(shownNextDone);
+  shownNextDone = nullptr;
+  shownNext.release();
+  spare.release();
 }
 
 LitProgram& Renderer::Gpu::program(int variant) {
@@ -154,6 +171,25 @@ void Renderer::Gpu::init() {
   generation = gl::contextGeneration();
   glGenVertexArrays(1, &emptyVao);
   glGenBuffers(1, &instanceVbo);
+  const GLubyte* name = glGetString(GL_RENDERER);
+  paceSubmissions = name && Renderer::softwareRasteriser(reinterpret_cast<const char*>(name));
+}
+
+bool Renderer::softwareRasteriser(std::string_view glRenderer) {
+  return glRenderer.find("llvmpipe") != std::string_view::npos ||
+         glRenderer.find("softpipe") != std::string_view::npos;
+}
+
+void Renderer::Gpu::paceSubmission(size_t triangles) {
+  if (!paceSubmissions) return;
+  trianglesSinceFence += triangles;
+  if (trianglesSinceFence < kTrianglesPerFence) return;
+  trianglesSinceFence = 0;
+  if (fence) {
+    glClientWaitSync(fence, GL_SYNC_FLUSH_COMMANDS_BIT, GL_TIMEOUT_IGNORED);
+    glDeleteSync(fence);
+  }
+  fence = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
 }
 
 Renderer::Gpu::DepthProgram* Renderer::Gpu::depth() {

@@ -56,8 +56,11 @@ struct LitProgram : LazyProgram {
 struct Target {
   GLuint fbo = 0, color = 0, depth = 0;
   int w = 0, h = 0, samples = 0;
+  bool ownsDepth = true;
   void release();
-  bool ensure(int width, int height, int s);
+  // With `sharedDepth`, that depth buffer is attached instead of a new one
+  // (and left to its owner).
+  bool ensure(int width, int height, int s, GLuint sharedDepth = 0);
 };
 
 struct Plane {
@@ -113,6 +116,11 @@ struct Renderer::Gpu {
   render::Target scene;    // drawn into (multisampled when anti-aliasing)
   render::Target resolve;  // single-sample copy for read-back
   render::Target view;     // the 3D view when drawn apart: scaled, or kept while paused
+  // Frames shown by copy (see Renderer::presentByCopy): the frame drawn
+  // before, until it is shown, with the fence that says it is finished, and
+  // a third buffer to draw the next frame into.
+  render::Target shownNext, spare;
+  GLsync shownNextDone = nullptr;
   GLuint shadowFbo = 0, shadowTex = 0;
   int shadowSize = 0;
   bool shadowSmooth = true;
@@ -132,6 +140,15 @@ struct Renderer::Gpu {
   } blob[2];
   GLuint blobVao = 0, blobVbo = 0;
   size_t blobCapacity = 0;
+  // A software rasteriser holds every triangle binned since its last flush
+  // until that raster is done: a frame of the city is some ten megabytes of
+  // bins. With a fence every kTrianglesPerFence, binning waits for the run
+  // before last, so at most two runs are held while the next is binned, and
+  // the raster of one overlaps the binning of the next.
+  static constexpr size_t kTrianglesPerFence = 10000;
+  bool paceSubmissions = false;
+  size_t trianglesSinceFence = 0;
+  GLsync fence = nullptr;
 
   // Per-frame scratch, kept to avoid allocations.
   std::vector<Mat4> world;
@@ -145,6 +162,9 @@ struct Renderer::Gpu {
   std::unique_ptr<RenderSettings> fallback;
 
   ~Gpu();
+  // Forgets the frame waiting to be shown and the buffers kept for showing
+  // frames by copy (the window swaps again).
+  void dropShownNext();
   render::LitProgram& program(int variant);
   void init();
   // The shadow casters' program, built on first use; null when it failed
@@ -157,6 +177,8 @@ struct Renderer::Gpu {
   // Uploads `instances` (the frame's instance matrices).
   void uploadInstances();
   void bindInstances(size_t firstInstance);
+  // Counts triangles just submitted, fencing them in runs (see fence).
+  void paceSubmission(size_t triangles);
 };
 
 // One camera's view of the frame: what the cull pass works out and every

@@ -243,7 +243,8 @@ void Renderer::cullPass(View& v) {
     bool bigEnough = cam.orthographic || radius * pixelScale > 1.5f * std::max(range, 1e-3f);
     bool far = r->drawDistance > 0 && range - radius >= r->drawDistance * v.q.drawDistanceScale;
     Mesh* mesh = far ? r->farMesh.get() : r->mesh.get();
-    bool visible = bigEnough && mesh && range - radius < v.farCull && sphereVisible(v.planes, c, radius);
+    bool inReach = r->cullByFarPlane || range - radius < v.farCull;
+    bool visible = bigEnough && mesh && inReach && sphereVisible(v.planes, c, radius);
     // Flat plates lying about (ground, roads, pavements) would only add a
     // sliver of shadow and cost a whole shadow map fill.
     // A kept map holds only what never moved; moving things cast blobs.
@@ -322,6 +323,7 @@ void Renderer::drawInstances(Mesh& mesh, size_t firstInstance, size_t count) {
                           GLsizei(count));
   ++stats_.drawCalls;
   stats_.triangles += int(mesh.indexCount() / 3 * count);
+  gpu_->paceSubmission(mesh.indexCount() / 3 * count);
 }
 
 LitProgram* Renderer::View::useVariant(Gpu& g, int variant) {

@@ -58,9 +58,13 @@ void Renderer::adjustRenderScale() {
 void Renderer::chooseView() {
   Window& win = Window::get();
   // Own buffers (headless, anti-aliased) are drawn at full size: captures
-  // and multisampled targets cannot take a scaled copy.
-  bool windowTarget = !win.headless() && gpu_->scene.fbo == 0;
-  if (windowTarget && dynamicScale_) adjustRenderScale();
+  // and multisampled targets cannot take a scaled copy. Frames shown by
+  // copy are drawn into buffers that stand in for the window.
+  bool windowTarget = !win.headless() && (gpu_->scene.fbo == 0 || (win.presentsByCopy() &&
+                                                                   gpu_->scene.samples == 0));
+  // Frames shown by copy overlap the driver's raster with the next frame;
+  // a smaller view would add a second pass that the overlap cannot hide.
+  if (windowTarget && dynamicScale_ && !win.presentsByCopy()) adjustRenderScale();
   float scale = windowTarget ? renderScale_ : 1.0f;
   bool paused = Runtime::current().timeScale() == 0.0f;
   viewOffscreen_ = windowTarget && (scale < 1.0f || paused);

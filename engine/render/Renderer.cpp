@@ -139,7 +139,7 @@ bool Renderer::beginDraw() {
   targetW_ = std::max(1, win.width());
   targetH_ = std::max(1, win.height());
   int samples = win.activeMsaaSamples();
-  bool own = win.headless() || samples > 0;
+  bool own = win.headless() || samples > 0 || win.presentsByCopy();
   if (own) {
     if (!gpu_->scene.ensure(targetW_, targetH_, samples)) return false;
     if (samples > 0 && !gpu_->resolve.ensure(targetW_, targetH_, 0)) return false;
@@ -147,6 +147,7 @@ bool Renderer::beginDraw() {
     gpu_->scene.release();
     gpu_->resolve.release();
   }
+  if (!win.presentsByCopy()) gpu_->dropShownNext();
   return true;
 }
 
@@ -176,7 +177,10 @@ void Renderer::render() {
     return;
   }
   chooseView();
-  if (keptViewStillShows() && !pausedFrameDue()) return;  // the window still shows it
+  if (keptViewStillShows() && !pausedFrameDue()) {  // the window still shows it
+    showFinishedFrame();
+    return;
+  }
   drawing_ = true;
   stats_ = {};
   lastDrawReal_ = Runtime::current().realTime();
@@ -250,7 +254,7 @@ void Renderer::endFrame() {
     for (auto& p : screenshotRequests_) pendingWrites_.push_back(std::move(p));
     screenshotRequests_.clear();
   }
-  if (!win.headless()) {
+  if (!win.headless() && !(win.presentsByCopy() && presentByCopy())) {
     if (g.scene.fbo) {
       glBindFramebuffer(GL_READ_FRAMEBUFFER, readFbo);
       glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
@@ -260,6 +264,58 @@ void Renderer::endFrame() {
     win.swapBuffers();
   }
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+bool Renderer::presentByCopy() {
+  Gpu& g = *gpu_;
+  render::Target& finished = g.scene.samples > 0 ? g.resolve : g.scene;
+  const int64_t frame = Runtime::current().frameCount();
+  const bool afterGap = frame != lastCopiedFrame_ + 1;
+  lastCopiedFrame_ = frame;
+  if (afterGap) {
+    // The first frame, or the first after a pause: shown at once (the read
+    // waits for it) rather than a frame late.
+    showFinishedFrame();
+    return Window::get().showFrame(finished.fbo, finished.w, finished.h);
+  }
+  GLsync done = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+  glFlush();  // the driver starts on this frame now
+  // Three buffers take turns: this frame, the one before (shown now) and
+  // the next one. They share a depth buffer: frames are rasterised in order.
+  if (!g.spare.ensure(finished.w, finished.h, 0, finished.depth)) {
+    glDeleteSync(done);
+    return false;
+  }
+  std::swap(finished, g.spare);
+  // Once the frame before is finished, the next frame's drawing starts: the
+  // driver lets go of a finished frame's buffers only when it starts new
+  // work, and a read of a buffer it still holds waits for every frame
+  // queued, this one included.
+  if (g.shownNextDone) glClientWaitSync(g.shownNextDone, GL_SYNC_FLUSH_COMMANDS_BIT, GL_TIMEOUT_IGNORED);
+  {
+    glBindFramebuffer(GL_FRAMEBUFFER, viewOffscreen_ ? g.view.fbo : g.scene.fbo);
+    glDisable(GL_SCISSOR_TEST);
+    glDepthMask(GL_TRUE);
+    glClear(GL_DEPTH_BUFFER_BIT);
+  }
+  showFinishedFrame();
+  if (!Window::get().presentsByCopy()) {
+    std::swap(finished, g.spare);  // back where the caller looks for it
+    glDeleteSync(done);
+    return false;
+  }
+  std::swap(g.shownNext, g.spare);
+  g.shownNextDone = done;
+  return true;
+}
+
+void Renderer::showFinishedFrame() {
+  Gpu& g = *gpu_;
+  if (!g.shownNextDone) return;
+  glClientWaitSync(g.shownNextDone, GL_SYNC_FLUSH_COMMANDS_BIT, GL_TIMEOUT_IGNORED);
+  glDeleteSync(g.shownNextDone);
+  g.shownNextDone = nullptr;
+  Window::get().showFrame(g.shownNext.fbo, g.shownNext.w, g.shownNext.h);
 }
 
 void Renderer::writePending() {

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/core/Math.h"
@@ -97,6 +98,10 @@ class Renderer : public System {
   // Where the dynamic scale goes from `scale` after frames that took
   // `frameSeconds` against a budget of `budgetSeconds`.
   static float nextRenderScale(float scale, double frameSeconds, double budgetSeconds);
+  // True for the GL renderer names of the CPU rasterisers (llvmpipe,
+  // softpipe), whose frame costs grow with pixels and whose bins live in
+  // the process's own memory.
+  static bool softwareRasteriser(std::string_view glRenderer);
   // The sky is drawn in columns across the view. In each, `spans` gets the
   // stretch (bottom, top; -1 to 1 up the view) where it can differ from its
   // plain ground colour, or an empty one. r, u, f: the view's right and up
@@ -156,6 +161,12 @@ class Renderer : public System {
   bool pausedFrameDue() const;
   void drawViews();
   void upscaleView();
+  // Frames shown by copy (Window::presentsByCopy): the frame before is
+  // shown while the driver rasterises this one. False when the window went
+  // back to swapping; this frame is then the caller's to show.
+  bool presentByCopy();
+  // Shows the frame waiting to be shown, once it is finished.
+  void showFinishedFrame();
 
   std::vector<MeshRenderer*> renderers_;
   std::vector<Camera*> cameras_;
@@ -184,6 +195,7 @@ class Renderer : public System {
   // shadow map is drawn again then.
   uint64_t stillCasters_ = 0;
   double lastDrawReal_ = -1.0;
+  int64_t lastCopiedFrame_ = -2;  // runtime frame last shown by copy
   std::vector<float> viewSignature_, lastViewSignature_;
   RenderStats stats_;
 };

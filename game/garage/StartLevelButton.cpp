@@ -3,6 +3,7 @@
 #include "engine/core/Registry.h"
 #include "engine/core/Runtime.h"
 #include "engine/prefs/Prefs.h"
+#include "game/garage/OwnedVehicle.h"
 #include "game/garage/SeriesKeys.h"
 #include "game/state/PrefKeys.h"
 
@@ -15,9 +16,8 @@ const std::string* entry(const std::vector<std::string>& list, int32_t i) {
 }  // namespace
 
 int32_t StartLevelButton::vehicleToDrive() const {
-  const int32_t id = engine::Prefs::getInt(vehicleIdKey(vType), 0);
-  const bool known = vehicleNames.empty() || entry(vehicleNames, id);
-  return known && engine::Prefs::getInt(vehicleOwnedKey(vType, id), 0) == kYes ? id : 0;
+  const int32_t id = ownedVehicleOrFirst(vType);
+  return vehicleNames.empty() || entry(vehicleNames, id) ? id : 0;
 }
 
 void StartLevelButton::onActivate() {

@@ -3,10 +3,9 @@
 // it says which level DRIVE starts and with which vehicle, and starts it,
 // in the day or the night level scene by "NightMode".
 //
-// The showroom stores the vehicle last browsed, owned or not, so the stored
-// one is driven only when it is owned; otherwise the series' first vehicle
-// (always owned) is, and DRIVE stores it as the chosen one, as the
-// showroom's start button does.
+// The stored vehicle is driven only when it is owned (OwnedVehicle.h);
+// otherwise the series' first vehicle is, and DRIVE stores it as the chosen
+// one, as the showroom's start button does.
 #include <string>
 #include <vector>
 

@@ -126,14 +126,16 @@ void LeaderboardPanel::onGui() {
   const engine::Rect panel{w * 0.5f - 220.0f, h * 0.5f - 160.0f, 440.0f, 320.0f};
   engine::gui::claim({0, 0, w, h});
   engine::gui::box({0, 0, w, h}, {0, 0, 0, 0.55f});
+  const engine::Color gold{1.0f, 0.84f, 0.2f, 1.0f};
+  engine::gui::box({panel.x - 3.0f, panel.y - 3.0f, panel.width + 6.0f, panel.height + 6.0f}, gold);
   engine::gui::box(panel, {0.10f, 0.12f, 0.16f, 1.0f});  // opaque: no text shows through
   const auto lines = Leaderboard::panelLines();
   float y = panel.y + 24.0f;
   for (size_t i = 0; i < lines.size(); ++i) {
-    const int size = i == 0 ? 30 : 22;
-    engine::gui::label({panel.x, y, panel.width, 40.0f}, lines[i], size, engine::Color::white(),
-                       engine::TextAnchor::MiddleCenter);
-    y += i == 0 ? 64.0f : 40.0f;
+    const bool title = i == 0;
+    engine::gui::label({panel.x, y, panel.width, 40.0f}, lines[i], title ? 32 : 22,
+                       title ? gold : engine::Color::white(), engine::TextAnchor::MiddleCenter);
+    y += title ? 64.0f : 40.0f;
   }
   if (engine::gui::button({panel.x + 140.0f, panel.y + panel.height - 70.0f, 160.0f, 48.0f},
                           "Close", 22))

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "engine/core/Random.h"
 #include "engine/core/Registry.h"
@@ -322,6 +323,25 @@ bool AIVehicle::junctionBusy(Vec3 lookPoint) const {
   return busy;
 }
 
+// Along a leg the direction holds and the car soon faces it, so most steps
+// ask the same turn again: it is worked out anew only when the facing, the
+// direction or the rate changed (bit for bit; the answer is the same).
+engine::Quat AIVehicle::turnToward(engine::Quat facing, Vec3 dir, float rate) {
+  const bool sameDir = std::memcmp(&dir, &turn_.dir, sizeof dir) == 0;
+  if (!sameDir) {
+    turn_.dir = dir;
+    turn_.want = engine::Quat::lookRotation(dir);
+  }
+  if (!sameDir || !turn_.valid || std::memcmp(&facing, &turn_.from, sizeof facing) != 0 ||
+      std::memcmp(&rate, &turn_.rate, sizeof rate) != 0) {
+    turn_.valid = true;
+    turn_.from = facing;
+    turn_.rate = rate;
+    turn_.to = engine::slerp(facing, turn_.want, rate);
+  }
+  return turn_.to;
+}
+
 void AIVehicle::onPhysicsTick() {
   if (trafficStatus != appliedStatus_) applyTrafficStatus();
   if (trafficStatus != kTrafficAI || !network_ || lane_ < 0 || path_.size() < 2) {
@@ -413,8 +433,7 @@ void AIVehicle::onPhysicsTick() {
     float shift = passing_ ? kPassShiftRate : -kPassShiftRate;
     if (passOffset_ > 0.05f && passOffset_ < 2.0f * network_->graph().laneOffset - 0.05f)
       dir = (dir * std::max(speed_, 1.0f) + leftOfLane * shift).normalized();
-    engine::Quat want = engine::Quat::lookRotation(dir);
-    rot = engine::slerp(rot, want, std::min(1.0f, dt * 8.0f));
+    rot = turnToward(facing, dir, std::min(1.0f, dt * 8.0f));
   }
   // The body's moves write this same transform.
   if (auto* rb = body_.get()) {

@@ -65,6 +65,8 @@ class AIVehicle final : public engine::Behaviour {
   // Passing a standing car: whether to start, and the sideways shift.
   bool mayPass(const void* blocker, engine::Vec3 pos, engine::Vec3 heading);
   void updatePass(engine::Vec3 pos, engine::Vec3 heading, float dt);
+  // `facing` turned `rate` of the way toward looking along `dir`.
+  engine::Quat turnToward(engine::Quat facing, engine::Vec3 dir, float rate);
 
   engine::Ref<RoadNetwork> network_;
   engine::Ref<engine::Rigidbody> body_;
@@ -85,6 +87,13 @@ class AIVehicle final : public engine::Behaviour {
   const void* passing_ = nullptr;  // the standing car it is going round
   float passOffset_ = 0.0f;        // metres left of its lane while passing
   engine::Vec3 passUntil_;         // the junction ahead of the car passed
+  struct Turn {
+    bool valid = false;  // `to` answers `from`, `dir` and `rate`
+    engine::Vec3 dir;
+    engine::Quat want;  // looking along `dir`
+    engine::Quat from, to;
+    float rate = 0.0f;
+  } turn_;              // the last turn worked out
   uint64_t serial_ = 0;  // registration order breaks ties between two cars
   int32_t appliedStatus_ = -1;
 };

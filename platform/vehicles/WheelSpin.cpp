@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
@@ -52,8 +53,16 @@ void WheelSpin::roll() {
   if (tracking_ && stamp == trackedStamp_) return;
   trackedStamp_ = stamp;
   Vec3 pos = t.position();
-  const Vec3 forward = t.forward();
-  float yaw = std::atan2(forward.x, forward.z);
+  // A car going straight keeps its rotation while it moves: its heading is
+  // worked out again only when the rotation changed.
+  const Quat rot = t.rotation();
+  if (!tracking_ || std::memcmp(&rot, &headingOf_, sizeof rot) != 0) {
+    headingOf_ = rot;
+    forward_ = rot * Vec3::forward();
+    yaw_ = std::atan2(forward_.x, forward_.z);
+  }
+  const Vec3 forward = forward_;
+  const float yaw = yaw_;
   if (!tracking_) {
     tracking_ = true;
     lastPos_ = pos;
@@ -71,7 +80,9 @@ void WheelSpin::roll() {
   // still it keeps the wheels where they were.
   float dt = engine::Time::deltaTime();
   if (std::fabs(ahead) > 1e-3f) {
-    float target = std::atan(wheelBase * turn / ahead) * engine::kRad2Deg;
+    // atan(±0) is ±0: going straight on needs no call.
+    const float slope = wheelBase * turn / ahead;
+    float target = (slope == 0.0f ? slope : std::atan(slope)) * engine::kRad2Deg;
     target = std::clamp(target, -maxSteer, maxSteer);
     steer_ += (target - steer_) * std::min(1.0f, dt * kSteerRate);
   }

@@ -40,6 +40,9 @@ class WheelSpin final : public engine::Behaviour {
   std::vector<bool> steers_;        // each wheel: one of `steered`
   engine::Vec3 lastPos_;
   float lastYaw_ = 0.0f;
+  engine::Quat headingOf_;  // the rotation forward_ and yaw_ were worked out from
+  engine::Vec3 forward_;
+  float yaw_ = 0.0f;
   bool tracking_ = false;
   uint64_t trackedStamp_ = 0;  // the car's pose as last tracked
   float spin_ = 0.0f;

@@ -9,6 +9,8 @@
 #include <string>
 
 #include "app/autopilot/Autopilot.h"
+#include "engine/platform/Window.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/core/Time.h"
 #include "game/level/taxi/Feedback.h"
 #include "game/level/taxi/Guidance.h"
@@ -177,6 +179,21 @@ TEST_F(CityFeedback, ACrashWithThePassengerAboardSaysSoOnTheFailPanel) {
   }
   ASSERT_TRUE(named("FailPanel").activeInHierarchy());
   EXPECT_EQ(textOf("FailReasonText").text, FailReason::kCrashText);
+}
+
+TEST_F(CityFeedback, TheCrashNoticeLeavesTheRouteArrowAndItsDistanceInSight) {
+  load(0);
+  engine::Window::get().setResolution(1280, 720, false);
+  named("CrashNotice").setActive(true);
+  rt.frame();
+  auto box = [&](const char* name) {
+    return named(name).getComponent<engine::RectTransform>()->screenRect();
+  };
+  const engine::Rect notice = box("CrashNotice"), guide = box("RouteArrow");
+  ASSERT_GT(notice.width, 0.0f);
+  EXPECT_FALSE(notice.x < guide.x + guide.width && guide.x < notice.x + notice.width &&
+               notice.y < guide.y + guide.height && guide.y < notice.y + notice.height)
+      << "the notice covers the route arrow or its distance";
 }
 
 TEST_F(CityFeedback, EscapeOpensAndClosesTheDropDownMenu) {

@@ -12,7 +12,7 @@
 // AutopilotHeadless: game seconds per real second while the autopilot
 //   delivers passengers ("x_realtime").
 // CityFrameWindowed/Q/D: frames per second of the drawn city at 1280 x 720
-//   at quality Q (1 Fast, 3 Good), the first-run hint already dismissed;
+//   at quality Q (0 Fastest, 1 Fast, 3 Good), the first-run hint already dismissed;
 //   D = 0 at native size, D = 1 with the dynamic render scale (render_scale
 //   is where it ended). The camera goes once round a fixed loop along the
 //   streets in a fixed number of frames (CURBSIDE_LOOP_FRAMES, default 480),
@@ -212,7 +212,7 @@ int64_t loopFrames() {
   return n > 0 ? n : 480;
 }
 
-// The argument is the quality level (the game starts at 3, or at 1 on a
+// The argument is the quality level (the game starts at 3, or at 0 on a
 // software renderer with two threads or fewer).
 void CityFrameWindowed(benchmark::State& state) {
   Game g(false, 1.0 / 60, false, "LevelFin", {}, true);
@@ -263,6 +263,7 @@ void CityFrameWindowed(benchmark::State& state) {
   state.counters["render_scale"] = engine::Renderer::get().renderScale();
 }
 BENCHMARK(CityFrameWindowed)
+    ->Args({0, 0})
     ->Args({1, 0})
     ->Args({3, 0})
     ->Args({3, 1})

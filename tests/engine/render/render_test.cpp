@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <string>
 
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
@@ -105,6 +106,39 @@ TEST_F(RenderFixture, CullsWhatTheCameraCannotSeeAndBatchesTheRest) {
   EXPECT_GT(s.visible, 300);
   // One instanced draw per mesh and material (plus shadows and sky), not one per box.
   EXPECT_LT(s.drawCalls, 10);
+}
+
+TEST_F(RenderFixture, PastTheFarPlanesDistanceOnlyWhatIsCulledByTheFarPlaneIsDrawn) {
+  Camera& cam = camera({0, 0, 0});
+  cam.farClipPlane = 30;  // near enough that the fog leaves the box red
+  Window::get().setQualityLevel(4);  // draw distances at their full length
+  sun({50, 30, 0});
+  MeshRenderer& b = box({0, 0, 0}, {1, 0, 0, 1});
+  b.castShadows = false;
+  struct Case {
+    Vec3 at;
+    bool byFarPlane;
+    bool drawn;
+  } cases[] = {
+      {{0, 0, 28}, false, true},       // ahead, before the far plane
+      {{0, 15, 27.5f}, false, false},  // high up: its nearest point 30.5 m away, 27.5 m along the view
+      {{0, 15, 27.5f}, true, true},
+      {{15, 0, 27.5f}, false, false},  // off to the side, likewise
+      {{15, 0, 27.5f}, true, true},
+      {{0, 0, 32}, true, false},       // past the far plane
+      {{0, 20, 27.5f}, true, false},   // above the view
+  };
+  for (const Case& c : cases) {
+    b.transform().setPosition(c.at);
+    b.cullByFarPlane = c.byFarPlane;
+    capture();
+    std::string where = std::to_string(c.at.y) + " up, " + std::to_string(c.at.x) + " across" +
+                        (c.byFarPlane ? ", culled by the far plane" : "");
+    EXPECT_EQ(Renderer::get().stats().visible, c.drawn ? 1 : 0) << where;
+    if (!c.drawn) continue;
+    Color px = at(c.at - Vec3{0, 0, 0.5f});
+    EXPECT_GT(px.r, px.b) << "the red box, not the sky: " << where;
+  }
 }
 
 TEST_F(RenderFixture, PastItsDrawDistanceScaledByTheQualityLevelARendererDrawsItsFarMeshOrNothing) {
@@ -594,6 +628,40 @@ TEST_F(RenderFixture, BigAndSmallMeshesDrawTheirOwnCorners) {
     EXPECT_GT(c.g, 0.5f) << filler << " filler corners";
     EXPECT_LT(c.r, 0.3f) << filler << " filler corners";
     rt.scene().destroyImmediate(o);
+  }
+}
+
+// A software rasteriser is fenced every few thousand triangles so that it
+// holds little of the frame at once: a frame of several such runs, drawn
+// twice, still shows every draw in its own colour.
+TEST_F(RenderFixture, FramesOfManyFencedRunsShowEveryDraw) {
+  camera({0, 0, -8});
+  sun({50, 30, 0});
+  const Color colours[] = {{0.9f, 0.1f, 0.1f, 1}, {0.1f, 0.9f, 0.1f, 1}, {0.1f, 0.1f, 0.9f, 1},
+                           {0.9f, 0.9f, 0.1f, 1}, {0.1f, 0.9f, 0.9f, 1}};
+  std::vector<Vec3> centres;
+  for (int i = 0; i < 5; ++i) {
+    auto mesh = std::make_shared<Mesh>();
+    // Collapsed triangles behind the camera: counted and sent, never seen.
+    mesh->vertices.assign(3, Vertex{{0, 0, -20}, {0, 0, -1}, {}, 0xffffffffu});
+    for (int t = 0; t < 7000; ++t) mesh->indices.insert(mesh->indices.end(), {0, 1, 2});
+    mesh->append(*Mesh::quad(), Mat4::identity(), colours[i]);
+    mesh->changed();
+    centres.push_back({-4.0f + 2.0f * float(i), 0, 0});
+    auto& o = rt.scene().createObject("strip");
+    o.transform().setPosition(centres.back());
+    o.transform().setLocalScale({1.5f, 1.5f, 1});
+    o.addComponent<MeshRenderer>().mesh = mesh;
+  }
+  for (int frame = 0; frame < 2; ++frame) {
+    capture();
+    EXPECT_GT(Renderer::get().stats().triangles, 30000);
+    for (int i = 0; i < 5; ++i) {
+      Color c = at(centres[size_t(i)]);
+      SCOPED_TRACE(testing::Message() << "frame " << frame << ", draw " << i);
+      EXPECT_NEAR(c.r / (c.r + c.g + c.b), colours[i].r / (colours[i].r + colours[i].g + colours[i].b), 0.08f);
+      EXPECT_NEAR(c.b / (c.r + c.g + c.b), colours[i].b / (colours[i].r + colours[i].g + colours[i].b), 0.08f);
+    }
   }
 }
 

@@ -282,4 +282,37 @@ TEST(VehicleMenu, NamesAndDrivesTheChosenVehicleOnlyWhenItIsOwned) {
   }
 }
 
+// A level reached without DRIVE (the places list, a retry after browsing
+// the showroom) drives an owned vehicle, never the one browsed last.
+TEST(ParkingLevel, SpawnsTheStoredVehicleOnlyWhenItIsOwned) {
+  const struct {
+    int stored;
+    bool owned;
+    int driven;
+  } cases[] = {{0, true, 0}, {1, false, 0}, {1, true, 1}};
+  std::string firstBus;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.stored) + (c.owned ? " owned" : " not owned"));
+    garagetest::World w("content");
+    std::string err;
+    ASSERT_TRUE(engine::installContent(w.rt, err)) << err;
+    engine::Prefs::setInt("ParkingSeries", 1);
+    engine::Prefs::setInt("Bus0", 3);
+    engine::Prefs::setInt("BusID", c.stored);
+    if (c.stored > 0) engine::Prefs::setInt("Bus" + std::to_string(c.stored), c.owned ? 3 : 0);
+    w.rt.scenes().load("MainLevel");
+    w.rt.scenes().applyPending();
+    w.rt.frame();
+    EXPECT_EQ(engine::Prefs::getInt("BusID"), c.driven);
+    engine::SceneObject* player = w.rt.scene().findWithTag("Player");
+    ASSERT_NE(player, nullptr);
+    if (c.stored == 0) firstBus = player->name();
+    if (c.driven == 0) {
+      EXPECT_EQ(player->name(), firstBus);
+    } else {
+      EXPECT_NE(player->name(), firstBus);
+    }
+  }
+}
+
 }  // namespace

@@ -1,5 +1,6 @@
 // The parking level's rules through real trigger volumes and collisions.
 #include "engine/render/Material.h"
+#include "game/level/parking/FailReason.h"
 #include "engine/render/MeshRenderer.h"
 #include "tests/game/level/parking/ParkingTestSupport.h"
 
@@ -104,6 +105,7 @@ TEST(ParkingRules, AFourthHitFailsAndAHoldStartedBeforeItScoresNothing) {
   ASSERT_TRUE(w.mgr->parked());
   for (int i = 0; i < 4; ++i) w.hit(i);
   EXPECT_TRUE(w.active("fail"));
+  EXPECT_EQ(w.text("fail"), ParkingFailReason::kHitsText);
   EXPECT_FALSE(w.active("controls"));
   EXPECT_TRUE(w.body("car").isKinematic);
   EXPECT_EQ(w.text("hits"), "4");
@@ -173,6 +175,7 @@ TEST(ParkingRules, TimeLimitOfOneMinuteFiftyNineRunsAbout118SecondsThenFails) {
   EXPECT_FALSE(w.active("fail"));
   w.seconds(2.0);
   EXPECT_TRUE(w.active("fail"));
+  EXPECT_EQ(w.text("fail"), ParkingFailReason::kTimeText);
   EXPECT_EQ(w.text("time"), "00:00");
   EXPECT_FALSE(w.mgr->enabled());
   EXPECT_TRUE(w.body("car").isKinematic);

@@ -85,7 +85,10 @@ inline std::string levelScene(bool timeLimit = false, float minutes = 0) {
           ui("star1", false) + "," + ui("star2", false) + "," + ui("star3", false) + "," +
               ui("score") + "," + ui("best") + "," + ui("current")) +
        ",";
-  s += ui("fail", false) + "," + ui("hold", false, ui("digit")) + "," + ui("controls") + "," +
+  // The fail panel says why it opened.
+  s += R"({"id": "fail", "name": "fail", "active": false, "components": [{"type": "Text"},
+          {"type": "ParkingFailReason", "reasonText": "@fail"}]},)";
+  s += ui("hold", false, ui("digit")) + "," + ui("controls") + "," +
        ui("hits") + "," + ui("timePanel", false, ui("time")) + ",";
   s +=
       R"({"id": "alarm", "name": "alarm", "components": [{"type": "AudioSource", "playOnAwake": false}]}]})";
