@@ -236,6 +236,7 @@ void Window::setResolution(int width, int height, bool fullscreen) {
     SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN);
   } else {
     SDL_SetWindowFullscreen(window_, 0);
+    fitToDisplay();
     SDL_SetWindowSize(window_, width_, height_);
   }
   int dw = 0, dh = 0;
@@ -244,6 +245,19 @@ void Window::setResolution(int width, int height, bool fullscreen) {
     width_ = dw;
     height_ = dh;
   }
+}
+
+// A window larger than the screen (1080 lines asked for on a 720-line
+// display) shrinks to the usable area at the same shape; otherwise the frame
+// runs off the screen and takes the controls at its edges with it.
+void Window::fitToDisplay() {
+  SDL_Rect usable{};
+  const int display = std::max(0, SDL_GetWindowDisplayIndex(window_));
+  if (SDL_GetDisplayUsableBounds(display, &usable) != 0 || usable.w <= 0 || usable.h <= 0) return;
+  const float scale = std::min({1.0f, static_cast<float>(usable.w) / static_cast<float>(width_),
+                                static_cast<float>(usable.h) / static_cast<float>(height_)});
+  width_ = std::max(1, static_cast<int>(static_cast<float>(width_) * scale));
+  height_ = std::max(1, static_cast<int>(static_cast<float>(height_) * scale));
 }
 
 void Window::setTitle(const std::string& title) {

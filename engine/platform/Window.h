@@ -131,6 +131,7 @@ class Window : public System {
  private:
   bool initVideo();
   void applyMsaaNow();
+  void fitToDisplay();
   void handleEvent(const SDL_Event& event);
 
   bool headless_ = true;
