@@ -27,19 +27,26 @@ uint32_t redBlueSwapped(uint32_t p) {
   return (p & 0xff00ff00u) | ((p & 0xffu) << 16) | ((p >> 16) & 0xffu);
 }
 
+// Plain loops over whole rows, so the compiler does several pixels at once.
+template <bool kSwapRedBlue>
+void exchangeRows(uint32_t* __restrict top, uint32_t* __restrict bottom, size_t w) {
+  for (size_t x = 0; x < w; ++x) {
+    uint32_t a = top[x], b = bottom[x];
+    if constexpr (kSwapRedBlue) a = redBlueSwapped(a), b = redBlueSwapped(b);
+    top[x] = b;
+    bottom[x] = a;
+  }
+}
+
 template <bool kSwapRedBlue>
 void flipRowsAs(uint8_t* pixels, size_t pitch, size_t w, int h) {
-  for (int y = 0; y < (h + 1) / 2; ++y) {
-    uint8_t* top = pixels + size_t(y) * pitch;
-    uint8_t* bottom = pixels + size_t(h - 1 - y) * pitch;
-    for (size_t x = 0; x < w * 4; x += 4) {
-      uint32_t a, b;
-      std::memcpy(&a, top + x, 4);
-      std::memcpy(&b, bottom + x, 4);
-      if constexpr (kSwapRedBlue) a = redBlueSwapped(a), b = redBlueSwapped(b);
-      if (top == bottom) b = a;
-      std::memcpy(top + x, &b, 4);
-      std::memcpy(bottom + x, &a, 4);
+  // Window pixels are 32-bit words on 4-byte aligned rows.
+  auto row = [&](int y) { return reinterpret_cast<uint32_t*>(pixels + size_t(y) * pitch); };
+  for (int y = 0; y < h / 2; ++y) exchangeRows<kSwapRedBlue>(row(y), row(h - 1 - y), w);
+  if constexpr (kSwapRedBlue) {
+    if (h % 2 == 1) {
+      uint32_t* middle = row(h / 2);
+      for (size_t x = 0; x < w; ++x) middle[x] = redBlueSwapped(middle[x]);
     }
   }
 }

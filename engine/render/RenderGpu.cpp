@@ -205,11 +205,13 @@ Renderer::Gpu::DepthProgram* Renderer::Gpu::depth() {
 Renderer::Gpu::SkyProgram* Renderer::Gpu::skyProgram(bool night) {
   SkyProgram& p = sky[night ? 1 : 0];
   if (!p.buildDue()) return p.id ? &p : nullptr;
-  std::string defs = night ? "#version 330 core\n#define NIGHT\n" : "#version 330 core\n";
+  std::string defs = std::string("#version 330 core\n#define SKY_COLUMNS ") + std::to_string(kSkyColumns) +
+                     (night ? "\n#define NIGHT\n" : "\n");
   p.id = gl::buildProgram(defs + gl::kSkyVertex, defs + gl::kSkyFragment, night ? "sky/night" : "sky");
   if (!p.id) return nullptr;
   auto u = [&](const char* n) { return glGetUniformLocation(p.id, n); };
   p.basis = u("uSkyBasis");
+  p.spans = u("uSpans");
   p.top = u("uTop");
   p.horizon = u("uHorizon");
   p.ground = u("uGround");

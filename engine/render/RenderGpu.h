@@ -107,8 +107,8 @@ struct Renderer::Gpu {
   } depthProgram;
   // Day and night sky programs (the night one has stars and the moon).
   struct SkyProgram : render::LazyProgram {
-    GLint basis = -1, top = -1, horizon = -1, ground = -1, sunDir = -1, sunColor = -1, sunSize = -1,
-          stars = -1, moonDir = -1, moon = -1;
+    GLint basis = -1, spans = -1, top = -1, horizon = -1, ground = -1, sunDir = -1, sunColor = -1,
+          sunSize = -1, stars = -1, moonDir = -1, moon = -1;
   } sky[2];
   GLuint emptyVao = 0;
   GLuint instanceVbo = 0;
@@ -221,6 +221,12 @@ struct Renderer::View {
   float pointSpot[render::kMaxPointLights * 4];
 
   Vec3 ambSky, ambGround;
+  // The sky's directions (right and up scaled to the frustum, forward), the
+  // colour and strength of its sun and moon, and where it is drawn.
+  Vec3 skyRight, skyUp, skyForward;
+  Vec3 skySun, moonDir;
+  float moon = 0;
+  Vec2 skySpans[kSkyColumns];
   // The lit program bound last (its per-view uniforms are set).
   render::LitProgram* current = nullptr;
 

@@ -102,23 +102,6 @@ void Renderer::setUpView(View& v) {
   v.vw = std::max(1, int(cam.rect.z * float(viewW_)));
   v.vh = std::max(1, int(cam.rect.w * float(viewH_)));
   glViewport(v.vx, v.vy, v.vw, v.vh);
-  glEnable(GL_SCISSOR_TEST);
-  glScissor(v.vx, v.vy, v.vw, v.vh);
-  switch (cam.clearFlags) {
-    case CameraClearFlags::Skybox:
-      glClear(GL_DEPTH_BUFFER_BIT);
-      break;
-    case CameraClearFlags::SolidColor:
-      glClearColor(cam.backgroundColor.r, cam.backgroundColor.g, cam.backgroundColor.b, 1);
-      glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-      break;
-    case CameraClearFlags::Depth:
-      glClear(GL_DEPTH_BUFFER_BIT);
-      break;
-    case CameraClearFlags::Nothing:
-      break;
-  }
-  glDisable(GL_SCISSOR_TEST);
 
   v.farCull = cam.farClipPlane * q.drawDistanceScale;
   Mat4 view = cam.viewMatrix();
@@ -179,6 +162,31 @@ void Renderer::setUpView(View& v) {
 
   v.ambSky = toLinear(rs->ambientSkyColor, rs->ambientIntensity);
   v.ambGround = toLinear(rs->ambientGroundColor, rs->ambientIntensity);
+
+  glEnable(GL_SCISSOR_TEST);
+  glScissor(v.vx, v.vy, v.vw, v.vh);
+  switch (cam.clearFlags) {
+    case CameraClearFlags::Skybox:
+      // What the sky leaves plain is cleared to that colour: far cheaper
+      // than its pass over those pixels.
+      if (chooseSkySpans(v)) {
+        glClearColor(rs->skyGroundColor.r, rs->skyGroundColor.g, rs->skyGroundColor.b, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+      } else {
+        glClear(GL_DEPTH_BUFFER_BIT);
+      }
+      break;
+    case CameraClearFlags::SolidColor:
+      glClearColor(cam.backgroundColor.r, cam.backgroundColor.g, cam.backgroundColor.b, 1);
+      glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+      break;
+    case CameraClearFlags::Depth:
+      glClear(GL_DEPTH_BUFFER_BIT);
+      break;
+    case CameraClearFlags::Nothing:
+      break;
+  }
+  glDisable(GL_SCISSOR_TEST);
 }
 
 // World poses, once per renderer, and what moved since the last frame.
@@ -440,42 +448,6 @@ void Renderer::opaquePass(View& v) {
     if (useMaterial(v, *first.material, first.shadowed, first.plain))
       drawInstances(*first.mesh, b.begin, b.end - b.begin);
   }
-}
-
-// Sky where nothing was drawn.
-void Renderer::skyPass(View& v) {
-  Camera& cam = v.cam;
-  if (cam.clearFlags != CameraClearFlags::Skybox) return;
-  RenderSettings* rs = v.rs;
-  // With the moon up, the directional light is its light: no second disc.
-  float moon = std::clamp(rs->moonIntensity, 0.0f, 1.0f);
-  Gpu::SkyProgram* p = gpu_->skyProgram(moon > 0.0f || rs->starIntensity > 0.0f);
-  if (!p) return;
-  glDisable(GL_CULL_FACE);
-  glDepthMask(GL_FALSE);
-  glUseProgram(p->id);
-  // Columns: right and up scaled to the frustum's half extents, forward.
-  const Transform& ct = cam.transform();
-  float ty = cam.orthographic ? 0.0f : std::tan(cam.fieldOfView * kDeg2Rad * 0.5f);
-  Vec3 r = ct.right() * (ty * v.aspect), u = ct.up() * ty, f = ct.forward();
-  float basis[9] = {r.x, r.y, r.z, u.x, u.y, u.z, f.x, f.y, f.z};
-  glUniformMatrix3fv(p->basis, 1, GL_FALSE, basis);
-  glUniform3f(p->top, rs->skyTopColor.r, rs->skyTopColor.g, rs->skyTopColor.b);
-  glUniform3f(p->horizon, rs->skyHorizonColor.r, rs->skyHorizonColor.g, rs->skyHorizonColor.b);
-  glUniform3f(p->ground, rs->skyGroundColor.r, rs->skyGroundColor.g, rs->skyGroundColor.b);
-  glUniform3f(p->sunDir, v.sunDir.x, v.sunDir.y, v.sunDir.z);
-  Vec3 sc = Vec3{v.sunRgb.r, v.sunRgb.g, v.sunRgb.b} * (std::min(1.0f, v.sunIntensity) * (1.0f - moon));
-  glUniform3f(p->sunColor, sc.x, sc.y, sc.z);
-  glUniform1f(p->sunSize, rs->sunSize);
-  glUniform1f(p->stars, rs->starIntensity);
-  Vec3 md = -(Quat::euler(rs->moonRotation) * Vec3::forward());
-  glUniform3f(p->moonDir, md.x, md.y, md.z);
-  glUniform1f(p->moon, moon);
-  glBindVertexArray(gpu_->emptyVao);
-  glDrawArrays(GL_TRIANGLES, 0, 3);
-  ++stats_.drawCalls;
-  glDepthMask(GL_TRUE);
-  v.current = nullptr;
 }
 
 // Transparent surfaces, far to near.

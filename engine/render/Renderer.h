@@ -102,6 +102,12 @@ class Renderer : public System {
   // softpipe), whose frame costs grow with pixels and whose bins live in
   // the process's own memory.
   static bool softwareRasteriser(std::string_view glRenderer);
+  // The sky is drawn in columns across the view. In each, `spans` gets the
+  // stretch (bottom, top; -1 to 1 up the view) where it can differ from its
+  // plain ground colour, or an empty one. r, u, f: the view's right and up
+  // (scaled to the frustum's half extents) and forward.
+  static constexpr int kSkyColumns = 16;
+  static void skySpans(Vec3 r, Vec3 u, Vec3 f, Vec2 spans[kSkyColumns]);
   // Frames drawn from the kept 3D view (a pause with nothing moving).
   int64_t reusedViews() const { return reusedViews_; }
 
@@ -136,6 +142,8 @@ class Renderer : public System {
   void opaquePass(View& v);
   // Soft blobs under moving things where the kept shadow map leaves them out.
   void blobPass(View& v);
+  // Whether the sky leaves part of the view to its ground colour (Sky.cpp).
+  bool chooseSkySpans(View& v);
   void skyPass(View& v);
   void transparentPass(View& v);
   bool useMaterial(View& v, Material& m, bool shadowed, bool plain);

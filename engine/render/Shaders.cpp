@@ -400,14 +400,23 @@ void main() {
 }
 )";
 
-// Full-screen triangle behind everything: sky gradient and sun; stars and
-// the moon only in the night program (the rasteriser runs both sides of a
-// branch, so a day sky would pay for them on every pixel).
+// Behind everything: sky gradient and sun; stars and the moon only in the
+// night program (the rasteriser runs both sides of a branch, so a day sky
+// would pay for them on every pixel). Drawn as columns across the view, each
+// over the stretch where the sky is more than its ground colour: the
+// rasteriser pays for every pixel a draw covers, even those that fail the
+// depth test.
 const char* const kSkyVertex = R"(
 uniform mat3 uSkyBasis;  // camera rotation with the frustum's half extents folded in
+uniform vec2 uSpans[SKY_COLUMNS];  // each column's bottom and top
 out vec3 vDir;
 void main() {
-  vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
+  // Two triangles a column.
+  int column = gl_VertexID / 6, corner = gl_VertexID % 6;
+  bool right = corner == 1 || corner == 2 || corner == 4;
+  bool top = corner == 2 || corner == 4 || corner == 5;
+  vec2 span = uSpans[column];
+  vec2 p = vec2(float(column + int(right)) * (2.0 / float(SKY_COLUMNS)) - 1.0, top ? span.y : span.x);
   // The view direction is linear in screen position, so it interpolates exactly.
   vDir = uSkyBasis * vec3(p, 1.0);
   gl_Position = vec4(p, 1.0, 1.0);

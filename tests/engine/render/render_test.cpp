@@ -506,6 +506,52 @@ TEST_F(RenderFixture, TheMoonStandsInTheNightSky) {
   EXPECT_LT(luma(Renderer::get().lastCapture().at(160, 90)), 0.3f) << "no moon by day";
 }
 
+// Below the horizon the sky fades into its ground colour, and where it is
+// that colour alone the view is cleared to it instead of drawn: whatever the
+// camera's pitch and roll, pixels must show the fade where the sky has one,
+// and the sun's glow where it reaches down into the plain part.
+TEST_F(RenderFixture, TheSkyFadesIntoItsGroundColourBelowTheHorizonAtAnyRoll) {
+  auto& rs = rt.scene().createObject("env").addComponent<RenderSettings>();
+  rs.skyTopColor = rs.skyHorizonColor = {0.9f, 0.9f, 0.9f, 1};
+  rs.skyGroundColor = {0.1f, 0.2f, 0.3f, 1};
+  Light& light = sun({80, 20, 0});
+  Camera& cam = camera({0, 0, 0});
+  struct Case {
+    Vec3 euler;
+    float sunPitch;  // elevation of the sun: high behind the camera, or low before it
+  };
+  const Case cases[] = {{{40, 20, 0}, 80}, {{40, 20, 180}, 80}, {{25, 20, 90}, 80}, {{-30, 20, 0}, 80},
+                        {{45, 20, 0}, 4}};
+  for (const Case& c : cases) {
+    cam.transform().setEulerAngles(c.euler);
+    light.transform().setEulerAngles({c.sunPitch, c.sunPitch < 45 ? 200.0f : 20.0f, 0});
+    const PixelImage& img = capture();
+    int fades = 0, plain = 0, glows = 0;
+    for (int y = 2; y < img.height; y += 8)
+      for (int x = 2; x < img.width; x += 8) {
+        float h = cam.screenPointToRay({float(x) + 0.5f, float(img.height - y) - 0.5f}).direction.y;
+        Color p = img.at(x, y);
+        SCOPED_TRACE(::testing::Message() << "camera " << c.euler.x << "/" << c.euler.z << " at " << x << "," << y);
+        if (c.sunPitch < 45) {
+          glows += h < -0.3f && p.r > 0.13f;
+        } else if (h < -0.3f) {
+          ++plain;
+          EXPECT_NEAR(p.r, 0.1f, 0.01f);
+          EXPECT_NEAR(p.b, 0.3f, 0.01f);
+        } else if (h > -0.2f && h < -0.02f) {
+          ++fades;
+          EXPECT_GT(p.r, 0.2f) << "the fade, not the plain colour";
+        }
+      }
+    if (c.sunPitch < 45) {
+      EXPECT_GT(glows, 0) << "a low sun's glow reaches below the fade";
+    } else if (c.euler.x > 0) {
+      EXPECT_GT(plain, 20) << c.euler.x << "/" << c.euler.z;
+      EXPECT_GT(fades, 20) << c.euler.x << "/" << c.euler.z;
+    }
+  }
+}
+
 TEST_F(RenderFixture, CamerasDrawInDepthOrderIntoTheirViewports) {
   Camera& main = camera({0, 0, -5});
   main.clearFlags = CameraClearFlags::SolidColor;
