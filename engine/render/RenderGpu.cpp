@@ -181,7 +181,7 @@ bool Renderer::softwareRasteriser(std::string_view glRenderer) {
 }
 
 void Renderer::Gpu::paceSubmission(size_t triangles) {
-  if (!paceSubmissions) return;
+  if (!paceSubmissions || !paceThisFrame) return;
   trianglesSinceFence += triangles;
   if (trianglesSinceFence < kTrianglesPerFence) return;
   trianglesSinceFence = 0;

@@ -147,8 +147,12 @@ struct Renderer::Gpu {
   // the raster of one overlaps the binning of the next. Much shorter runs
   // leave the raster idle while the game thread works between draws; a
   // fifth of a city frame costs no frame time.
+  // Levels without shadows bin their lighter frames whole: each run makes
+  // the raster load and store the frame's tiles again (at "Fast" some
+  // 2.5 ms of raster a run, a third of the frame rate all told).
   static constexpr size_t kTrianglesPerFence = 5000;
   bool paceSubmissions = false;
+  bool paceThisFrame = false;  // the level draws shadows
   size_t trianglesSinceFence = 0;
   GLsync fence = nullptr;
 

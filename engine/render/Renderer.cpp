@@ -182,6 +182,7 @@ void Renderer::render() {
     return;
   }
   drawing_ = true;
+  gpu_->paceThisFrame = Window::get().quality().shadows;
   stats_ = {};
   lastDrawReal_ = Runtime::current().realTime();
   if (keptViewStillShows()) {

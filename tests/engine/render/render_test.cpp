@@ -635,6 +635,7 @@ TEST_F(RenderFixture, BigAndSmallMeshesDrawTheirOwnCorners) {
 // holds little of the frame at once: a frame of several such runs, drawn
 // twice, still shows every draw in its own colour.
 TEST_F(RenderFixture, FramesOfManyFencedRunsShowEveryDraw) {
+  Window::get().setQualityLevel(3);  // levels with shadows fence their runs
   camera({0, 0, -8});
   sun({50, 30, 0});
   const Color colours[] = {{0.9f, 0.1f, 0.1f, 1}, {0.1f, 0.9f, 0.1f, 1}, {0.1f, 0.1f, 0.9f, 1},
