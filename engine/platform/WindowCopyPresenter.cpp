@@ -59,12 +59,18 @@ void flipFrameRows(uint8_t* pixels, size_t pitch, int width, int height, bool sw
     flipRowsAs<false>(pixels, pitch, size_t(width), height);
 }
 
+// The window's pixels when they are a layout a frame can be copied into.
+static SDL_Surface* fillableSurface(SDL_Window* window) {
+  SDL_Surface* surface = SDL_GetWindowSurface(window);  // made again after a resize
+  return surface && (redFirst(*surface->format) || blueFirst(*surface->format)) ? surface : nullptr;
+}
+
 bool WindowCopyPresenter::start(SDL_Window* window) {
   window_ = window;
   // The window's own pixels, not a texture drawn through another renderer.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-  SDL_Surface* surface = SDL_GetWindowSurface(window);
-  if (!surface || !(redFirst(*surface->format) || blueFirst(*surface->format))) {
+  if (!fillableSurface(window)) {
+    SDL_Surface* surface = SDL_GetWindowSurface(window);
     Log::info(std::string("Window: frames go by buffer swap (no window pixels: ") +
               (surface ? SDL_GetPixelFormatName(surface->format->format) : SDL_GetError()) + ")");
     return false;
@@ -74,8 +80,8 @@ bool WindowCopyPresenter::start(SDL_Window* window) {
 }
 
 bool WindowCopyPresenter::show(unsigned fbo, int width, int height) {
-  SDL_Surface* surface = SDL_GetWindowSurface(window_);  // made again after a resize
-  if (!surface || !(redFirst(*surface->format) || blueFirst(*surface->format))) return false;
+  SDL_Surface* surface = fillableSurface(window_);
+  if (!surface) return false;
   const int w = std::min(width, surface->w), h = std::min(height, surface->h);
   auto* pixels = static_cast<uint8_t*>(surface->pixels);
   const size_t pitch = size_t(surface->pitch);

@@ -293,12 +293,10 @@ bool Renderer::presentByCopy() {
   // work, and a read of a buffer it still holds waits for every frame
   // queued, this one included.
   if (g.shownNextDone) glClientWaitSync(g.shownNextDone, GL_SYNC_FLUSH_COMMANDS_BIT, GL_TIMEOUT_IGNORED);
-  {
-    glBindFramebuffer(GL_FRAMEBUFFER, viewOffscreen_ ? g.view.fbo : g.scene.fbo);
-    glDisable(GL_SCISSOR_TEST);
-    glDepthMask(GL_TRUE);
-    glClear(GL_DEPTH_BUFFER_BIT);
-  }
+  glBindFramebuffer(GL_FRAMEBUFFER, viewOffscreen_ ? g.view.fbo : g.scene.fbo);
+  glDisable(GL_SCISSOR_TEST);
+  glDepthMask(GL_TRUE);
+  glClear(GL_DEPTH_BUFFER_BIT);
   showFinishedFrame();
   if (!Window::get().presentsByCopy()) {
     std::swap(finished, g.spare);  // back where the caller looks for it
